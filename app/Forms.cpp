@@ -1,0 +1,8 @@
+#include "app/Forms.h"
+
+TMainForm *MainForm = nullptr;
+TEditorForm *EditorForm = nullptr;
+TEForm *EForm = nullptr;
+TQForm *QForm = nullptr;
+TAboutForm *AboutForm = nullptr;
+TPrintForm *PrintForm = nullptr;

@@ -1,0 +1,17 @@
+#pragma once
+
+// The program-wide references to the six windows, created once at start-up in this order and
+// alive until the end of the run.
+class TMainForm;
+class TEditorForm;
+class TEForm;
+class TQForm;
+class TAboutForm;
+class TPrintForm;
+
+extern TMainForm *MainForm;
+extern TEditorForm *EditorForm;
+extern TEForm *EForm;
+extern TQForm *QForm;
+extern TAboutForm *AboutForm;
+extern TPrintForm *PrintForm;

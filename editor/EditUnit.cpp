@@ -1,0 +1,6 @@
+#include "editor/EditUnit.h"
+
+TEForm::TEForm(QWidget *parent) : QDialog(parent)
+{
+    setFixedSize(605, 208);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QDialog>
+
+class TEForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TEForm(QWidget *parent = nullptr);
+};

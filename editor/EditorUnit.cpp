@@ -1,0 +1,6 @@
+#include "editor/EditorUnit.h"
+
+TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
+{
+    setFixedSize(801, 544);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "common/Errors.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+// The table layer: a table object over one word table file set (<name>.db, <name>.px,
+// <name>.xg0). Records live in the SQLite database <name>.db; the records of one file are held
+// in memory once per process and shared by every table object open on it. Every failure raises
+// EDatabaseError with a message that names the file or the thing that failed.
+
+enum class TTableType { ttDefault, ttParadox, ttDBase, ttASCII };
+QString TableTypeName(TTableType type); // "PARADOX", "DBASE", ...
+
+enum class TFieldType { ftString, ftInteger, ftCurrency, ftDate, ftMemo, ftAutoInc };
+
+struct TFieldDef {
+    QString name;
+    TFieldType type = TFieldType::ftString;
+    int size = 0; // characters, for ftString
+    bool required = false;
+};
+
+enum TIndexOption { ixPrimary = 1, ixCaseInsensitive = 2 };
+
+struct TIndexDef {
+    QString name;   // "" for the primary index
+    QString fields; // field names joined by ";"
+    int options = 0;
+};
+
+// The default session: the passwords it knows open protected tables.
+class TSession {
+public:
+    static TSession &Default();
+    void AddPassword(const QString &password);
+    void RemoveAllPasswords();
+    const QStringList &passwords() const { return passwords_; }
+
+private:
+    QStringList passwords_;
+};
+
+class TableFile; // the shared in-memory records of one file
+
+class TTableDBF : public QObject {
+    Q_OBJECT
+public:
+    // The record filter: sets accept; reads the candidate record through the table.
+    using TFilterRecordEvent = std::function<void(TTableDBF &table, bool &accept)>;
+
+    explicit TTableDBF(QObject *parent = nullptr);
+    ~TTableDBF() override;
+    TTableDBF(const TTableDBF &) = delete;
+    TTableDBF &operator=(const TTableDBF &) = delete;
+
+    // Naming. A full path alone locates the table; a bare name is looked up in the current
+    // directory when the table opens. Changing them needs a closed table.
+    void setTableName(const QString &name);
+    const QString &tableName() const;
+    void setDatabaseName(const QString &name);
+    const QString &databaseName() const;
+    void setTableType(TTableType type);
+    TTableType tableType() const;
+    QString filePath() const; // the absolute path of the .db file the names resolve to
+
+    // Opening. Failures: "Table does not exist: <path>", "Table is busy: <path>",
+    // "Index not found: <name>", a damaged file, a password the session lacks.
+    void open();
+    void close(); // never throws for a closed table
+    void setActive(bool active);
+    bool active() const;
+    void setExclusive(bool exclusive); // table closed
+    bool exclusive() const;
+
+    // Definitions used by createTable.
+    QList<TFieldDef> &fieldDefs();
+    QList<TIndexDef> &indexDefs();
+    // Builds and stores an index; the table must be closed.
+    void addIndex(const QString &name, const QString &fields, int options);
+    // Replaces any table of this name and its index files by an empty one with only the
+    // index definitions given.
+    void createTable();
+
+    // Order and filters. Each change re-applies the order and filters and goes to the first
+    // record that passes.
+    void setIndexName(const QString &name);
+    const QString &indexName() const;
+    void setFilter(const QString &expression); // empty removes; a bad expression throws, old stays
+    const QString &filter() const;
+    void setFiltered(bool filtered);
+    bool filtered() const;
+    void setOnFilterRecord(TFilterRecordEvent event); // empty function detaches
+    bool hasOnFilterRecord() const;
+
+    // The cursor over the records that pass, in the current order.
+    void first();
+    void next();
+    void last();
+    bool eof() const;
+    bool isEmpty() const;
+    int recordCount() const; // records the cursor shows
+    int recNo() const;       // 0-based row of the current record, -1 when there is none
+    void setRecNo(int row);
+
+    // Random access to the rows the cursor shows, for grids and reports.
+    int fieldCount() const;
+    QString fieldName(int field) const;
+    int fieldIndex(const QString &name) const; // -1 when there is no such field
+    QString rowFieldText(int row, int field) const;
+
+    // The current record (during the record filter: the candidate record).
+    QString fieldAsString(const QString &name) const; // "Field 'X' not found"
+    const QString &fieldText(int field) const;        // fast form for record filters
+    void setFieldAsString(const QString &name, const QString &value); // in edit mode
+    // Values by field position; an invalid QVariant leaves a field empty (the engine numbers
+    // auto-increment fields). Posted at once.
+    void appendRecord(const QVariantList &values);
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void flushBuffers();
+    void refresh();
+    // The first record in the current order whose key is not less than the text.
+    void findNearest(const QString &key);
+    // Rewrites the file without the room of deleted records and rebuilds its indexes.
+    void pack();
+    // Protects the table by a master password (see SetTablePassword); the table must be open
+    // in exclusive mode. Only a salted, slow hash of the password is stored.
+    void protectWithPassword(const QString &password);
+
+signals:
+    // The rows the cursor shows were rebuilt (order, filters, refresh, open, close).
+    void viewChanged();
+    // The current row moved without the rows changing.
+    void currentChanged(int row);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
