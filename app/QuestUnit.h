@@ -2,8 +2,16 @@
 
 #include <QDialog>
 
+class QLabel;
+class TDFWImageButton;
+
+// The yes/no question dialog: YES answers 1, NO answers 2; Enter and Escape do nothing.
 class TQForm : public QDialog {
     Q_OBJECT
 public:
     explicit TQForm(QWidget *parent = nullptr);
+    QLabel *Label1 = nullptr;
+    TDFWImageButton *DFWImageButton1 = nullptr; // YES
+    TDFWImageButton *DFWImageButton2 = nullptr; // NO
+    // ...
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The window services shared by every window (the GUI half of the text and window helpers).
+
+// Moves window so that it is centred over form; the result is not kept on the screen.
+void CenterOver(const QWidget *form, QWidget *window);
+// Nestable wait cursor; the saved cursor comes back only when the depth returns to 0.
+void BeginWait();
+void EndWait();
+int WaitDepth();
+// A modal information box owned by the application's top-level window.
+void ShowInfo(const QString &caption, const QString &text);
+// Hands a document to the desktop's handler; the result is not examined.
+void OpenWithShell(QWidget *owner, const QString &document);
+// The question dialog: sets QForm's text, centres it over the asking window, answers 1 or 2.
+int AskQuestion(QWidget *askingWindow, const QString &question);
