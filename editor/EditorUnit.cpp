@@ -1,6 +1,493 @@
 #include "editor/EditorUnit.h"
 
+#include "app/Application.h"
+#include "app/Forms.h"
+#include "app/WindowServices.h"
+#include "common/TextUtils.h"
+#include "controls/Art.h"
+#include "controls/ClipboardActions.h"
+#include "controls/TClock.h"
+#include "controls/TDFWImageButton.h"
+#include "controls/TDragBlotter.h"
+#include "controls/WindowDragger.h"
+#include "editor/EditUnit.h"
+#include "editor/TUpperEdit.h"
+#include "store/TTableDBF.h"
+
+#include <QAbstractTableModel>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTableView>
+
+namespace {
+
+const QString kTableFile = QStringLiteral("kwirdel.db");
+const QString kByWord = QStringLiteral("byWord");
+const QString kByDescription = QStringLiteral("byDescription");
+const QString kWord = QStringLiteral("Word");
+const QString kDescription = QStringLiteral("Description");
+const QString kCounter = QStringLiteral("Counter");
+const QColor kGridBackground(255, 255, 144);
+
+QFont ArialPixels(int pixels, bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The rows the table object shows, in its order; the row header marks the current record.
+class EditorGridModel : public QAbstractTableModel {
+public:
+    EditorGridModel(TTableDBF *table, QStringList fields, QObject *parent)
+        : QAbstractTableModel(parent), table_(table), fields_(std::move(fields))
+    {
+        connect(table_, &TTableDBF::viewChanged, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+        connect(table_, &TTableDBF::currentChanged, this, [this](int row) {
+            const int last = rowCount();
+            if (last > 0)
+                emit headerDataChanged(Qt::Vertical, 0, last - 1);
+            (void)row;
+        });
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid() || !table_->active())
+            return 0;
+        try {
+            return table_->recordCount();
+        } catch (const std::exception &) {
+            return 0;
+        }
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(fields_.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || !table_->active())
+            return {};
+        try {
+            return table_->rowFieldText(index.row(), table_->fieldIndex(fields_.at(index.column())));
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return section >= 0 && section < fields_.size() ? QVariant(fields_.at(section)) : QVariant();
+        return table_->active() && section == table_->recNo() ? QStringLiteral("\u25B8") : QString();
+    }
+
+private:
+    TTableDBF *table_;
+    QStringList fields_;
+};
+
+} // namespace
+
 TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
 {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(801, 544);
+    setFont(ArialPixels(13, false));
+
+    TableDBF1 = new TTableDBF(this);
+    setProgramDir(AppDir());
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(0, 0, 801, 544);
+    Image1->setPixmap(ArtPixmap(QStringLiteral("editor.jpg")));
+    dragger_ = new WindowDragger(Image1, this);
+    connect(dragger_, &WindowDragger::rightClicked, this,
+            [this](const QPoint &globalPos) { Image1MouseDown(Qt::RightButton, globalPos); });
+
+    Clock1 = new TClock(this);
+    Clock1->setGeometry(18, 56, 113, 105);
+
+    Label3 = new QLabel(QStringLiteral("000000"), this);
+    Label3->setGeometry(18, 178, 112, 36);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setFont(ArialPixels(33, true));
+    Label3->setAutoFillBackground(true);
+    QPalette counterPalette = Label3->palette();
+    counterPalette.setColor(QPalette::Window, Qt::black);
+    counterPalette.setColor(QPalette::WindowText, Qt::red);
+    Label3->setPalette(counterPalette);
+
+    const struct {
+        TDFWImageButton **button;
+        int top;
+        const char *faces;
+        const char *hint;
+        void (TEditorForm::*handler)();
+    } buttons[] = {
+        {&DFWImageButton1, 326, "editor_add", "Add new record", &TEditorForm::DFWImageButton1Click},
+        {&DFWImageButton2, 368, "editor_edit", "Edit current record", &TEditorForm::DFWImageButton2Click},
+        {&DFWImageButton3, 410, "editor_delete", "Delete current record", &TEditorForm::DFWImageButton3Click},
+        {&DFWImageButton4, 452, "editor_exit", "Close editor", &TEditorForm::DFWImageButton4Click},
+    };
+    for (const auto &b : buttons) {
+        auto *button = new TDFWImageButton(this);
+        button->setGeometry(15, b.top, 120, 45);
+        button->loadFaces(QLatin1String(b.faces));
+        button->setHint(QLatin1String(b.hint));
+        connect(button, &TDFWImageButton::clicked, this,
+                Guarded([this, handler = b.handler] { (this->*handler)(); }));
+        *b.button = button;
+    }
+
+    DragBlotter1 = new TDragBlotter(this);
+    DragBlotter1->setGeometry(148, 56, 637, 361);
+    RxDBGrid1 = new QTableView(DragBlotter1);
+    RxDBGrid1->setGeometry(9, 9, 619, 343);
+    DataSource1 = new EditorGridModel(TableDBF1, {kWord, kDescription}, this);
+    RxDBGrid1->setModel(DataSource1);
+    RxDBGrid1->setFrameShape(QFrame::NoFrame);
+    RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    RxDBGrid1->setFont(ArialPixels(13, false));
+    RxDBGrid1->horizontalHeader()->setFont(ArialPixels(15, true));
+    RxDBGrid1->horizontalHeader()->setSectionsClickable(false);
+    RxDBGrid1->horizontalHeader()->setHighlightSections(false);
+    RxDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    RxDBGrid1->setColumnWidth(0, 200);
+    RxDBGrid1->verticalHeader()->setSectionsClickable(false);
+    RxDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    RxDBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(RxDBGrid1->font()).height() + 4);
+    RxDBGrid1->verticalHeader()->setFixedWidth(14);
+    QPalette gridPalette = RxDBGrid1->palette();
+    gridPalette.setColor(QPalette::Base, kGridBackground);
+    RxDBGrid1->setPalette(gridPalette);
+    RxDBGrid1->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: rgb(192, 220, 192); "
+                       "border: 0px; border-right: 1px solid gray; "
+                       "border-bottom: 1px solid gray; padding-left: 2px; }"
+                       "QTableCornerButton::section { background-color: rgb(192, 220, 192); "
+                       "border: 0px; }"));
+    connect(TableDBF1, &TTableDBF::viewChanged, this, [this] { syncGridToTable(); });
+    connect(TableDBF1, &TTableDBF::currentChanged, this, [this](int) { syncGridToTable(); });
+    connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            Guarded([this](const QModelIndex &current, const QModelIndex &) {
+                if (syncing_ || !current.isValid() || !TableDBF1->active() ||
+                    current.row() == TableDBF1->recNo())
+                    return;
+                TableDBF1->setRecNo(current.row());
+            }));
+
+    DragBlotter2 = new TDragBlotter(this);
+    DragBlotter2->setGeometry(148, 417, 637, 73);
+    Label1 = new QLabel(QStringLiteral("Find nearest"), DragBlotter2);
+    Label1->setGeometry(9, 9, 109, 21);
+    Label1->setFont(ArialPixels(18, true));
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    Label1->setPalette(labelPalette);
+    RadioButton1 = new QRadioButton(QStringLiteral("word"), DragBlotter2);
+    RadioButton1->setGeometry(126, 11, 78, 17);
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("description (clue)"), DragBlotter2);
+    RadioButton2->setGeometry(205, 11, 180, 17);
+    for (QRadioButton *radio : {RadioButton1, RadioButton2}) {
+        radio->setFont(ArialPixels(18, true));
+        radio->setCursor(Qt::PointingHandCursor);
+    }
+    connect(RadioButton1, &QRadioButton::clicked, this, Guarded([this](bool) { RadioButton1Click(); }));
+    connect(RadioButton2, &QRadioButton::clicked, this, Guarded([this](bool) { RadioButton2Click(); }));
+    Edit1 = new TUpperEdit(DragBlotter2);
+    Edit1->setGeometry(8, 32, 621, 33);
+    Edit1->setFrame(false);
+    Edit1->setFont(ArialPixels(13, false));
+    QPalette findPalette = Edit1->palette();
+    findPalette.setColor(QPalette::Base, kGridBackground);
+    Edit1->setPalette(findPalette);
+    connect(Edit1, &QLineEdit::textChanged, this, Guarded([this](const QString &) { Edit1Change(); }));
+
+    setTabOrder(RxDBGrid1, Edit1);
+    setTabOrder(Edit1, RadioButton1);
+    setTabOrder(RadioButton1, RadioButton2);
+
+    PopupMenu1 = new QMenu(this);
+    ActionList1 = new ClipboardActions(this);
+    Edit2 = ActionList1->addEditMenu(PopupMenu1);
+    PopupMenu1->addSeparator(); // N4
+    Changefont1 = PopupMenu1->addAction(QStringLiteral("Change font"));
+    connect(Changefont1, &QAction::triggered, this, Guarded([this](bool) { Changefont1Click(); }));
+    connect(PopupMenu1, &QMenu::aboutToShow, ActionList1, &ClipboardActions::updateEnabled);
+    ApplyFlatMenuStyle(PopupMenu1);
+}
+
+TEditorForm::~TEditorForm()
+{
+    try {
+        TableDBF1->close();
+    } catch (const std::exception &) {
+        // the table layer reports nothing useful at the end of the run
+    }
+}
+
+void TEditorForm::setProgramDir(const QString &dir)
+{
+    programDir_ = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    TableDBF1->setTableName(programDir_ + kTableFile);
+}
+
+QString TEditorForm::programDir() const
+{
+    return programDir_;
+}
+
+void TEditorForm::FormShow()
+{
+    if (RestorePlacement)
+        RestorePlacement();
+    // Every opening orders by word, so the radio buttons say so too.
+    RadioButton1->setChecked(true);
+    TableDBF1->setIndexName(kByWord);
+}
+
+void TEditorForm::FormActivate()
+{
+    if (!TableDBF1->active()) {
+        try {
+            TableDBF1->open();
+        } catch (const std::exception &) {
+            // a table that cannot be opened shows no records
+        }
+    }
+    QString counter = ZeroPad(0, 6);
+    if (TableDBF1->active()) {
+        try {
+            counter = ZeroPad(TableDBF1->recordCount(), 6);
+        } catch (const std::exception &) {
+        }
+    }
+    Label3->setText(counter);
+    syncGridToTable();
+    Edit1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TEditorForm::FormClose()
+{
+    if (SavePlacement) {
+        try {
+            SavePlacement();
+        } catch (const std::exception &error) {
+            ShowException(error);
+            return false;
+        }
+    }
+    try {
+        TableDBF1->close();
+    } catch (const std::exception &) {
+        // closing is best effort; the records are flushed already
+    }
+    return true;
+}
+
+void TEditorForm::Edit1Change()
+{
+    TableDBF1->findNearest(Edit1->text());
+}
+
+void TEditorForm::RadioButton1Click()
+{
+    setOrderKeepingCurrent(kByWord);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TEditorForm::RadioButton2Click()
+{
+    setOrderKeepingCurrent(kByDescription);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TEditorForm::DFWImageButton1Click()
+{
+    EForm->Label1->setText(QStringLiteral("Add new record"));
+    EForm->Edit1->setText(QString());
+    EForm->Edit2->setText(QString());
+    CenterOver(this, EForm);
+    if (EForm->exec() == 1) {
+        TableDBF1->appendRecord({QVariant(), EForm->Edit1->text(), EForm->Edit2->text()});
+        TableDBF1->flushBuffers();
+    }
+    TableDBF1->refresh();
+}
+
+void TEditorForm::DFWImageButton2Click()
+{
+    EForm->Label1->setText(QStringLiteral("Edit record"));
+    EForm->Edit1->setText(currentText(kWord));
+    EForm->Edit2->setText(currentText(kDescription));
+    CenterOver(this, EForm);
+    if (EForm->exec() == 1) {
+        // With no record to change, the texts become a new record.
+        if (TableDBF1->isEmpty()) {
+            TableDBF1->appendRecord({QVariant(), EForm->Edit1->text(), EForm->Edit2->text()});
+        } else {
+            TableDBF1->edit();
+            TableDBF1->setFieldAsString(kWord, EForm->Edit1->text());
+            TableDBF1->setFieldAsString(kDescription, EForm->Edit2->text());
+            TableDBF1->post();
+        }
+        TableDBF1->flushBuffers();
+    }
+    TableDBF1->refresh();
+}
+
+void TEditorForm::DFWImageButton3Click()
+{
+    if (AskQuestion(this, QStringLiteral("Delete. Are you sure?")) == 1) {
+        TableDBF1->deleteRecord();
+        TableDBF1->flushBuffers();
+    }
+    TableDBF1->refresh();
+}
+
+void TEditorForm::DFWImageButton4Click()
+{
+    if (AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1)
+        close();
+}
+
+void TEditorForm::Changefont1Click()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, RxDBGrid1->font(), this);
+    if (ok) {
+        RxDBGrid1->setFont(font);
+        RxDBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+    }
+    RxDBGrid1->viewport()->update();
+}
+
+void TEditorForm::Image1MouseDown(Qt::MouseButton button, const QPoint &globalPos)
+{
+    // The left button drags the window (WindowDragger); the right one opens the menu.
+    if (button == Qt::RightButton)
+        PopupMenu1->popup(globalPos);
+}
+
+void TEditorForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    try {
+        FormShow();
+    } catch (const std::exception &error) {
+        ShowException(error);
+    }
+    // The activation handler runs once per display: on the first activation, or once the
+    // event loop of the display runs where the platform reports no activation.
+    activatePending_ = true;
+    QMetaObject::invokeMethod(this, &TEditorForm::runPendingActivate, Qt::QueuedConnection);
+}
+
+void TEditorForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        runPendingActivate();
+}
+
+void TEditorForm::closeEvent(QCloseEvent *event)
+{
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    activatePending_ = false;
+    QDialog::closeEvent(event);
+}
+
+void TEditorForm::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept(); // the editor closes through EXIT only
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TEditorForm::runPendingActivate()
+{
+    if (!activatePending_ || !isVisible())
+        return;
+    activatePending_ = false;
+    try {
+        FormActivate();
+    } catch (const std::exception &error) {
+        ShowException(error);
+    }
+}
+
+void TEditorForm::setOrderKeepingCurrent(const QString &indexName)
+{
+    if (!TableDBF1->active() || TableDBF1->isEmpty()) {
+        TableDBF1->setIndexName(indexName);
+        return;
+    }
+    const QString counter = TableDBF1->fieldAsString(kCounter);
+    const QString key = TableDBF1->fieldAsString(indexName == kByWord ? kWord : kDescription);
+    TableDBF1->setIndexName(indexName);
+    // Equal keys go by Counter, so the record lies among the first rows at or after its key.
+    TableDBF1->findNearest(key);
+    const int counterField = TableDBF1->fieldIndex(kCounter);
+    const int rows = TableDBF1->recordCount();
+    const int start = std::max(0, TableDBF1->recNo());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = pass == 0 ? start : 0; row < (pass == 0 ? rows : start); ++row) {
+            if (TableDBF1->rowFieldText(row, counterField) == counter) {
+                TableDBF1->setRecNo(row);
+                return;
+            }
+        }
+    }
+}
+
+void TEditorForm::syncGridToTable()
+{
+    const int row = TableDBF1->active() ? TableDBF1->recNo() : -1;
+    const QModelIndex current = RxDBGrid1->selectionModel()->currentIndex();
+    if (row < 0 || row >= DataSource1->rowCount()) {
+        return;
+    }
+    if (current.isValid() && current.row() == row)
+        return;
+    syncing_ = true;
+    const QModelIndex target = DataSource1->index(row, std::max(0, current.column()));
+    RxDBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    RxDBGrid1->scrollTo(target);
+    syncing_ = false;
+}
+
+QString TEditorForm::currentText(const QString &field) const
+{
+    if (TableDBF1->active() && TableDBF1->isEmpty())
+        return QString();
+    return TableDBF1->fieldAsString(field);
 }

@@ -1,9 +1,94 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
+#include <functional>
+
+class ClipboardActions;
+class QAbstractTableModel;
+class QAction;
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QTableView;
+class TClock;
+class TDFWImageButton;
+class TDragBlotter;
+class TTableDBF;
+class TUpperEdit;
+class WindowDragger;
+
+// The editor window: all records in a grid ordered by word or by description, a find box that
+// moves to the nearest record while typing, add, change and delete through the record dialog and
+// the question dialog, and the record count taken when the window opened. It works through a
+// table object of its own, open while the window is shown; every change is flushed at once.
 class TEditorForm : public QDialog {
     Q_OBJECT
 public:
     explicit TEditorForm(QWidget *parent = nullptr);
+    ~TEditorForm() override;
+
+    // The folder of the word table ("kwirdel.db"), the program directory unless set otherwise.
+    // The table object must be closed.
+    void setProgramDir(const QString &dir);
+    QString programDir() const;
+
+    QLabel *Image1 = nullptr; // background: dragging, right click opens PopupMenu1
+    TClock *Clock1 = nullptr;
+    QLabel *Label3 = nullptr;                   // the record counter
+    TDFWImageButton *DFWImageButton1 = nullptr; // ADD
+    TDFWImageButton *DFWImageButton2 = nullptr; // EDIT
+    TDFWImageButton *DFWImageButton3 = nullptr; // DELETE
+    TDFWImageButton *DFWImageButton4 = nullptr; // EXIT
+    TDragBlotter *DragBlotter1 = nullptr;
+    QTableView *RxDBGrid1 = nullptr;
+    TDragBlotter *DragBlotter2 = nullptr;
+    QLabel *Label1 = nullptr;             // "Find nearest"
+    QRadioButton *RadioButton1 = nullptr; // "word"
+    QRadioButton *RadioButton2 = nullptr; // "description (clue)"
+    TUpperEdit *Edit1 = nullptr;          // the find box
+    TTableDBF *TableDBF1 = nullptr;
+    QAbstractTableModel *DataSource1 = nullptr;
+    ClipboardActions *ActionList1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *Edit2 = nullptr; // the "&Edit" submenu
+    QAction *Changefont1 = nullptr;
+
+    // Placement steps of showing and closing, filled in by the settings layer. SavePlacement may
+    // throw: the close is then refused and the table stays open (EAbort silently, anything else
+    // in the standard error box).
+    std::function<void()> RestorePlacement;
+    std::function<void()> SavePlacement;
+
+    void FormShow();
+    void FormActivate();
+    // Returns false when the close was refused.
+    bool FormClose();
+    void Edit1Change();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void DFWImageButton1Click();
+    void DFWImageButton2Click();
+    void DFWImageButton3Click();
+    void DFWImageButton4Click();
+    void Changefont1Click();
+    void Image1MouseDown(Qt::MouseButton button, const QPoint &globalPos);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void runPendingActivate();
+    void setOrderKeepingCurrent(const QString &indexName);
+    void syncGridToTable();
+    QString currentText(const QString &field) const;
+
+    QString programDir_;
+    WindowDragger *dragger_ = nullptr;
+    bool activatePending_ = false;
+    bool syncing_ = false;
 };
