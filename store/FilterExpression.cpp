@@ -12,6 +12,19 @@ QString formedError(const QString &what, int position)
     return QStringLiteral("Filter expression incorrectly formed: %1 at %2").arg(what).arg(position);
 }
 
+// A message must stay readable: control characters would cut or garble it.
+QString printable(QStringView text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.isPrint() || c == u' ')
+            out += c;
+        else
+            out += QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper();
+    }
+    return out;
+}
+
 [[noreturn]] void fail(const QString &what, int position)
 {
     throw EDatabaseError(formedError(what, position));
@@ -140,7 +153,8 @@ private:
                     ++i_;
             }
             if (i_ < s_.size() && (s_[i_].isLetter() || s_[i_] == u'_'))
-                fail(QStringLiteral("unexpected character '%1'").arg(s_[i_]), int(i_) + 1);
+                fail(QStringLiteral("unexpected character '%1'").arg(printable(QStringView(s_).mid(i_, 1))),
+                     int(i_) + 1);
             t.text = s_.mid(start, i_ - start);
         } else if (c.isLetter() || c == u'_') {
             t.kind = Tok::Word;
@@ -165,7 +179,7 @@ private:
                 t.op = c == u'<' ? Op::Lt : Op::Gt;
             }
         } else {
-            fail(QStringLiteral("unexpected character '%1'").arg(c), t.pos);
+            fail(QStringLiteral("unexpected character '%1'").arg(printable(QStringView(&c, 1))), t.pos);
         }
         t.raw = s_.mid(start, i_ - start);
         return t;
@@ -290,9 +304,9 @@ private:
     {
         if (t.kind == Tok::End)
             fail(QStringLiteral("unexpected end of expression"), t.pos);
-        QString shown = t.raw;
-        if (shown.size() > 40)
-            shown = shown.left(40) + QStringLiteral("...");
+        QString shown = printable(QStringView(t.raw).left(40));
+        if (t.raw.size() > 40)
+            shown += QStringLiteral("...");
         if (t.kind != Tok::Text) // a quoted text shows its own quotes
             shown = u'\'' + shown + u'\'';
         fail(QStringLiteral("unexpected %1").arg(shown), t.pos);
@@ -414,8 +428,6 @@ private:
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
     }
 
-    static bool numericSide(Kind k) { return k == Kind::NumField || k == Kind::NumLit; }
-
     // A quoted text facing a numeric field must read as a number.
     static void makeNumber(Side &s)
     {
@@ -423,7 +435,7 @@ private:
             return;
         s.operand.number = s.operand.text.trimmed().toDouble(&s.operand.hasNumber);
         if (!s.operand.hasNumber)
-            fail(QStringLiteral("%1 is not a number").arg(s.token.raw), s.token.pos);
+            fail(QStringLiteral("%1 is not a number").arg(printable(s.token.raw)), s.token.pos);
     }
 
     NodePtr parseComparison()
@@ -458,7 +470,8 @@ private:
             c->mode = Mode::Prefix;
         } else if (left.kind == Kind::TextField || right.kind == Kind::TextField) {
             c->mode = Mode::Text;
-        } else if (numericSide(left.kind) || numericSide(right.kind)) {
+        } else if (left.kind == Kind::NumField || right.kind == Kind::NumField ||
+                   (left.kind == Kind::NumLit && right.kind == Kind::NumLit)) {
             makeNumber(left);
             makeNumber(right);
             c->mode = Mode::Number;

@@ -196,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"and = 'x'", "Filter expression incorrectly formed: unexpected 'and' at 1"},
         ErrorCase{"word = 'a' word = 'b'", "Filter expression incorrectly formed: unexpected 'word' at 12"}));
 
+TEST(FilterExpression, ShowsControlCharactersReadablyInMessages)
+{
+    const QString text = QStringLiteral("word = ") + QChar(0) + QStringLiteral("'a'");
+    try {
+        FilterExpression::parse(text, wordFields());
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Filter expression incorrectly formed: unexpected character 'U+0000' at 8"));
+    }
+}
+
 TEST(FilterExpression, RejectsNestingBeyondTheBoundWithoutExhaustingTheStack)
 {
     const QString deep = QString(100000, u'(') + QStringLiteral("word='a'") + QString(100000, u')');
