@@ -1,0 +1,91 @@
+#include "store/Collation.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+struct Tables {
+    std::array<quint16, 65536> primary{};
+    std::array<quint16, 65536> secondary{};
+
+    Tables()
+    {
+        for (int c = 0; c < 65536; ++c) {
+            const QChar ch(static_cast<char16_t>(c));
+            // Surrogates and unassigned points keep their own code: they only need a stable order.
+            QChar base = ch;
+            for (int depth = 0; depth < 4; ++depth) {
+                const QString dec = base.decomposition();
+                if (dec.isEmpty() || dec.at(0) == base)
+                    break;
+                base = dec.at(0);
+            }
+            primary[c] = base.toUpper().unicode();
+            secondary[c] = ch.toUpper().unicode();
+        }
+    }
+};
+
+const Tables &tables()
+{
+    static const std::unique_ptr<Tables> t = std::make_unique<Tables>();
+    return *t;
+}
+
+} // namespace
+
+namespace Collation {
+
+quint16 primary(char16_t c)
+{
+    return tables().primary[c];
+}
+
+quint16 secondary(char16_t c)
+{
+    return tables().secondary[c];
+}
+
+int compareFolded(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb)
+{
+    const Tables &t = tables();
+    const qsizetype n = std::min(na, nb);
+    int second = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = a[i];
+        const char16_t cb = b[i];
+        if (ca == cb)
+            continue;
+        const quint16 pa = t.primary[ca];
+        const quint16 pb = t.primary[cb];
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        if (second == 0) {
+            const quint16 sa = t.secondary[ca];
+            const quint16 sb = t.secondary[cb];
+            if (sa != sb)
+                second = sa < sb ? -1 : 1;
+        }
+    }
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    return second;
+}
+
+int compareExact(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb)
+{
+    const qsizetype n = std::min(na, nb);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    return 0;
+}
+
+} // namespace Collation

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QChar>
+#include <QStringView>
+
+// The order of the case-insensitive indexes: letters compare by their base letter regardless of
+// case first (so "é" sorts beside "e", not after "z"), then by the accented letter regardless of
+// case. Both levels come from per-character tables built once, so a comparison costs two table
+// reads per character and never allocates.
+namespace Collation {
+
+// Weight of a character at the first level: its base letter, upper-cased.
+quint16 primary(char16_t c);
+// Weight at the second level: the character upper-cased, accents kept.
+quint16 secondary(char16_t c);
+
+// <0, 0 or >0; equal only when both levels agree over the whole text.
+int compareFolded(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb);
+inline int compareFolded(QStringView a, QStringView b)
+{
+    return compareFolded(reinterpret_cast<const char16_t *>(a.data()), a.size(),
+                         reinterpret_cast<const char16_t *>(b.data()), b.size());
+}
+
+// Plain code-unit order, for indexes that respect case.
+int compareExact(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb);
+
+} // namespace Collation

@@ -1,0 +1,672 @@
+#include "store/TTableDBF.h"
+
+#include "store/FilterExpression.h"
+#include "store/TableFile.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+QString TableTypeName(TTableType type)
+{
+    switch (type) {
+    case TTableType::ttParadox:
+        return QStringLiteral("PARADOX");
+    case TTableType::ttDBase:
+        return QStringLiteral("DBASE");
+    case TTableType::ttASCII:
+        return QStringLiteral("ASCII");
+    case TTableType::ttDefault:
+        break;
+    }
+    return QStringLiteral("DEFAULT");
+}
+
+TSession &TSession::Default()
+{
+    static TSession session;
+    return session;
+}
+
+void TSession::AddPassword(const QString &password)
+{
+    if (!passwords_.contains(password))
+        passwords_.append(password);
+}
+
+void TSession::RemoveAllPasswords()
+{
+    passwords_.clear();
+}
+
+namespace {
+
+// The record the free filter looks at: the candidate of the running filter pass.
+class SlotRecord : public FilterRecord {
+public:
+    SlotRecord(const RecordStore &store, quint32 slot) : store_(store), slot_(slot) {}
+    QString text(int field) const override
+    {
+        if (field == store_.keyField)
+            return QString::number(store_.ids[slot_]);
+        return store_.text(slot_, field).toString();
+    }
+    bool isNull(int field) const override
+    {
+        return field != store_.keyField && store_.text(slot_, field).isEmpty();
+    }
+
+private:
+    const RecordStore &store_;
+    quint32 slot_;
+};
+
+QString variantText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date().toString(Qt::ISODate);
+    return value.toString();
+}
+
+} // namespace
+
+struct TTableDBF::Impl {
+    TTableDBF *q = nullptr;
+    QString tableName;
+    QString databaseName;
+    TTableType type = TTableType::ttDefault;
+    bool exclusive = false;
+    QList<TFieldDef> fieldDefs;
+    QList<TIndexDef> indexDefs;
+    QString indexName;
+    QString filterText;
+    std::unique_ptr<FilterExpression> filterExpr;
+    bool filtered = false;
+    TFilterRecordEvent onFilter;
+
+    std::shared_ptr<TableFile> file;
+    std::shared_ptr<RecordStore> store; // the one the view was built from
+    std::vector<quint32> view;
+    int row = -1;
+    bool eof = true;
+    qint64 candidate = -1; // the record under the running filter
+    bool editing = false;
+    QStringList editValues;
+    mutable std::vector<QString> scratch;
+    const QString empty;
+
+    bool active() const { return file != nullptr; }
+
+    qint64 currentSlot() const
+    {
+        if (candidate >= 0)
+            return candidate;
+        if (row >= 0 && size_t(row) < view.size())
+            return view[size_t(row)];
+        return -1;
+    }
+
+    std::vector<FilterField> filterFields() const
+    {
+        std::vector<FilterField> list;
+        for (const TFieldDef &def : fieldDefs) {
+            const bool numeric = def.type == TFieldType::ftInteger || def.type == TFieldType::ftAutoInc ||
+                                 def.type == TFieldType::ftCurrency;
+            list.push_back(FilterField{def.name, numeric});
+        }
+        return list;
+    }
+
+    void requireOpen() const
+    {
+        if (!active())
+            throw EDatabaseError(QStringLiteral("Table is not open: %1").arg(q->filePath()));
+    }
+
+    void requireClosed() const
+    {
+        if (active())
+            throw EDatabaseError(
+                QStringLiteral("Cannot perform this operation on an open table: %1").arg(q->filePath()));
+    }
+
+    QString slotText(const RecordStore &st, quint32 slot, int field) const
+    {
+        if (field == st.keyField)
+            return QString::number(st.ids[slot]);
+        return st.text(slot, field).toString();
+    }
+
+    QStringList currentValues() const
+    {
+        QStringList values;
+        const qint64 slot = currentSlot();
+        for (int f = 0; f < store->fieldCount(); ++f)
+            values << (slot < 0 ? QString() : slotText(*store, quint32(slot), f));
+        return values;
+    }
+
+    // Rebuilds the rows the cursor shows: order, then the free filter and the callback.
+    void apply(bool reread, qint64 keepId = -1)
+    {
+        if (!active())
+            return;
+        if (editing)
+            postEdit();
+        if (reread)
+            file->syncWithDisk();
+        store = file->store();
+        const std::shared_ptr<RecordStore> st = store;
+        const IndexOrder *ix = st->findIndex(indexName);
+        const std::vector<quint32> &order = st->orderOf(ix);
+        view.clear();
+        row = -1;
+        eof = true;
+        if (filtered && (filterExpr || onFilter)) {
+            struct Reset {
+                qint64 &c;
+                ~Reset() { c = -1; }
+            } reset{candidate};
+            try {
+                for (size_t i = 0; i < order.size(); ++i) {
+                    const quint32 slot = order[i];
+                    candidate = slot;
+                    bool accept = true;
+                    if (filterExpr)
+                        accept = filterExpr->matches(SlotRecord(*st, slot));
+                    if (accept && onFilter)
+                        onFilter(*q, accept);
+                    if (accept)
+                        view.push_back(slot);
+                }
+            } catch (...) {
+                view.clear();
+                emit q->viewChanged();
+                throw;
+            }
+        } else {
+            view = order;
+        }
+        if (!view.empty()) {
+            row = 0;
+            eof = false;
+            if (keepId >= 0) {
+                for (size_t i = 0; i < view.size(); ++i) {
+                    if (st->ids[view[i]] == keepId) {
+                        row = int(i);
+                        break;
+                    }
+                }
+            }
+        }
+        emit q->viewChanged();
+    }
+
+    void postEdit()
+    {
+        const qint64 slot = currentSlot();
+        editing = false;
+        if (slot < 0)
+            return;
+        const qint64 id = store->ids[size_t(slot)];
+        file->update(id, editValues);
+        apply(false, id);
+    }
+
+    void moveTo(int newRow, bool atEnd)
+    {
+        const int old = row;
+        row = newRow;
+        eof = atEnd || view.empty();
+        if (row != old)
+            emit q->currentChanged(row);
+    }
+};
+
+TTableDBF::TTableDBF(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->q = this;
+}
+
+TTableDBF::~TTableDBF()
+{
+    // Leave quietly: no signals to half-destroyed listeners.
+    d->file.reset();
+}
+
+void TTableDBF::setTableName(const QString &name)
+{
+    d->requireClosed();
+    d->tableName = name;
+}
+
+const QString &TTableDBF::tableName() const
+{
+    return d->tableName;
+}
+
+void TTableDBF::setDatabaseName(const QString &name)
+{
+    d->requireClosed();
+    d->databaseName = name;
+}
+
+const QString &TTableDBF::databaseName() const
+{
+    return d->databaseName;
+}
+
+void TTableDBF::setTableType(TTableType type)
+{
+    d->requireClosed();
+    d->type = type;
+}
+
+TTableType TTableDBF::tableType() const
+{
+    return d->type;
+}
+
+QString TTableDBF::filePath() const
+{
+    if (d->tableName.isEmpty())
+        return QString();
+    QString name = d->tableName;
+    // The data file is always "<base>.db", whatever case the name gives its extension.
+    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        name = name.chopped(3);
+    name += QLatin1String(".db");
+    if (QFileInfo(name).isAbsolute())
+        return QDir::cleanPath(name);
+    if (!d->databaseName.isEmpty())
+        return QDir::cleanPath(QDir(d->databaseName).absoluteFilePath(name));
+    return QDir::cleanPath(QDir::current().absoluteFilePath(name));
+}
+
+void TTableDBF::open()
+{
+    if (d->active())
+        return;
+    if (d->tableName.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table name is missing"));
+    std::shared_ptr<TableFile> file = TableFile::acquire(filePath(), d->exclusive);
+    const std::shared_ptr<RecordStore> &st = file->store();
+    if (!d->indexName.isEmpty() && !st->findIndex(d->indexName))
+        throw EDatabaseError(QStringLiteral("Index not found: %1").arg(d->indexName));
+    d->fieldDefs = st->fields;
+    d->indexDefs.clear();
+    if (st->primary)
+        d->indexDefs.append(st->primary->def);
+    for (const IndexOrder &ix : st->secondary)
+        d->indexDefs.append(ix.def);
+    std::unique_ptr<FilterExpression> expr;
+    if (!d->filterText.isEmpty())
+        expr = FilterExpression::parse(d->filterText, d->filterFields());
+    d->filterExpr = std::move(expr);
+    d->scratch.assign(size_t(st->fieldCount()), QString());
+    d->editing = false;
+    d->file = std::move(file);
+    try {
+        d->apply(false);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void TTableDBF::close()
+{
+    if (!d->active())
+        return;
+    d->editing = false;
+    d->view.clear();
+    d->view.shrink_to_fit();
+    d->row = -1;
+    d->eof = true;
+    d->store.reset();
+    d->file.reset();
+    emit viewChanged();
+}
+
+void TTableDBF::setActive(bool active)
+{
+    if (active)
+        open();
+    else
+        close();
+}
+
+bool TTableDBF::active() const
+{
+    return d->active();
+}
+
+void TTableDBF::setExclusive(bool exclusive)
+{
+    d->requireClosed();
+    d->exclusive = exclusive;
+}
+
+bool TTableDBF::exclusive() const
+{
+    return d->exclusive;
+}
+
+QList<TFieldDef> &TTableDBF::fieldDefs()
+{
+    return d->fieldDefs;
+}
+
+QList<TIndexDef> &TTableDBF::indexDefs()
+{
+    return d->indexDefs;
+}
+
+void TTableDBF::addIndex(const QString &name, const QString &fields, int options)
+{
+    if (d->active())
+        throw EDatabaseError(QStringLiteral("Table must be closed to add an index: %1").arg(filePath()));
+    if (d->tableName.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table name is missing"));
+    std::shared_ptr<TableFile> file = TableFile::acquire(filePath(), d->exclusive);
+    file->addIndex(TIndexDef{name, fields, options});
+}
+
+void TTableDBF::createTable()
+{
+    d->requireClosed();
+    if (d->tableName.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table name is missing"));
+    TableFile::create(filePath(), d->fieldDefs, d->indexDefs);
+}
+
+void TTableDBF::setIndexName(const QString &name)
+{
+    if (d->active()) {
+        if (!d->file->store()->findIndex(name) && !name.isEmpty())
+            throw EDatabaseError(QStringLiteral("Index not found: %1").arg(name));
+        d->indexName = name;
+        d->apply(true);
+        return;
+    }
+    d->indexName = name;
+}
+
+const QString &TTableDBF::indexName() const
+{
+    return d->indexName;
+}
+
+void TTableDBF::setFilter(const QString &expression)
+{
+    if (d->active()) {
+        std::unique_ptr<FilterExpression> expr;
+        if (!expression.isEmpty())
+            expr = FilterExpression::parse(expression, d->filterFields()); // throws: the old one stays
+        d->filterExpr = std::move(expr);
+        d->filterText = expression;
+        d->apply(true);
+        return;
+    }
+    d->filterText = expression;
+    d->filterExpr.reset();
+}
+
+const QString &TTableDBF::filter() const
+{
+    return d->filterText;
+}
+
+void TTableDBF::setFiltered(bool filtered)
+{
+    d->filtered = filtered;
+    d->apply(true);
+}
+
+bool TTableDBF::filtered() const
+{
+    return d->filtered;
+}
+
+void TTableDBF::setOnFilterRecord(TFilterRecordEvent event)
+{
+    d->onFilter = std::move(event);
+    d->apply(true);
+}
+
+bool TTableDBF::hasOnFilterRecord() const
+{
+    return bool(d->onFilter);
+}
+
+void TTableDBF::first()
+{
+    d->moveTo(d->view.empty() ? -1 : 0, false);
+}
+
+void TTableDBF::next()
+{
+    if (d->row + 1 < int(d->view.size()))
+        d->moveTo(d->row + 1, false);
+    else
+        d->eof = true;
+}
+
+void TTableDBF::last()
+{
+    d->moveTo(int(d->view.size()) - 1, true);
+}
+
+bool TTableDBF::eof() const
+{
+    return d->eof || d->view.empty();
+}
+
+bool TTableDBF::isEmpty() const
+{
+    return d->view.empty();
+}
+
+int TTableDBF::recordCount() const
+{
+    return int(d->view.size());
+}
+
+int TTableDBF::recNo() const
+{
+    return d->row;
+}
+
+void TTableDBF::setRecNo(int row)
+{
+    if (d->view.empty())
+        return;
+    d->moveTo(std::clamp(row, 0, int(d->view.size()) - 1), false);
+}
+
+int TTableDBF::fieldCount() const
+{
+    return int(d->fieldDefs.size());
+}
+
+QString TTableDBF::fieldName(int field) const
+{
+    return field >= 0 && field < d->fieldDefs.size() ? d->fieldDefs.at(field).name : QString();
+}
+
+int TTableDBF::fieldIndex(const QString &name) const
+{
+    for (int f = 0; f < d->fieldDefs.size(); ++f) {
+        if (d->fieldDefs.at(f).name.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return -1;
+}
+
+QString TTableDBF::rowFieldText(int row, int field) const
+{
+    if (!d->store || row < 0 || size_t(row) >= d->view.size() || field < 0 || field >= d->store->fieldCount())
+        return QString();
+    return d->slotText(*d->store, d->view[size_t(row)], field);
+}
+
+QString TTableDBF::fieldAsString(const QString &name) const
+{
+    const int f = fieldIndex(name);
+    if (f < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return fieldText(f);
+}
+
+const QString &TTableDBF::fieldText(int field) const
+{
+    if (!d->store || field < 0 || field >= d->store->fieldCount())
+        return d->empty;
+    if (d->editing && d->candidate < 0)
+        return d->editValues.at(field);
+    const qint64 slot = d->currentSlot();
+    if (slot < 0)
+        return d->empty;
+    QString &out = d->scratch[size_t(field)];
+    const RecordStore &st = *d->store;
+    if (field == st.keyField) {
+        out.setNum(st.ids[size_t(slot)]);
+        return out;
+    }
+    // Copied into a buffer that keeps its capacity, so reading a record does not allocate.
+    const QStringView text = st.text(quint32(slot), field);
+    out.resize(text.size());
+    if (!text.isEmpty())
+        std::memcpy(out.data(), text.data(), size_t(text.size()) * sizeof(QChar));
+    return out;
+}
+
+void TTableDBF::setFieldAsString(const QString &name, const QString &value)
+{
+    const int f = fieldIndex(name);
+    if (f < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    if (!d->editing)
+        throw EDatabaseError(QStringLiteral("Table is not in edit mode: %1").arg(filePath()));
+    if (f == d->store->keyField || d->fieldDefs.at(f).type == TFieldType::ftAutoInc)
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(d->fieldDefs.at(f).name));
+    d->editValues[f] = d->file->storedValue(f, value);
+}
+
+void TTableDBF::appendRecord(const QVariantList &values)
+{
+    d->requireOpen();
+    if (d->editing)
+        d->postEdit();
+    QStringList texts;
+    for (const QVariant &v : values)
+        texts << variantText(v);
+    const quint32 slot = d->file->append(texts);
+    d->apply(false, d->file->store()->ids[slot]);
+}
+
+void TTableDBF::edit()
+{
+    d->requireOpen();
+    if (d->editing)
+        return;
+    if (d->currentSlot() < 0)
+        throw EDatabaseError(QStringLiteral("Cannot edit: no current record in %1").arg(filePath()));
+    d->editValues = d->currentValues();
+    d->editing = true;
+}
+
+void TTableDBF::post()
+{
+    if (d->active() && d->editing)
+        d->postEdit();
+}
+
+void TTableDBF::cancel()
+{
+    d->editing = false;
+}
+
+void TTableDBF::deleteRecord()
+{
+    d->requireOpen();
+    d->editing = false;
+    const qint64 slot = d->currentSlot();
+    if (slot < 0)
+        throw EDatabaseError(QStringLiteral("Cannot delete: no current record in %1").arg(filePath()));
+    const int oldRow = d->row;
+    d->file->remove(d->store->ids[size_t(slot)]);
+    d->apply(false);
+    if (!d->view.empty())
+        d->moveTo(std::min(oldRow, int(d->view.size()) - 1), false);
+}
+
+void TTableDBF::flushBuffers()
+{
+    d->requireOpen();
+    if (d->editing)
+        d->postEdit();
+    d->file->flush();
+}
+
+void TTableDBF::refresh()
+{
+    d->requireOpen();
+    d->apply(true);
+}
+
+void TTableDBF::findNearest(const QString &key)
+{
+    d->requireOpen();
+    if (d->editing)
+        d->postEdit();
+    const RecordStore &st = *d->store;
+    const IndexOrder *ix = st.findIndex(d->indexName);
+    IndexOrder byKey;
+    if (ix == nullptr || ix->byKey) {
+        if (st.keyField < 0) {
+            first();
+            return;
+        }
+        byKey.fields = {st.keyField};
+        ix = &byKey;
+    }
+    const QStringList keys{key};
+    const auto at = std::lower_bound(d->view.begin(), d->view.end(), 0,
+                                     [&](quint32 slot, int) { return st.compareKey(*ix, slot, keys) < 0; });
+    if (at == d->view.end())
+        d->moveTo(int(d->view.size()) - 1, true);
+    else
+        d->moveTo(int(at - d->view.begin()), false);
+}
+
+void TTableDBF::pack()
+{
+    if (!d->active())
+        throw EDatabaseError(QStringLiteral("Table must be opened to be packed"));
+    if (d->type != TTableType::ttParadox && d->type != TTableType::ttDefault &&
+        d->type != TTableType::ttDBase)
+        throw EDatabaseError(QStringLiteral("Incorrect table type: %1").arg(TableTypeName(d->type)));
+    if (d->editing)
+        d->postEdit();
+    d->file->pack();
+    d->apply(false);
+}
+
+void TTableDBF::protectWithPassword(const QString &password)
+{
+    if (!d->active() || !d->file->exclusive())
+        throw EDatabaseError(
+            QStringLiteral("Table must be opened exclusively to be protected: %1").arg(filePath()));
+    if (password.isEmpty())
+        throw EDatabaseError(QStringLiteral("The password is empty"));
+    d->file->protect(password);
+}

@@ -1,0 +1,1102 @@
+#include "store/TableFile.h"
+
+#include "store/Collation.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr quint32 IndexMagic = 0x4b574958; // "KWIX"
+constexpr quint32 IndexVersion = 1;
+constexpr int PasswordIterations = 100000;
+
+// A prepared statement, finalized when it goes out of scope.
+class Stmt {
+public:
+    Stmt(sqlite3 *db, const QString &sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            stmt_ = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(stmt_); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    bool ok() const { return stmt_ != nullptr; }
+    sqlite3_stmt *get() const { return stmt_; }
+    int step() { return sqlite3_step(stmt_); }
+
+private:
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+QString engineMessage(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool isNumeric(TFieldType t)
+{
+    return t == TFieldType::ftInteger || t == TFieldType::ftAutoInc || t == TFieldType::ftCurrency;
+}
+
+QString columnType(TFieldType t)
+{
+    switch (t) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        return QStringLiteral("INTEGER");
+    case TFieldType::ftCurrency:
+        return QStringLiteral("REAL");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+QHash<QString, std::weak_ptr<TableFile>> &registry()
+{
+    static QHash<QString, std::weak_ptr<TableFile>> files;
+    return files;
+}
+
+QString basePath(const QString &dbPath)
+{
+    return dbPath.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? dbPath.chopped(3) : dbPath;
+}
+
+QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
+{
+    const QByteArray pw = password.toUtf8();
+    QByteArray out(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char *>(out.data())) != 1)
+        throw EDatabaseError(QStringLiteral("Password hashing failed"));
+    return out;
+}
+
+int lockFd(const QString &base, bool exclusive, const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray lockName = QFile::encodeName(base + QStringLiteral(".lck"));
+    const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw EDatabaseError(
+            QStringLiteral("Cannot lock table: %1 (%2)").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(fd);
+        throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
+    }
+    return fd;
+#else
+    Q_UNUSED(base);
+    Q_UNUSED(exclusive);
+    Q_UNUSED(path);
+    return -1;
+#endif
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TextArena
+
+TextRef TextArena::add(const char16_t *text, qsizetype size)
+{
+    TextRef ref;
+    if (size == 0)
+        return ref;
+    if (size >= LongText) {
+        ref.off = quint32(long_.size());
+        ref.len = quint32(size) | LongBit;
+        long_.emplace_back(reinterpret_cast<const QChar *>(text), size);
+        return ref;
+    }
+    if (used_ + quint32(size) > ChunkSize) {
+        chunks_.push_back(std::make_unique<char16_t[]>(ChunkSize));
+        used_ = 0;
+    }
+    std::memcpy(chunks_.back().get() + used_, text, size_t(size) * sizeof(char16_t));
+    ref.off = (quint32(chunks_.size() - 1) << ChunkBits) | used_;
+    ref.len = quint32(size);
+    used_ += quint32(size);
+    return ref;
+}
+
+size_t TextArena::bytes() const
+{
+    size_t total = chunks_.size() * ChunkSize * sizeof(char16_t);
+    for (const QString &s : long_)
+        total += size_t(s.size()) * sizeof(char16_t);
+    return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RecordStore
+
+quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
+{
+    const quint32 slot = quint32(ids.size());
+    ids.push_back(id);
+    dead.push_back(0);
+    for (int f = 0; f < fieldCount(); ++f)
+        refs.push_back(f == keyField || f >= values.size() ? TextRef{} : arena.add(values.at(f)));
+    return slot;
+}
+
+const IndexOrder *RecordStore::findIndex(const QString &name) const
+{
+    if (name.isEmpty())
+        return primary ? &*primary : nullptr;
+    for (const IndexOrder &ix : secondary) {
+        if (ix.def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &ix;
+    }
+    return nullptr;
+}
+
+IndexOrder RecordStore::makeIndex(const TIndexDef &def) const
+{
+    IndexOrder ix;
+    ix.def = def;
+    ix.caseInsensitive = (def.options & ixCaseInsensitive) != 0;
+    const QStringList names = def.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &raw : names) {
+        const QString name = raw.trimmed();
+        int found = -1;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (fields.at(f).name.compare(name, Qt::CaseInsensitive) == 0)
+                found = f;
+        }
+        if (found < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        ix.fields.push_back(found);
+    }
+    if (ix.fields.empty())
+        throw EDatabaseError(QStringLiteral("Index '%1' has no fields").arg(def.name));
+    ix.byKey = ix.fields.size() == 1 && ix.fields.front() == keyField;
+    return ix;
+}
+
+namespace {
+
+int compareNumbers(QStringView a, QStringView b)
+{
+    // An empty value sorts before every number.
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
+    const double x = a.toDouble();
+    const double y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+} // namespace
+
+int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
+{
+    for (const int f : index.fields) {
+        int c;
+        if (f == keyField) {
+            c = ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
+        } else {
+            const TextRef ra = refs[size_t(a) * fields.size() + size_t(f)];
+            const TextRef rb = refs[size_t(b) * fields.size() + size_t(f)];
+            if (isNumeric(fields.at(f).type))
+                c = compareNumbers(arena.view(ra), arena.view(rb));
+            else if (index.caseInsensitive)
+                c = Collation::compareFolded(arena.data(ra), TextArena::size(ra), arena.data(rb),
+                                             TextArena::size(rb));
+            else
+                c = Collation::compareExact(arena.data(ra), TextArena::size(ra), arena.data(rb),
+                                            TextArena::size(rb));
+        }
+        if (c != 0)
+            return c;
+    }
+    return ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
+}
+
+int RecordStore::compareKey(const IndexOrder &index, quint32 slot, const QStringList &key) const
+{
+    const size_t n = std::min(index.fields.size(), size_t(key.size()));
+    for (size_t i = 0; i < n; ++i) {
+        const int f = index.fields[i];
+        const QString &k = key.at(qsizetype(i));
+        int c;
+        if (f == keyField) {
+            c = compareNumbers(QString::number(ids[slot]), k);
+        } else if (isNumeric(fields.at(f).type)) {
+            c = compareNumbers(text(slot, f), k);
+        } else {
+            const QStringView t = text(slot, f);
+            const auto *kd = reinterpret_cast<const char16_t *>(k.constData());
+            const auto *td = reinterpret_cast<const char16_t *>(t.data());
+            c = index.caseInsensitive ? Collation::compareFolded(td, t.size(), kd, k.size())
+                                      : Collation::compareExact(td, t.size(), kd, k.size());
+        }
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+void RecordStore::sort(IndexOrder &index) const
+{
+    index.order.clear();
+    if (index.byKey)
+        return;
+    index.order = byId;
+    std::sort(index.order.begin(), index.order.end(),
+              [&](quint32 a, quint32 b) { return compare(index, a, b) < 0; });
+}
+
+void RecordStore::insertSlot(quint32 slot)
+{
+    const qint64 id = ids[slot];
+    auto at = std::upper_bound(byId.begin(), byId.end(), id, [&](qint64 v, quint32 s) { return v < ids[s]; });
+    byId.insert(at, slot);
+    auto insertInto = [&](IndexOrder &ix) {
+        if (ix.byKey)
+            return;
+        auto pos = std::lower_bound(ix.order.begin(), ix.order.end(), slot,
+                                    [&](quint32 s, quint32 x) { return compare(ix, s, x) < 0; });
+        ix.order.insert(pos, slot);
+    };
+    if (primary)
+        insertInto(*primary);
+    for (IndexOrder &ix : secondary)
+        insertInto(ix);
+}
+
+void RecordStore::removeSlot(quint32 slot)
+{
+    dead[slot] = 1;
+    const qint64 id = ids[slot];
+    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
+    if (at != byId.end() && *at == slot)
+        byId.erase(at);
+    auto removeFrom = [&](IndexOrder &ix) {
+        if (ix.byKey)
+            return;
+        auto pos = std::lower_bound(ix.order.begin(), ix.order.end(), slot,
+                                    [&](quint32 s, quint32 x) { return compare(ix, s, x) < 0; });
+        if (pos == ix.order.end() || *pos != slot)
+            pos = std::find(ix.order.begin(), ix.order.end(), slot);
+        if (pos != ix.order.end())
+            ix.order.erase(pos);
+    };
+    if (primary)
+        removeFrom(*primary);
+    for (IndexOrder &ix : secondary)
+        removeFrom(ix);
+}
+
+qint64 RecordStore::slotOfId(qint64 id) const
+{
+    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
+    if (at != byId.end() && ids[*at] == id)
+        return *at;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TableFile
+
+void TableFile::DbCloser::operator()(sqlite3 *db) const
+{
+    sqlite3_close_v2(db);
+}
+
+TableFile::FdCloser::~FdCloser()
+{
+#ifdef Q_OS_UNIX
+    if (fd >= 0)
+        ::close(fd); // also drops the lock
+#endif
+}
+
+QString TableFile::canonical(const QString &dbPath)
+{
+    const QFileInfo fi(dbPath);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
+}
+
+bool TableFile::inUse(const QString &dbPath)
+{
+    return !registry().value(canonical(dbPath)).expired();
+}
+
+std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclusive)
+{
+    const QString path = canonical(dbPath);
+    std::shared_ptr<TableFile> file = registry().value(path).lock();
+    if (file) {
+        if (exclusive || file->exclusive_)
+            throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
+    } else {
+        if (!QFileInfo(path).isFile())
+            throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(path));
+        file.reset(new TableFile(path, exclusive));
+    }
+    if (!file->acceptsAny(TSession::Default().passwords()))
+        throw EDatabaseError(
+            QStringLiteral("Table is protected by a password this session does not know: %1").arg(path));
+    if (!file->store_) {
+        file->store_ = file->loadRecords();
+        registry().insert(path, file);
+    }
+    return file;
+}
+
+TableFile::TableFile(const QString &path, bool exclusive)
+    : path_(path), base_(basePath(path)), exclusive_(exclusive)
+{
+    lock_.fd = lockFd(base_, exclusive, path_);
+    openDatabase();
+    readSchema();
+}
+
+TableFile::~TableFile()
+{
+    try {
+        saveIndexFiles();
+    } catch (...) {
+        // A stale index file is rebuilt at the next open; nothing is lost.
+    }
+    auto &files = registry();
+    auto it = files.find(path_);
+    if (it != files.end() && it->expired())
+        files.erase(it);
+}
+
+void TableFile::fail(const QString &what) const
+{
+    throw EDatabaseError(QStringLiteral("%1: %2 (%3)").arg(what, path_, engineMessage(db_.get())));
+}
+
+void TableFile::openDatabase()
+{
+    sqlite3 *raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path_).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("Cannot open table"));
+    sqlite3_busy_timeout(db_.get(), 5000);
+    sqlite3_extended_result_codes(db_.get(), 1);
+}
+
+void TableFile::readSchema()
+{
+    // Read before anything is written, so a file that is not ours is left exactly as it was.
+    {
+        Stmt q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'key_column'"));
+        if (!q.ok()) {
+            const int code = sqlite3_errcode(db_.get());
+            if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+                fail(QStringLiteral("Table file is damaged or not a table"));
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path_));
+            fail(QStringLiteral("Not a word table file"));
+        }
+        if (q.step() != SQLITE_ROW)
+            fail(QStringLiteral("Not a word table file"));
+        keyColumn_ = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.get(), 0)));
+    }
+    {
+        Stmt q(db_.get(), QStringLiteral("SELECT name, type, size, required FROM kw_fields ORDER BY pos"));
+        if (!q.ok())
+            fail(QStringLiteral("Table file is damaged"));
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            TFieldDef def;
+            def.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.get(), 0)));
+            def.type = TFieldType(sqlite3_column_int(q.get(), 1));
+            def.size = sqlite3_column_int(q.get(), 2);
+            def.required = sqlite3_column_int(q.get(), 3) != 0;
+            fields_.append(def);
+        }
+        if (rc != SQLITE_DONE || fields_.isEmpty())
+            fail(QStringLiteral("Table file is damaged"));
+    }
+    {
+        Stmt q(db_.get(), QStringLiteral("SELECT key, value FROM kw_meta WHERE key LIKE 'pw_%'"));
+        while (q.ok() && q.step() == SQLITE_ROW) {
+            const QByteArray key(reinterpret_cast<const char *>(sqlite3_column_text(q.get(), 0)));
+            const QByteArray value(static_cast<const char *>(sqlite3_column_blob(q.get(), 1)),
+                                   sqlite3_column_bytes(q.get(), 1));
+            if (key == "pw_salt")
+                pwSalt_ = value;
+            else if (key == "pw_hash")
+                pwHash_ = value;
+            else if (key == "pw_iter")
+                pwIterations_ = sqlite3_column_int(q.get(), 1);
+        }
+    }
+    char *err = nullptr;
+    if (sqlite3_exec(db_.get(),
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-2048;", nullptr,
+                     nullptr, &err) != SQLITE_OK) {
+        sqlite3_free(err);
+        const int code = sqlite3_errcode(db_.get());
+        if (code == SQLITE_BUSY || (code & 0xff) == SQLITE_BUSY)
+            throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path_));
+        fail(QStringLiteral("Cannot open table"));
+    }
+}
+
+qint64 TableFile::readGeneration()
+{
+    Stmt q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
+    if (!q.ok() || q.step() != SQLITE_ROW)
+        fail(QStringLiteral("Table file is damaged"));
+    return sqlite3_column_int64(q.get(), 0);
+}
+
+qint64 TableFile::dataVersion()
+{
+    Stmt q(db_.get(), QStringLiteral("PRAGMA data_version"));
+    if (!q.ok() || q.step() != SQLITE_ROW)
+        fail(QStringLiteral("Cannot read table"));
+    return sqlite3_column_int64(q.get(), 0);
+}
+
+std::shared_ptr<RecordStore> TableFile::loadRecords()
+{
+    auto st = std::make_shared<RecordStore>();
+    st->fields = fields_;
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (fields_.at(f).name == keyColumn_)
+            st->keyField = f;
+    }
+    QString sql = QStringLiteral("SELECT ") + quoted(keyColumn_);
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (f != st->keyField)
+            sql += QStringLiteral(", ") + quoted(fields_.at(f).name);
+    }
+    sql += QStringLiteral(" FROM records ORDER BY ") + quoted(keyColumn_);
+
+    if (sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Cannot read table"));
+    struct EndRead {
+        sqlite3 *db;
+        ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } endRead{db_.get()};
+
+    st->generation = readGeneration();
+    Stmt q(db_.get(), sql);
+    if (!q.ok())
+        fail(QStringLiteral("Table file is damaged"));
+    std::vector<char16_t> buffer(256);
+    const int fieldCount = int(fields_.size());
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+        st->ids.push_back(sqlite3_column_int64(q.get(), 0));
+        st->dead.push_back(0);
+        int column = 1;
+        for (int f = 0; f < fieldCount; ++f) {
+            if (f == st->keyField) {
+                st->refs.push_back(TextRef{});
+                continue;
+            }
+            const int c = column++;
+            if (sqlite3_column_type(q.get(), c) == SQLITE_NULL) {
+                st->refs.push_back(TextRef{});
+                continue;
+            }
+            const auto *bytes = sqlite3_column_text(q.get(), c);
+            const int n = sqlite3_column_bytes(q.get(), c);
+            if (size_t(n) > buffer.size())
+                buffer.resize(size_t(n));
+            bool ascii = true;
+            for (int i = 0; i < n; ++i) {
+                const unsigned char b = bytes[i];
+                ascii &= b < 0x80;
+                buffer[size_t(i)] = b;
+            }
+            if (ascii) {
+                st->refs.push_back(st->arena.add(buffer.data(), n));
+            } else {
+                const QString s = QString::fromUtf8(reinterpret_cast<const char *>(bytes), n);
+                st->refs.push_back(st->arena.add(s));
+            }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Cannot read table"));
+    st->byId.resize(st->ids.size());
+    for (quint32 i = 0; i < st->byId.size(); ++i)
+        st->byId[i] = i;
+    dataVersion_ = dataVersion();
+    if (store_) {
+        // Reloading: the index definitions stay as they were.
+        if (store_->primary)
+            st->primary = st->makeIndex(store_->primary->def);
+        for (const IndexOrder &ix : store_->secondary)
+            st->secondary.push_back(st->makeIndex(ix.def));
+        for (IndexOrder *ix = st->primary ? &*st->primary : nullptr; ix; ix = nullptr)
+            st->sort(*ix);
+        for (IndexOrder &ix : st->secondary)
+            st->sort(ix);
+        indexesDirty_ = true;
+    } else {
+        loadIndexFiles(*st);
+    }
+    return st;
+}
+
+namespace {
+
+struct IndexFileContent {
+    QList<TIndexDef> defs;
+    bool ordersValid = false;
+    std::vector<std::vector<quint32>> orders;
+};
+
+// Reads the definitions; the orders only when they belong to exactly these records.
+bool readIndexFile(const QString &name, qint64 generation, const RecordStore &st, IndexFileContent &out)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0, version = 0, count = 0;
+    in >> magic >> version >> count;
+    if (in.status() != QDataStream::Ok || magic != IndexMagic || version != IndexVersion || count > 1000)
+        return false;
+    for (quint32 i = 0; i < count; ++i) {
+        TIndexDef def;
+        qint32 options = 0;
+        in >> def.name >> def.fields >> options;
+        def.options = options;
+        out.defs.append(def);
+    }
+    if (in.status() != QDataStream::Ok)
+        return false;
+    qint64 gen = -1, maxId = -1;
+    quint32 records = 0;
+    in >> gen >> records >> maxId;
+    const qint64 ourMax = st.ids.empty() ? 0 : st.ids.back();
+    if (in.status() != QDataStream::Ok || gen != generation || records != st.ids.size() || maxId != ourMax)
+        return true;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 n = 0;
+        in >> n;
+        if (in.status() != QDataStream::Ok || (n != 0 && n != records))
+            return true;
+        std::vector<quint32> order(n);
+        if (n != 0 && in.readRawData(reinterpret_cast<char *>(order.data()), int(n * sizeof(quint32))) !=
+                          int(n * sizeof(quint32)))
+            return true;
+        std::vector<bool> seen(n, false);
+        for (const quint32 slot : order) {
+            if (slot >= n || seen[slot])
+                return true;
+            seen[slot] = true;
+        }
+        out.orders.push_back(std::move(order));
+    }
+    out.ordersValid = true;
+    return true;
+}
+
+} // namespace
+
+void TableFile::loadIndexFiles(RecordStore &st)
+{
+    const struct {
+        QString suffix;
+        bool primary;
+    } kinds[] = {{QStringLiteral(".px"), true}, {QStringLiteral(".xg0"), false}};
+    for (const auto &kind : kinds) {
+        IndexFileContent content;
+        if (!readIndexFile(base_ + kind.suffix, st.generation, st, content))
+            continue;
+        for (qsizetype i = 0; i < content.defs.size(); ++i) {
+            IndexOrder ix;
+            try {
+                ix = st.makeIndex(content.defs.at(i));
+            } catch (const EDatabaseError &) {
+                continue; // names a field the table lacks: not usable
+            }
+            if (!ix.byKey) {
+                if (content.ordersValid && !content.orders[size_t(i)].empty()) {
+                    ix.order = std::move(content.orders[size_t(i)]);
+                } else {
+                    st.sort(ix);
+                    indexesDirty_ = true;
+                }
+            }
+            if (kind.primary)
+                st.primary = std::move(ix);
+            else
+                st.secondary.push_back(std::move(ix));
+        }
+    }
+}
+
+void TableFile::saveIndexFiles()
+{
+    if (!store_ || !indexesDirty_ || !db_)
+        return;
+    const RecordStore &st = *store_;
+    if (st.generation < 0 || st.generation != readGeneration())
+        return; // another process changed the file: our orders are not its orders
+    // Slots are saved as ranks in key order, which is the slot numbering of the next load.
+    std::vector<quint32> rank(st.ids.size(), 0);
+    for (quint32 r = 0; r < st.byId.size(); ++r)
+        rank[st.byId[r]] = r;
+    auto write = [&](const QString &name, const std::vector<const IndexOrder *> &list) {
+        QSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            throw EDatabaseError(QStringLiteral("Cannot write index file: %1").arg(name));
+        QDataStream out(&file);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << IndexMagic << IndexVersion << quint32(list.size());
+        for (const IndexOrder *ix : list)
+            out << ix->def.name << ix->def.fields << qint32(ix->def.options);
+        out << qint64(st.generation) << quint32(st.byId.size())
+            << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]);
+        std::vector<quint32> ranks;
+        for (const IndexOrder *ix : list) {
+            if (ix->byKey) {
+                out << quint32(0);
+                continue;
+            }
+            ranks.resize(ix->order.size());
+            for (size_t i = 0; i < ranks.size(); ++i)
+                ranks[i] = rank[ix->order[i]];
+            out << quint32(ranks.size());
+            out.writeRawData(reinterpret_cast<const char *>(ranks.data()),
+                             int(ranks.size() * sizeof(quint32)));
+        }
+        if (out.status() != QDataStream::Ok || !file.commit())
+            throw EDatabaseError(QStringLiteral("Cannot write index file: %1").arg(name));
+    };
+    if (st.primary)
+        write(base_ + QStringLiteral(".px"), {&*st.primary});
+    if (!st.secondary.empty()) {
+        std::vector<const IndexOrder *> list;
+        for (const IndexOrder &ix : st.secondary)
+            list.push_back(&ix);
+        write(base_ + QStringLiteral(".xg0"), list);
+    }
+    indexesDirty_ = false;
+}
+
+bool TableFile::syncWithDisk()
+{
+    if (dataVersion() == dataVersion_)
+        return false;
+    store_ = loadRecords();
+    return true;
+}
+
+QString TableFile::storedValue(int field, const QString &value) const
+{
+    const TFieldDef &def = fields_.at(field);
+    switch (def.type) {
+    case TFieldType::ftString:
+        return def.size > 0 && value.size() > def.size ? value.left(def.size) : value;
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftCurrency: {
+        const QString t = value.trimmed();
+        if (t.isEmpty())
+            return QString();
+        bool ok = false;
+        if (def.type == TFieldType::ftCurrency) {
+            const double v = t.toDouble(&ok);
+            if (ok)
+                return QString::number(v, 'g', 17);
+        } else {
+            const qint64 v = t.toLongLong(&ok);
+            if (ok && (def.type != TFieldType::ftInteger || (v >= INT32_MIN && v <= INT32_MAX)))
+                return QString::number(v);
+        }
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(value, def.name));
+    }
+    default:
+        return value;
+    }
+}
+
+qint64 TableFile::commitChange(const std::function<void()> &change)
+{
+    if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if ((sqlite3_errcode(db_.get()) & 0xff) == SQLITE_BUSY)
+            throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path_));
+        fail(QStringLiteral("Cannot change table"));
+    }
+    try {
+        change();
+        Stmt bump(db_.get(), QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
+        if (!bump.ok() || bump.step() != SQLITE_DONE)
+            fail(QStringLiteral("Cannot change table"));
+        const qint64 gen = readGeneration();
+        if (sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("Cannot change table"));
+        // Another process wrote in between: our records are behind until the next re-read.
+        store_->generation = gen == store_->generation + 1 ? gen : -1;
+        indexesDirty_ = true;
+        return gen;
+    } catch (...) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+namespace {
+
+void bindValue(sqlite3_stmt *stmt, int index, const TFieldDef &def, const QString &value)
+{
+    if (value.isEmpty()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (def.type) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+    case TFieldType::ftCurrency:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    default:
+        sqlite3_bind_text16(stmt, index, value.constData(), int(value.size() * sizeof(QChar)),
+                            SQLITE_TRANSIENT);
+    }
+}
+
+} // namespace
+
+quint32 TableFile::append(const QStringList &values)
+{
+    const int keyField = store_->keyField;
+    QStringList stored;
+    for (int f = 0; f < fields_.size(); ++f)
+        stored << (f == keyField || f >= values.size() ? QString() : storedValue(f, values.at(f)));
+    qint64 id = 0;
+    commitChange([&] {
+        QString cols, marks;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f == keyField)
+                continue;
+            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        }
+        const QString sql = cols.isEmpty()
+                                ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
+                                : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
+        Stmt ins(db_.get(), sql);
+        if (!ins.ok())
+            fail(QStringLiteral("Cannot append to table"));
+        int b = 1;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField)
+                bindValue(ins.get(), b++, fields_.at(f), stored.at(f));
+        }
+        if (ins.step() != SQLITE_DONE)
+            fail(QStringLiteral("Cannot append to table"));
+        id = sqlite3_last_insert_rowid(db_.get());
+        // Further auto-increment fields carry the record's number too.
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
+                Stmt up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                       .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
+                sqlite3_bind_int64(up.get(), 1, id);
+                if (!up.ok() || up.step() != SQLITE_DONE)
+                    fail(QStringLiteral("Cannot append to table"));
+                stored[f] = QString::number(id);
+            }
+        }
+    });
+    const quint32 slot = store_->addSlot(id, stored);
+    store_->insertSlot(slot);
+    return slot;
+}
+
+quint32 TableFile::update(qint64 id, const QStringList &values)
+{
+    const int keyField = store_->keyField;
+    QStringList stored;
+    for (int f = 0; f < fields_.size(); ++f)
+        stored << (f == keyField || f >= values.size() ? QString() : storedValue(f, values.at(f)));
+    commitChange([&] {
+        QString sets;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
+                sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name) +
+                        QStringLiteral(" = ?");
+        }
+        if (sets.isEmpty())
+            return;
+        Stmt up(db_.get(),
+                QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, quoted(keyColumn_)));
+        if (!up.ok())
+            fail(QStringLiteral("Cannot change record"));
+        int b = 1;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
+                bindValue(up.get(), b++, fields_.at(f), stored.at(f));
+        }
+        sqlite3_bind_int64(up.get(), b, id);
+        if (up.step() != SQLITE_DONE)
+            fail(QStringLiteral("Cannot change record"));
+        if (sqlite3_changes(db_.get()) == 0)
+            throw EDatabaseError(QStringLiteral("Record was deleted by another user: %1").arg(path_));
+    });
+    const qint64 old = store_->slotOfId(id);
+    if (old >= 0) {
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc)
+                stored[f] = store_->text(quint32(old), f).toString();
+        }
+        store_->removeSlot(quint32(old));
+    }
+    const quint32 slot = store_->addSlot(id, stored);
+    store_->insertSlot(slot);
+    return slot;
+}
+
+void TableFile::remove(qint64 id)
+{
+    commitChange([&] {
+        Stmt del(db_.get(), QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
+        if (!del.ok())
+            fail(QStringLiteral("Cannot delete record"));
+        sqlite3_bind_int64(del.get(), 1, id);
+        if (del.step() != SQLITE_DONE)
+            fail(QStringLiteral("Cannot delete record"));
+    });
+    const qint64 slot = store_->slotOfId(id);
+    if (slot >= 0)
+        store_->removeSlot(quint32(slot));
+}
+
+void TableFile::flush()
+{
+    // In WAL mode a checkpoint first syncs the log to disk: after it every commit is durable.
+    Stmt q(db_.get(), QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    if (!q.ok())
+        fail(QStringLiteral("Cannot flush table"));
+    while (q.step() == SQLITE_ROW) {
+    }
+    if (sqlite3_errcode(db_.get()) != SQLITE_OK && sqlite3_errcode(db_.get()) != SQLITE_DONE)
+        fail(QStringLiteral("Cannot flush table"));
+}
+
+void TableFile::addIndex(const TIndexDef &def)
+{
+    RecordStore &st = *store_;
+    IndexOrder ix = st.makeIndex(def);
+    st.sort(ix);
+    if (def.options & ixPrimary) {
+        st.primary = std::move(ix);
+    } else {
+        auto same = std::find_if(st.secondary.begin(), st.secondary.end(), [&](const IndexOrder &o) {
+            return o.def.name.compare(def.name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != st.secondary.end())
+            *same = std::move(ix);
+        else
+            st.secondary.push_back(std::move(ix));
+    }
+    indexesDirty_ = true;
+    saveIndexFiles();
+}
+
+void TableFile::pack()
+{
+    auto engineFailure = [&] {
+        throw EPackEngineError(sqlite3_extended_errcode(db_.get()), engineMessage(db_.get()));
+    };
+    if (sqlite3_exec(db_.get(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        engineFailure();
+    if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+        engineFailure();
+    // Rebuild every order from the rewritten file.
+    store_ = loadRecords();
+    indexesDirty_ = true;
+    saveIndexFiles();
+}
+
+bool TableFile::isProtected() const
+{
+    return !pwHash_.isEmpty();
+}
+
+bool TableFile::acceptsAny(const QStringList &passwords)
+{
+    if (!isProtected())
+        return true;
+    for (const QString &p : passwords) {
+        const QByteArray h = pbkdf2(p, pwSalt_, pwIterations_);
+        if (h.size() == pwHash_.size() &&
+            CRYPTO_memcmp(h.constData(), pwHash_.constData(), size_t(h.size())) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TableFile::protect(const QString &password)
+{
+    // An access check only: the records themselves stay readable to anyone with the file.
+    QByteArray salt(16, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+        throw EDatabaseError(QStringLiteral("Cannot protect table: %1").arg(path_));
+    const QByteArray hash = pbkdf2(password, salt, PasswordIterations);
+    commitChange([&] {
+        Stmt put(db_.get(), QStringLiteral("INSERT OR REPLACE INTO kw_meta (key, value) VALUES (?, ?)"));
+        if (!put.ok())
+            fail(QStringLiteral("Cannot protect table"));
+        const struct {
+            const char *key;
+            QByteArray blob;
+            int number;
+        } rows[] = {
+            {"pw_salt", salt, 0}, {"pw_hash", hash, 0}, {"pw_iter", QByteArray(), PasswordIterations}};
+        for (const auto &row : rows) {
+            sqlite3_reset(put.get());
+            sqlite3_bind_text(put.get(), 1, row.key, -1, SQLITE_STATIC);
+            if (row.blob.isEmpty())
+                sqlite3_bind_int(put.get(), 2, row.number);
+            else
+                sqlite3_bind_blob(put.get(), 2, row.blob.constData(), int(row.blob.size()), SQLITE_TRANSIENT);
+            if (put.step() != SQLITE_DONE)
+                fail(QStringLiteral("Cannot protect table"));
+        }
+    });
+    pwSalt_ = salt;
+    pwHash_ = hash;
+    pwIterations_ = PasswordIterations;
+}
+
+void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, const QList<TIndexDef> &indexes)
+{
+    const QString path = canonical(dbPath);
+    if (inUse(path))
+        throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
+    if (fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table needs at least one field: %1").arg(path));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString &name = fields.at(i).name;
+        if (name.isEmpty())
+            throw EDatabaseError(QStringLiteral("A field has no name: %1").arg(path));
+        for (qsizetype j = 0; j < i; ++j) {
+            if (fields.at(j).name.compare(name, Qt::CaseInsensitive) == 0)
+                throw EDatabaseError(QStringLiteral("Duplicate field name '%1': %2").arg(name, path));
+        }
+        if (fields.at(i).type == TFieldType::ftString && fields.at(i).size <= 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' needs a size: %2").arg(name, path));
+    }
+    const QString base = basePath(path);
+    {
+        FdCloser lock;
+        lock.fd = lockFd(base, true, path);
+        for (const char *suffix : {".db-wal", ".db-shm", ".db-journal", ".px", ".xg0"})
+            QFile::remove(base + QLatin1String(suffix));
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throw EDatabaseError(QStringLiteral("Cannot replace table: %1").arg(path));
+
+        QString key;
+        for (const TFieldDef &f : fields) {
+            if (key.isEmpty() && f.type == TFieldType::ftAutoInc)
+                key = f.name;
+        }
+        QString columns;
+        if (key.isEmpty()) {
+            key = QStringLiteral("kw_rid");
+            while (std::any_of(fields.begin(), fields.end(), [&](const TFieldDef &f) {
+                return f.name.compare(key, Qt::CaseInsensitive) == 0;
+            }))
+                key += QLatin1Char('_');
+            columns = quoted(key) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        }
+        for (const TFieldDef &f : fields) {
+            if (!columns.isEmpty())
+                columns += QStringLiteral(", ");
+            columns +=
+                quoted(f.name) + QLatin1Char(' ') +
+                (f.name == key ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : columnType(f.type));
+        }
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::unique_ptr<sqlite3, DbCloser> db(raw);
+        auto failed = [&] {
+            throw EDatabaseError(
+                QStringLiteral("Cannot create table: %1 (%2)").arg(path, engineMessage(db.get())));
+        };
+        if (rc != SQLITE_OK)
+            failed();
+        const QString schema =
+            QStringLiteral(
+                "PRAGMA journal_mode=WAL; BEGIN;"
+                "CREATE TABLE kw_meta (key TEXT PRIMARY KEY, value);"
+                "CREATE TABLE kw_fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT "
+                "NULL, size INTEGER NOT NULL, required INTEGER NOT NULL);"
+                "CREATE TABLE records (%1);"
+                "INSERT INTO kw_meta VALUES ('format', 1), ('generation', 0);")
+                .arg(columns);
+        if (sqlite3_exec(db.get(), schema.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            failed();
+        {
+            Stmt meta(db.get(), QStringLiteral("INSERT INTO kw_meta VALUES ('key_column', ?)"));
+            const QByteArray k = key.toUtf8();
+            sqlite3_bind_text(meta.get(), 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+            if (!meta.ok() || meta.step() != SQLITE_DONE)
+                failed();
+            Stmt put(db.get(), QStringLiteral("INSERT INTO kw_fields VALUES (?, ?, ?, ?, ?)"));
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                const QByteArray name = fields.at(i).name.toUtf8();
+                sqlite3_reset(put.get());
+                sqlite3_bind_int(put.get(), 1, int(i));
+                sqlite3_bind_text(put.get(), 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(put.get(), 3, int(fields.at(i).type));
+                sqlite3_bind_int(put.get(), 4, fields.at(i).size);
+                sqlite3_bind_int(put.get(), 5, fields.at(i).required ? 1 : 0);
+                if (!put.ok() || put.step() != SQLITE_DONE)
+                    failed();
+            }
+        }
+        if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failed();
+    }
+    if (indexes.isEmpty())
+        return;
+    std::shared_ptr<TableFile> file = acquire(path, true);
+    for (const TIndexDef &def : indexes)
+        file->addIndex(def);
+}

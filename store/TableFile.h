@@ -1,0 +1,167 @@
+#pragma once
+
+#include "store/TTableDBF.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Texts of one file, packed into large blocks that never move, so a view may keep reading a
+// record's text after the record was changed or deleted through another table object.
+struct TextRef {
+    quint32 off = 0;
+    quint32 len = 0; // top bit: the text lives in the list of long texts, off is its index
+};
+
+class TextArena {
+public:
+    TextRef add(const char16_t *text, qsizetype size);
+    TextRef add(QStringView text)
+    {
+        return add(reinterpret_cast<const char16_t *>(text.data()), text.size());
+    }
+    const char16_t *data(TextRef ref) const
+    {
+        if (ref.len & LongBit)
+            return reinterpret_cast<const char16_t *>(long_[ref.off].constData());
+        return chunks_[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
+    }
+    static qsizetype size(TextRef ref) { return ref.len & ~LongBit; }
+    QStringView view(TextRef ref) const { return QStringView(data(ref), size(ref)); }
+    size_t bytes() const;
+
+private:
+    static constexpr quint32 ChunkBits = 20;
+    static constexpr quint32 ChunkSize = 1u << ChunkBits;
+    static constexpr quint32 LongBit = 0x80000000u;
+    static constexpr qsizetype LongText = 4096;
+    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    quint32 used_ = ChunkSize; // in the last block
+    std::vector<QString> long_;
+};
+
+// One index of the loaded records: the live record slots in the index's order.
+struct IndexOrder {
+    TIndexDef def;
+    std::vector<int> fields;
+    bool caseInsensitive = false;
+    bool byKey = false; // on the key field alone: the order of the records themselves
+    std::vector<quint32> order;
+};
+
+// The records of one file as loaded at one moment. A record changed through a table object gets
+// a new slot; the old slot keeps its text, marked dead, until the store is dropped.
+struct RecordStore {
+    QList<TFieldDef> fields;
+    int keyField = -1; // the auto-increment field numbered by the engine, -1 when there is none
+    std::vector<qint64> ids;
+    std::vector<quint8> dead;
+    std::vector<TextRef> refs; // slot * fieldCount + field
+    TextArena arena;
+    std::vector<quint32> byId; // live slots in key order
+    std::optional<IndexOrder> primary;
+    std::vector<IndexOrder> secondary;
+    qint64 generation = 0;
+    std::vector<std::vector<quint64>> signatures; // per field, filled on first use
+
+    int fieldCount() const { return int(fields.size()); }
+    QStringView text(quint32 slot, int field) const
+    {
+        return arena.view(refs[size_t(slot) * size_t(fields.size()) + size_t(field)]);
+    }
+    quint32 addSlot(qint64 id, const QStringList &values);
+    const std::vector<quint32> &orderOf(const IndexOrder *index) const
+    {
+        return (index == nullptr || index->byKey) ? byId : index->order;
+    }
+    const IndexOrder *findIndex(const QString &name) const; // "" gives the primary index or none
+    IndexOrder makeIndex(const TIndexDef &def) const;       // throws for an unknown field
+    void sort(IndexOrder &index) const;
+    // Compares two slots in the index's order; ties by key.
+    int compare(const IndexOrder &index, quint32 a, quint32 b) const;
+    // Compares a slot's leading index fields with the given key texts.
+    int compareKey(const IndexOrder &index, quint32 slot, const QStringList &key) const;
+    void insertSlot(quint32 slot);
+    void removeSlot(quint32 slot);
+    qint64 slotOfId(qint64 id) const; // live slot or -1
+};
+
+// A table file open in this process: the one SQLite connection and the one record store that
+// every table object open on the file shares. Obtained through acquire(); released when the
+// last table object lets go of it.
+class TableFile {
+public:
+    // Throws "Table does not exist", "Table is busy", a damaged file, a missing password.
+    static std::shared_ptr<TableFile> acquire(const QString &dbPath, bool exclusive);
+    // Whether any table object of this process has the file.
+    static bool inUse(const QString &dbPath);
+    // Replaces the table and its index files by an empty one.
+    static void create(const QString &dbPath, const QList<TFieldDef> &fields,
+                       const QList<TIndexDef> &indexes);
+    static QString canonical(const QString &dbPath);
+
+    ~TableFile();
+    TableFile(const TableFile &) = delete;
+    TableFile &operator=(const TableFile &) = delete;
+
+    const QString &path() const { return path_; }
+    bool exclusive() const { return exclusive_; }
+    const std::shared_ptr<RecordStore> &store() const { return store_; }
+    // Picks up another process's committed changes; true when the records were reloaded.
+    bool syncWithDisk();
+
+    // Each is committed at once; the values are complete records, by field position.
+    quint32 append(const QStringList &values);
+    quint32 update(qint64 id, const QStringList &values);
+    void remove(qint64 id);
+    void flush();
+    void addIndex(const TIndexDef &def);
+    void pack();
+    void protect(const QString &password);
+    bool isProtected() const;
+    bool acceptsAny(const QStringList &passwords);
+    // Cuts and normalises a value the way the field stores it.
+    QString storedValue(int field, const QString &value) const;
+
+private:
+    TableFile(const QString &path, bool exclusive);
+    void openDatabase();
+    void lockFile(bool exclusive);
+    void readSchema();
+    std::shared_ptr<RecordStore> loadRecords();
+    void loadIndexFiles(RecordStore &store);
+    void saveIndexFiles();
+    qint64 readGeneration();
+    qint64 dataVersion();
+    qint64 commitChange(const std::function<void()> &change);
+    [[noreturn]] void fail(const QString &what) const;
+
+    struct DbCloser {
+        void operator()(sqlite3 *db) const;
+    };
+    struct FdCloser {
+        int fd = -1;
+        ~FdCloser();
+    };
+
+    QString path_;
+    QString base_; // path without ".db"
+    bool exclusive_ = false;
+    std::unique_ptr<sqlite3, DbCloser> db_;
+    FdCloser lock_;
+    QString keyColumn_;
+    QList<TFieldDef> fields_;
+    std::shared_ptr<RecordStore> store_;
+    qint64 dataVersion_ = 0;
+    bool indexesDirty_ = false;
+    QByteArray pwSalt_, pwHash_;
+    int pwIterations_ = 0;
+};

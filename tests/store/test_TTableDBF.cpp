@@ -1,0 +1,457 @@
+#include "store/TTableDBF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A word table of the program's layout in a temporary directory.
+class WordTable : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString &suffix = QStringLiteral(".db")) const
+    {
+        return dir.filePath(QStringLiteral("kwirdel") + suffix);
+    }
+
+    void create(bool secondary = true)
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                         {QStringLiteral("Word"), TFieldType::ftString, 40, false},
+                         {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+        t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+        t.createTable();
+        if (secondary) {
+            t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
+            t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
+            t.addIndex(QStringLiteral("byWordDescription"), QStringLiteral("Word;Description"),
+                       ixCaseInsensitive);
+        }
+    }
+
+    void fill(const QList<QPair<QString, QString>> &records)
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.open();
+        for (const auto &r : records)
+            t.appendRecord({QVariant(), r.first, r.second});
+        t.flushBuffers();
+    }
+
+    static QStringList column(TTableDBF &t, const QString &field)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldAsString(field);
+        return out;
+    }
+};
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TEST_F(WordTable, AppendsAndReadsInCounterOrder)
+{
+    create();
+    fill({{"DOG", "An animal"}, {"CAT", "Another animal"}, {"ANT", "Small insect"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    EXPECT_TRUE(t.active());
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(column(t, "Word"), QStringList({"DOG", "CAT", "ANT"}));
+    EXPECT_EQ(column(t, "Counter"), QStringList({"1", "2", "3"}));
+    t.first();
+    EXPECT_EQ(t.fieldAsString("description"), "An animal"); // names ignore case
+    EXPECT_EQ(t.fieldIndex("Word"), 1);
+    EXPECT_EQ(t.rowFieldText(2, 2), "Small insect");
+}
+
+TEST_F(WordTable, SecondaryOrdersIgnoreCaseAndKeepAccentsBesideTheirLetters)
+{
+    create();
+    fill({{"zebra", "b"}, {"Eclair", "a"}, {"ecole", "c"}, {"\u00e9cu", "d"}, {"ETNA", "e"}, {"edam", "f"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName("byWord");
+    t.open();
+    EXPECT_EQ(column(t, "Word"), QStringList({"Eclair", "ecole", "\u00e9cu", "edam", "ETNA", "zebra"}));
+}
+
+TEST_F(WordTable, EqualKeysGoByCounter)
+{
+    create();
+    fill({{"same", "3"}, {"SAME", "1"}, {"Same", "2"}, {"a", "0"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName("byWord");
+    t.open();
+    EXPECT_EQ(column(t, "Description"), QStringList({"0", "3", "1", "2"}));
+    t.setIndexName("byWordDescription");
+    EXPECT_EQ(column(t, "Description"), QStringList({"0", "1", "2", "3"}));
+    t.setIndexName("byDescription");
+    EXPECT_EQ(column(t, "Word"), QStringList({"a", "SAME", "Same", "same"}));
+    t.setIndexName("");
+    EXPECT_EQ(column(t, "Description"), QStringList({"3", "1", "2", "0"}));
+}
+
+TEST_F(WordTable, CutsTextsToTheFieldSize)
+{
+    create();
+    const QString word45 = QString(45, QLatin1Char('W'));
+    const QString clue90 = QString(90, QChar(0x00e9));
+    fill({{word45, clue90}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    EXPECT_EQ(t.fieldAsString("Word"), QString(40, QLatin1Char('W')));
+    EXPECT_EQ(t.fieldAsString("Description"), QString(80, QChar(0x00e9)));
+    t.edit();
+    t.setFieldAsString("Word", QString(41, QLatin1Char('x')));
+    t.post();
+    t.refresh();
+    EXPECT_EQ(t.fieldAsString("Word"), QString(40, QLatin1Char('x')));
+}
+
+TEST_F(WordTable, CountersRiseAndAreNeverReused)
+{
+    create();
+    fill({{"A", ""}, {"B", ""}, {"C", ""}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    t.last();
+    t.deleteRecord();
+    t.close();
+    t.open();
+    t.appendRecord({QVariant(), "D", "x"});
+    EXPECT_EQ(column(t, "Counter"), QStringList({"1", "2", "4"}));
+    EXPECT_EQ(column(t, "Word"), QStringList({"A", "B", "D"}));
+}
+
+TEST_F(WordTable, EditPostAndDeleteAreStoredAtOnce)
+{
+    create();
+    fill({{"ONE", "first"}, {"TWO", "second"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    t.first();
+    t.edit();
+    t.setFieldAsString("Description", "changed");
+    t.post();
+    t.setRecNo(1);
+    t.deleteRecord();
+    EXPECT_EQ(t.recordCount(), 1);
+
+    TTableDBF other;
+    other.setTableName(path());
+    other.open();
+    EXPECT_EQ(column(other, "Description"), QStringList({"changed"}));
+}
+
+TEST_F(WordTable, CancelDropsTheEdit)
+{
+    create();
+    fill({{"ONE", "first"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    t.edit();
+    t.setFieldAsString("Word", "XX");
+    EXPECT_EQ(t.fieldAsString("Word"), "XX");
+    t.cancel();
+    EXPECT_EQ(t.fieldAsString("Word"), "ONE");
+    t.refresh();
+    EXPECT_EQ(t.fieldAsString("Word"), "ONE");
+}
+
+TEST_F(WordTable, ErrorsNameWhatFailed)
+{
+    create();
+    TTableDBF t;
+    t.setTableName(dir.filePath("missing.db"));
+    EXPECT_EQ(errorOf([&] { t.open(); }),
+              "Table does not exist: " + QFileInfo(dir.filePath("missing.db")).absoluteFilePath());
+    EXPECT_FALSE(t.active());
+
+    TTableDBF u;
+    u.setTableName(path());
+    u.setIndexName("byNothing");
+    EXPECT_EQ(errorOf([&] { u.open(); }), "Index not found: byNothing");
+    EXPECT_FALSE(u.active());
+    u.setIndexName("byWord");
+    u.open();
+    EXPECT_EQ(errorOf([&] { u.setIndexName("byNothing"); }), "Index not found: byNothing");
+    EXPECT_EQ(u.indexName(), "byWord");
+    EXPECT_EQ(errorOf([&] { u.fieldAsString("Clue"); }), "Field 'Clue' not found");
+    EXPECT_NE(errorOf([&] { u.setExclusive(true); }), "<no error>");
+}
+
+TEST_F(WordTable, BareNameIsLookedUpInTheCurrentDirectory)
+{
+    create();
+    fill({{"HERE", ""}});
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    TTableDBF t;
+    t.setTableName("kwirdel.DB");
+    EXPECT_NO_THROW(t.open());
+    EXPECT_EQ(t.fieldAsString("Word"), "HERE");
+    t.close();
+    QDir::setCurrent(old);
+    EXPECT_THROW(t.open(), EDatabaseError);
+}
+
+TEST_F(WordTable, IndexFilesExistExactlyWhenTheIndexesDo)
+{
+    create(false);
+    EXPECT_TRUE(QFile::exists(path(".px")));
+    EXPECT_FALSE(QFile::exists(path(".xg0")));
+    fill({{"B", "2"}, {"A", "1"}});
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.setIndexName("byWord");
+        EXPECT_EQ(errorOf([&] { t.open(); }), "Index not found: byWord");
+        t.addIndex("byWord", "Word", ixCaseInsensitive);
+        EXPECT_TRUE(QFile::exists(path(".xg0")));
+        t.open();
+        EXPECT_EQ(column(t, "Word"), QStringList({"A", "B"}));
+    }
+    ASSERT_TRUE(QFile::remove(path(".xg0")));
+    ASSERT_TRUE(QFile::remove(path(".px")));
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName("byWord");
+    EXPECT_EQ(errorOf([&] { t.open(); }), "Index not found: byWord");
+    t.setIndexName("");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 2); // no record is lost with the index files
+    t.close();
+    EXPECT_FALSE(QFile::exists(path(".xg0")));
+    EXPECT_FALSE(QFile::exists(path(".px")));
+}
+
+TEST_F(WordTable, CreateTableReplacesRecordsAndIndexFiles)
+{
+    create();
+    fill({{"OLD", ""}});
+    ASSERT_TRUE(QFile::exists(path(".xg0")));
+    create(false);
+    EXPECT_FALSE(QFile::exists(path(".xg0")));
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_EQ(t.fieldCount(), 3);
+    EXPECT_EQ(t.fieldName(2), "Description");
+}
+
+TEST_F(WordTable, CreateTableIsRefusedWhileTheTableIsOpen)
+{
+    create();
+    TTableDBF open;
+    open.setTableName(path());
+    open.open();
+    TTableDBF t;
+    t.setTableName(path());
+    t.fieldDefs() = {{QStringLiteral("Word"), TFieldType::ftString, 10, false}};
+    EXPECT_EQ(errorOf([&] { t.createTable(); }), "Table is busy: " + QFileInfo(path()).canonicalFilePath());
+}
+
+TEST_F(WordTable, DamagedDatabaseFailsAndIsKept)
+{
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray junk(4096, 'x');
+    f.write(junk);
+    f.close();
+    TTableDBF t;
+    t.setTableName(path());
+    const QString message = errorOf([&] { t.open(); });
+    EXPECT_TRUE(message.contains(QFileInfo(path()).canonicalFilePath())) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Table file is damaged")) << message.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+    EXPECT_FALSE(QFile::exists(path(".db-wal")));
+}
+
+TEST_F(WordTable, FilterCallbackSeesTheCandidateRecord)
+{
+    create();
+    fill({{"CAT", "pet"}, {"COW", "farm"}, {"DOG", "pet"}, {"CAB", "taxi"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName("byWord");
+    t.open();
+    const int word = t.fieldIndex("Word");
+    int calls = 0;
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+        ++calls;
+        accept = table.fieldText(word).startsWith('C') && table.fieldAsString("Description") != "farm";
+    });
+    EXPECT_EQ(t.recordCount(), 4); // filtering still off
+    t.setFiltered(true);
+    EXPECT_EQ(column(t, "Word"), QStringList({"CAB", "CAT"}));
+    EXPECT_EQ(calls, 4);
+    t.setIndexName("");
+    EXPECT_EQ(column(t, "Word"), QStringList({"CAT", "CAB"}));
+    t.setOnFilterRecord({});
+    EXPECT_EQ(t.recordCount(), 4);
+}
+
+TEST_F(WordTable, FreeFilterAndCallbackMustBothAccept)
+{
+    create();
+    fill({{"APPLE", "A fruit"}, {"ANT", "Insect"}, {"ACORN", "A nut"}, {"BEE", "A bug"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    t.setFiltered(true);
+    t.setFilter("word='A*' and description='A*'");
+    EXPECT_EQ(column(t, "Word"), QStringList({"APPLE", "ACORN"}));
+    t.setOnFilterRecord(
+        [](TTableDBF &table, bool &accept) { accept = table.fieldAsString("Word") != "ACORN"; });
+    EXPECT_EQ(column(t, "Word"), QStringList({"APPLE"}));
+    EXPECT_THROW(t.setFilter("word = and"), EDatabaseError);
+    EXPECT_EQ(t.filter(), "word='A*' and description='A*'");
+    EXPECT_EQ(column(t, "Word"), QStringList({"APPLE"}));
+    t.setFilter("");
+    EXPECT_EQ(column(t, "Word"), QStringList({"APPLE", "ANT", "BEE"}));
+}
+
+struct NearestCase {
+    const char *index;
+    const char *key;
+    int row;  // expected row
+    bool eof; // beyond the last key
+};
+
+class FindNearest : public WordTable, public ::testing::WithParamInterface<NearestCase> {};
+
+TEST_P(FindNearest, GoesToTheFirstKeyNotLessThanTheText)
+{
+    create();
+    // Counter: 1..5
+    fill({{"melon", "zest"},
+          {"Apple", "crunchy"},
+          {"\u00e9clair", "Sweet"},
+          {"banana", "yellow"},
+          {"APPLE", "green"}});
+    const NearestCase c = GetParam();
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName(c.index);
+    t.open();
+    t.findNearest(QString::fromUtf8(c.key));
+    EXPECT_EQ(t.recNo(), c.row);
+    EXPECT_EQ(t.eof(), c.eof);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOrder, FindNearest,
+    ::testing::Values(
+        // byWord: Apple(2) APPLE(5) banana(4) éclair(3) melon(1)
+        NearestCase{"byWord", "", 0, false}, NearestCase{"byWord", "apple", 0, false},
+        NearestCase{"byWord", "APPLF", 2, false}, NearestCase{"byWord", "ECL", 3, false},
+        NearestCase{"byWord", "\u00e9", 3, false}, NearestCase{"byWord", "m", 4, false},
+        NearestCase{"byWord", "zz", 4, true},
+        // byDescription: crunchy green Sweet yellow zest
+        NearestCase{"byDescription", "", 0, false}, NearestCase{"byDescription", "S", 2, false},
+        NearestCase{"byDescription", "ZEST", 4, false}, NearestCase{"byDescription", "zf", 4, true},
+        // byWordDescription compares the text with the word
+        NearestCase{"byWordDescription", "B", 2, false}, NearestCase{"byWordDescription", "\u00ff", 4, true},
+        // primary order by Counter
+        NearestCase{"", "", 0, false}, NearestCase{"", "3", 2, false}, NearestCase{"", "9", 4, true}));
+
+TEST_F(WordTable, TwoObjectsSeeEachOthersChangesAtTheNextReRead)
+{
+    create();
+    fill({{"A", "1"}, {"B", "2"}, {"C", "3"}});
+    TTableDBF main, editor;
+    main.setTableName(path());
+    main.setIndexName("byWord");
+    main.open();
+    editor.setTableName(path());
+    editor.setIndexName("byWord");
+    editor.open();
+
+    editor.appendRecord({QVariant(), "AA", "new"});
+    editor.setRecNo(2); // B
+    editor.deleteRecord();
+    editor.findNearest("C");
+    editor.edit();
+    editor.setFieldAsString("Description", "three");
+    editor.post();
+
+    // Not before the re-read: the old rows, deleted record included, stay readable.
+    EXPECT_EQ(main.recordCount(), 3);
+    EXPECT_EQ(main.rowFieldText(1, 1), "B");
+    EXPECT_EQ(main.rowFieldText(2, 2), "3");
+    main.setRecNo(1);
+    EXPECT_EQ(main.fieldAsString("Word"), "B");
+
+    main.refresh();
+    EXPECT_EQ(column(main, "Word"), QStringList({"A", "AA", "C"}));
+    EXPECT_EQ(column(main, "Description"), QStringList({"1", "new", "three"}));
+}
+
+TEST_F(WordTable, ExclusiveHoldsTheTableForOneObject)
+{
+    create();
+    TTableDBF a, b;
+    a.setTableName(path());
+    b.setTableName(path());
+    const QString busy = "Table is busy: " + QFileInfo(path()).canonicalFilePath();
+
+    a.setExclusive(true);
+    a.open();
+    EXPECT_EQ(errorOf([&] { b.open(); }), busy);
+    a.close();
+    b.open();
+    EXPECT_EQ(errorOf([&] { a.open(); }), busy); // exclusive needs nobody else
+    b.close();
+    EXPECT_NO_THROW(a.open());
+}
+
+TEST_F(WordTable, SignalsFollowTheViewAndTheCursor)
+{
+    create();
+    fill({{"A", ""}, {"B", ""}, {"C", ""}});
+    TTableDBF t;
+    t.setTableName(path());
+    int views = 0;
+    QList<int> moves;
+    QObject::connect(&t, &TTableDBF::viewChanged, [&] { ++views; });
+    QObject::connect(&t, &TTableDBF::currentChanged, [&](int row) { moves << row; });
+    t.open();
+    EXPECT_EQ(views, 1);
+    t.next();
+    t.next();
+    t.next(); // at the end: no move
+    EXPECT_EQ(moves, QList<int>({1, 2}));
+    EXPECT_TRUE(t.eof());
+    t.setIndexName("byWord");
+    EXPECT_EQ(views, 2);
+    EXPECT_EQ(t.recNo(), 0);
+    t.close();
+    EXPECT_EQ(views, 3);
+}
+
+} // namespace
