@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class TTableDBF;
+
+// The word table: one record per word with its clue, in the program directory.
+namespace WordTable {
+inline const QString FileName = QStringLiteral("kwirdel.db");
+inline const QString PrimaryIndexFile = QStringLiteral("kwirdel.px");
+// Its presence is the sign that the secondary indexes exist.
+inline const QString SecondaryIndexFile = QStringLiteral("kwirdel.xg0");
+
+// Fields in record order; the editor appends values by this position.
+inline const QString CounterField = QStringLiteral("Counter");
+inline const QString WordField = QStringLiteral("Word");
+inline const QString DescriptionField = QStringLiteral("Description");
+constexpr int WordSize = 40;
+constexpr int DescriptionSize = 80;
+
+inline const QString ByWord = QStringLiteral("byWord");
+inline const QString ByDescription = QStringLiteral("byDescription");
+inline const QString ByWordDescription = QStringLiteral("byWordDescription");
+} // namespace WordTable
+
+enum class TPrepareWay { Short, Long };
+
+// Points the table object at appDir + "kwirdel.db" and opens it. When "kwirdel.xg0" exists
+// the table is just opened and a failure leaves the object closed without a word (short way).
+// Otherwise the indexes are rebuilt first: "kwirdel.px" is deleted, the primary index and then
+// byWord, byDescription and byWordDescription are added, and the table is opened; the first
+// failure of these steps is raised (long way). appDir ends with "/".
+TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir);
+
+// Adds byWord, byDescription and byWordDescription, in that order, to a closed table object.
+void AddSecondaryIndexes(TTableDBF &table);
+
+// Fills FieldSpecs with the word table's three fields: "+ Counter", "S Word 40",
+// "S Description 80"; every other slot is emptied.
+void SetWordTableFieldSpecs();
