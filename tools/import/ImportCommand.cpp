@@ -1,0 +1,201 @@
+#include "tools/import/ImportCommand.h"
+
+#include "common/Errors.h"
+#include "tools/import/ProgressBar.h"
+#include "tools/import/WordImport.h"
+#include "tools/import/WordNetReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int kBadLinesShown = 100;
+
+const char *const kUsage =
+    "Usage: kwirdel-import [options] <table.db> <input>...\n"
+    "       kwirdel-import --export <table.db> [<output>]\n"
+    "\n"
+    "Makes the word table <table.db> from the inputs, or appends to it when it exists.\n"
+    "An input is a text file with one record per line (the word, then the clue after a tab,\n"
+    "\";\" or \",\"; quotes as spreadsheet programs write them; a word alone gets an empty clue)\n"
+    "or a WordNet database folder (one record per word sense). Text files are read as UTF-8;\n"
+    "bytes that are not UTF-8 are read as Latin-1. Words longer than 40 and clues longer than\n"
+    "80 characters are cut. All records of one run go in together or not at all.\n"
+    "\n"
+    "With --export, the table's records are written as tab-separated text in the order they\n"
+    "were added, to <output> or to the standard output; the import reads that text back.\n"
+    "\n"
+    "Options:\n"
+    "  -s, --separator <sep>  tab, semicolon, comma or auto (the default: detected per file)\n"
+    "      --skip-bad         skip bad lines without failing the run\n"
+    "      --create           only make a new table; never touch an existing one\n"
+    "      --export           write the table's records as text\n"
+    "  -q, --quiet            no progress bar and no summary\n"
+    "  -h, --help             show this text\n"
+    "\n"
+    "Exit status: 0 done; 1 failed, nothing changed; 2 records added but bad lines skipped;\n"
+    "64 wrong usage; 130 interrupted, nothing added.\n";
+
+struct Arguments {
+    bool help = false;
+    bool skipBad = false;
+    bool createOnly = false;
+    bool exportMode = false;
+    bool quiet = false;
+    Separator separator = Separator::Auto;
+    QStringList positional;
+};
+
+Arguments Parse(const QStringList &args)
+{
+    Arguments a;
+    bool optionsEnd = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (optionsEnd || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            a.positional << arg;
+        } else if (arg == QLatin1String("--")) {
+            optionsEnd = true;
+        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            a.help = true;
+        } else if (arg == QLatin1String("--skip-bad")) {
+            a.skipBad = true;
+        } else if (arg == QLatin1String("--create")) {
+            a.createOnly = true;
+        } else if (arg == QLatin1String("--export")) {
+            a.exportMode = true;
+        } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
+            a.quiet = true;
+        } else if (arg == QLatin1String("-s") || arg == QLatin1String("--separator")) {
+            if (i + 1 >= args.size())
+                throw EKwirdelError(QStringLiteral("%1 needs a value.").arg(arg));
+            a.separator = SeparatorFromName(args[++i]);
+        } else if (arg.startsWith(QLatin1String("--separator="))) {
+            a.separator = SeparatorFromName(arg.mid(12));
+        } else {
+            throw EKwirdelError(QStringLiteral("Unknown option %1.").arg(arg));
+        }
+    }
+    return a;
+}
+
+void Print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+int Export(const Arguments &a, std::FILE *out, std::FILE *err)
+{
+    if (a.positional.isEmpty() || a.positional.size() > 2)
+        throw EKwirdelError(QStringLiteral("--export takes a table and at most one output file."));
+    const QString output = a.positional.size() == 2 ? a.positional[1] : QStringLiteral("-");
+    ProgressBar bar(QStringLiteral("Writing"), !a.quiet && IsTerminal(err), err);
+    auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
+    qint64 written = 0;
+    if (output == QLatin1String("-")) {
+        std::fflush(out);
+        QFile file;
+        if (!file.open(out, QIODevice::WriteOnly))
+            throw EKwirdelError(QStringLiteral("Cannot write to the standard output."));
+        written = ExportTable(a.positional[0], file, progress);
+    } else {
+        // The output appears complete or not at all.
+        QSaveFile file(output);
+        if (!file.open(QIODevice::WriteOnly))
+            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+        written = ExportTable(a.positional[0], file, progress);
+        if (!file.commit())
+            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+    }
+    bar.finish();
+    if (!a.quiet)
+        Print(err, QStringLiteral("Wrote %1 records.").arg(written));
+    return kExitOk;
+}
+
+int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
+{
+    if (a.positional.size() < 2)
+        throw EKwirdelError(QStringLiteral("Give the table and at least one input."));
+    const QString tablePath = a.positional[0];
+    std::vector<WordEntry> records;
+    ImportTally tally;
+    const bool showBar = !a.quiet && IsTerminal(err);
+    for (qsizetype i = 1; i < a.positional.size(); ++i) {
+        const QString &input = a.positional[i];
+        ProgressBar bar(QStringLiteral("Reading %1").arg(QFileInfo(input).fileName()), showBar, err);
+        auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
+        const QFileInfo info(input);
+        if (!info.exists())
+            throw EKwirdelError(QStringLiteral("There is no input %1.").arg(input));
+        if (info.isDir())
+            ReadWordNet(input, records, tally, progress);
+        else
+            ReadWordListFile(input, a.separator, records, tally, progress);
+    }
+
+    const auto &bad = tally.badLines;
+    for (size_t k = 0; k < bad.size() && k < size_t(kBadLinesShown); ++k)
+        Print(err,
+              QStringLiteral("%1:%2: %3; line skipped").arg(bad[k].file).arg(bad[k].line).arg(bad[k].reason));
+    if (bad.size() > size_t(kBadLinesShown))
+        Print(err, QStringLiteral("... and %1 more bad lines").arg(bad.size() - kBadLinesShown));
+
+    ProgressBar bar(QStringLiteral("Writing"), showBar, err);
+    ImportOptions options;
+    options.createOnly = a.createOnly;
+    options.cancel = cancel;
+    options.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
+    const ImportResult result = ImportRecords(tablePath, records, options);
+    bar.finish();
+
+    if (!a.quiet) {
+        Print(out, QStringLiteral("%1 %2 records to %3.")
+                       .arg(result.created ? QStringLiteral("Made a new word table with")
+                                           : QStringLiteral("Added"))
+                       .arg(result.added)
+                       .arg(tablePath));
+        if (!bad.empty())
+            Print(out, QStringLiteral("Skipped %1 bad lines.").arg(bad.size()));
+        if (tally.wordsCut || tally.cluesCut)
+            Print(out, QStringLiteral("Cut %1 words to %2 characters and %3 clues to %4 characters.")
+                           .arg(tally.wordsCut)
+                           .arg(kWordSize)
+                           .arg(tally.cluesCut)
+                           .arg(kClueSize));
+    }
+    return bad.empty() || a.skipBad ? kExitOk : kExitLinesSkipped;
+}
+
+} // namespace
+
+int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
+                     const std::atomic<bool> *cancel)
+{
+    Arguments a;
+    try {
+        a = Parse(arguments);
+    } catch (const EKwirdelError &e) {
+        Print(err, QStringLiteral("kwirdel-import: %1 Try --help.").arg(e.message()));
+        return kExitUsage;
+    }
+    if (a.help) {
+        std::fputs(kUsage, out);
+        return kExitOk;
+    }
+    try {
+        return a.exportMode ? Export(a, out, err) : Import(a, out, err, cancel);
+    } catch (const EAbort &) {
+        Print(err, QStringLiteral("kwirdel-import: interrupted; nothing was added."));
+        return kExitCancelled;
+    } catch (const EKwirdelError &e) {
+        Print(err, QStringLiteral("kwirdel-import: %1").arg(e.message()));
+        return a.positional.size() < 2 && !a.exportMode ? kExitUsage : kExitFailed;
+    } catch (const std::exception &e) {
+        Print(err, QStringLiteral("kwirdel-import: %1").arg(QString::fromLocal8Bit(e.what())));
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,118 @@
+#include "tools/import/WordNetReader.h"
+
+#include "common/Errors.h"
+#include "tools/import/TextDecoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Adjectives may carry a syntactic marker glued to the word: "(a)", "(p)" or "(ip)".
+QStringView WithoutMarker(QStringView word)
+{
+    for (const auto marker : {QStringView(u"(a)"), QStringView(u"(p)"), QStringView(u"(ip)")}) {
+        if (word.endsWith(marker))
+            return word.chopped(marker.size());
+    }
+    return word;
+}
+
+bool IsDigits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList WordNetDataFiles(const QString &folder)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const char *name : {"data.noun", "data.verb", "data.adj", "data.adv"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        if (QFileInfo(path).isFile())
+            files << path;
+    }
+    return files;
+}
+
+void ParseWordNetData(QStringView text, const QString &fileName, std::vector<WordEntry> &records,
+                      ImportTally &tally)
+{
+    int lineNo = 0;
+    for (const QStringView rawLine : text.tokenize(u'\n')) {
+        ++lineNo;
+        QStringView line = rawLine;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u' '))
+            continue;
+        auto bad = [&](const QString &reason) { tally.badLines.push_back({fileName, lineNo, reason}); };
+
+        const qsizetype bar = line.indexOf(u" | ");
+        const QStringView head = bar < 0 ? line : line.first(bar);
+        const QList<QStringView> tokens = head.split(u' ', Qt::SkipEmptyParts);
+        if (tokens.size() < 4 || !IsDigits(tokens[0])) {
+            bad(QStringLiteral("not a synset line"));
+            continue;
+        }
+        bool ok = false;
+        const int wordCount = tokens[3].toInt(&ok, 16);
+        if (!ok || wordCount < 1 || tokens.size() < 4 + 2 * wordCount) {
+            bad(QStringLiteral("the word count \"%1\" does not match the words").arg(tokens[3]));
+            continue;
+        }
+        QString clue;
+        if (bar >= 0) {
+            QStringView gloss = line.sliced(bar + 3);
+            const qsizetype semicolon = gloss.indexOf(u';');
+            if (semicolon >= 0)
+                gloss = gloss.first(semicolon);
+            clue = CleanText(gloss);
+        }
+        for (int w = 0; w < wordCount; ++w) {
+            WordEntry entry;
+            entry.word = CleanText(WithoutMarker(tokens[4 + 2 * w]).toString().replace(u'_', u' '));
+            if (entry.word.isEmpty())
+                continue;
+            entry.clue = clue;
+            FitEntry(entry, tally);
+            records.push_back(std::move(entry));
+        }
+    }
+}
+
+void ReadWordNet(const QString &folder, std::vector<WordEntry> &records, ImportTally &tally,
+                 const ProgressFunction &progress)
+{
+    const QStringList files = WordNetDataFiles(folder);
+    if (files.isEmpty())
+        throw EKwirdelError(
+            QStringLiteral("%1 is not a WordNet database folder: it holds none of data.noun, data.verb, "
+                           "data.adj and data.adv.")
+                .arg(folder));
+    qint64 total = 0;
+    for (const QString &path : files)
+        total += QFileInfo(path).size();
+    qint64 done = 0;
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        ParseWordNetData(DecodeUtf8OrLatin1(bytes), path, records, tally);
+        done += bytes.size();
+        if (progress)
+            progress(done, total);
+    }
+}
