@@ -1,6 +1,220 @@
 #include "report/PrintUnit.h"
 
+#include "app/Application.h"
+#include "app/WindowServices.h"
+#include "report/TableDataSource.h"
+#include "store/TTableDBF.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPalette>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolBar>
+
+#ifndef KWIRDEL_VERSION
+#define KWIRDEL_VERSION "1.0.0"
+#endif
+
+const QString kReportTitle = QStringLiteral("Kwirdel - print preview");
+const QString kReportFooterText = QStringLiteral("Kwirdel " KWIRDEL_VERSION);
+
+namespace {
+
+TReportFont Arial(qreal pointSize, bool underline = false)
+{
+    TReportFont font;
+    font.family = QStringLiteral("Arial");
+    font.pointSize = pointSize;
+    font.underline = underline;
+    return font;
+}
+
+TReportElement Underlined(TReportElement element)
+{
+    element.lineBelow = true;
+    return element;
+}
+
+void SetTextColor(std::optional<TReportBand> &band, const QColor &color)
+{
+    if (band)
+        for (auto &element : band->elements)
+            element.font.color = color;
+}
+
+// The progress window for long reports; it appears only when the work takes a while.
+class TReportProgress {
+public:
+    TReportProgress(QWidget *owner, const QString &text, int maximum)
+        : dialog_(text, QString(), 0, maximum, owner)
+    {
+        dialog_.setWindowTitle(kReportTitle);
+        dialog_.setCancelButton(nullptr);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(400);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+    }
+    // Modal: setting the value lets the pending window messages run.
+    void step(int value) { dialog_.setValue(std::min(value, dialog_.maximum())); }
+
+private:
+    QProgressDialog dialog_;
+};
+
+void SetUpPrinter(QPrinter &printer)
+{
+    printer.setDocName(kReportTitle);
+    printer.setCreator(QStringLiteral("Kwirdel"));
+    printer.setFullPage(true);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    printer.setCopyCount(1);
+    printer.setDuplex(QPrinter::DuplexNone);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setPaperSource(QPrinter::Auto);
+}
+
+} // namespace
+
 TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
 {
-    setFixedSize(190, 297);
+    setWindowTitle(kReportTitle);
+    QuickRep1.page.paper = QSizeF(210, 297);
+    QuickRep1.page.margins = QMarginsF(10, 10, 10, 10);
+    QuickRep1.printIfEmpty = true;
+
+    QuickRep1.title = TReportBand{QStringLiteral("QRBand1"), TBandKind::Title, 6.61, {}};
+    QuickRep1.title->elements.push_back(
+        TReportElement::label(QStringLiteral("QRLabel1"), QStringLiteral("Kwirdel"),
+                              QRectF(-0.26, 2.12, 190.24, 4.23), Arial(10), Qt::AlignHCenter));
+
+    QuickRep1.columnHeader = TReportBand{QStringLiteral("QRBand2"), TBandKind::ColumnHeader, 7.41, {}};
+    QuickRep1.columnHeader->elements.push_back(Underlined(TReportElement::label(
+        QStringLiteral("QRLabel2"), QStringLiteral("Word"), QRectF(0, 2.12, 59.53, 4.23), Arial(10, true))));
+    QuickRep1.columnHeader->elements.push_back(
+        Underlined(TReportElement::label(QStringLiteral("QRLabel3"), QStringLiteral("Description"),
+                                         QRectF(61.38, 2.12, 127.26, 4.23), Arial(10))));
+
+    TReportGroup group;
+    group.header = TReportBand{QStringLiteral("QRGroup1"), TBandKind::GroupHeader, 0, {}};
+    // The first character of the word, compared exactly: 'a' and 'A' are different groups.
+    group.expression = LeadingCharacters(QStringLiteral("Word"), 1);
+    group.forceNewPage = true;
+    QuickRep1.group = group;
+
+    QuickRep1.detail = TReportBand{QStringLiteral("QRBand3"), TBandKind::Detail, 5.29, {}};
+    QuickRep1.detail->elements.push_back(TReportElement::dataField(
+        QStringLiteral("QRDBText1"), QStringLiteral("Word"), QRectF(0, 2.12, 59.53, 4.00), Arial(8)));
+    QuickRep1.detail->elements.push_back(
+        TReportElement::dataField(QStringLiteral("QRDBText2"), QStringLiteral("Description"),
+                                  QRectF(61.38, 2.12, 127.26, 4.00), Arial(8)));
+
+    QuickRep1.pageFooter = TReportBand{QStringLiteral("QRBand4"), TBandKind::PageFooter, 8.47, {}};
+    QuickRep1.pageFooter->elements.push_back(Underlined(TReportElement::label(
+        QStringLiteral("QRLabel4"), kReportFooterText, QRectF(0, 2.12, 39.95, 4.23), Arial(10))));
+}
+
+TPreparedReport TPrintForm::Prepare(TReportDataSource &source, const std::function<void(int, int)> &progress)
+{
+    const QColor text = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    SetTextColor(QuickRep1.title, text);
+    SetTextColor(QuickRep1.columnHeader, text);
+    SetTextColor(QuickRep1.detail, text);
+    SetTextColor(QuickRep1.pageFooter, text);
+    if (QuickRep1.group)
+        for (auto &element : QuickRep1.group->header.elements)
+            element.font.color = text;
+    return QuickRep1.prepare(source, progress);
+}
+
+void TPrintForm::RenderPdf(TReportDataSource &source, const QString &fileName)
+{
+    Prepare(source).writePdf(fileName, kReportTitle);
+}
+
+void TPrintForm::RenderPdf(TTableDBF *table, const QString &fileName)
+{
+    TTableDataSource source(table);
+    const TPreparedReport prepared = Prepare(source);
+    source.finish();
+    prepared.writePdf(fileName, kReportTitle);
+}
+
+void TPrintForm::Preview(TTableDBF *table)
+{
+    QCoreApplication::processEvents();
+    QWidget *owner = QApplication::activeWindow();
+
+    TTableDataSource source(table);
+    const int records = source.active() ? table->recordCount() : 0;
+    TPreparedReport prepared;
+    {
+        TReportProgress progress(owner, QStringLiteral("Preparing the pages..."), std::max(records, 1));
+        prepared = Prepare(source, [&progress](int read, int) { progress.step(read); });
+    }
+    source.finish();
+
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPrinter(printer);
+    QPrintPreviewDialog dialog(&printer, owner);
+    dialog.setWindowTitle(kReportTitle);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+            Guarded([&prepared, &dialog](QPrinter *target) {
+                TReportProgress progress(&dialog, QStringLiteral("Drawing the pages..."),
+                                         std::max(prepared.pageCount(), 1));
+                prepared.print(*target, [&progress](int pages) { progress.step(pages); });
+            }));
+
+    // Saving the prepared report means writing it as a PDF file.
+    auto *savePdf = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                QStringLiteral("Save as PDF"), &dialog);
+    savePdf->setObjectName(QStringLiteral("savePdfAction"));
+    connect(savePdf, &QAction::triggered, &dialog, Guarded([&prepared, &dialog](bool) {
+                const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                QString file = QFileDialog::getSaveFileName(&dialog, QStringLiteral("Save as PDF"),
+                                                            folder + QStringLiteral("/wordlist.pdf"),
+                                                            QStringLiteral("PDF files (*.pdf)"));
+                if (file.isEmpty())
+                    return;
+                if (QFileInfo(file).suffix().isEmpty())
+                    file += QStringLiteral(".pdf");
+                BeginWait();
+                try {
+                    prepared.writePdf(file, kReportTitle);
+                } catch (...) {
+                    EndWait();
+                    throw;
+                }
+                EndWait();
+            }));
+    auto *close = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogCloseButton),
+                              QStringLiteral("Close"), &dialog);
+    close->setObjectName(QStringLiteral("closeAction"));
+    connect(close, &QAction::triggered, &dialog, &QDialog::reject);
+    if (auto *toolBar = dialog.findChild<QToolBar *>()) {
+        // The layout is fixed to A4 portrait: turning the paper would only cut the pages.
+        for (QAction *action : toolBar->actions())
+            if (action->objectName() == QLatin1String("portraitAction") ||
+                action->objectName() == QLatin1String("landscapeAction"))
+                action->setVisible(false);
+        toolBar->addSeparator();
+        toolBar->addAction(savePdf);
+        toolBar->addAction(close);
+    } else {
+        dialog.addAction(savePdf);
+        dialog.addAction(close);
+    }
+
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialog.exec();
 }
