@@ -1,0 +1,152 @@
+#include "store/TTableDBF.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+namespace {
+
+class TableProcess : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("kwirdel.db")); }
+
+    void SetUp() override
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                         {QStringLiteral("Word"), TFieldType::ftString, 40, false},
+                         {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+        t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+        t.createTable();
+        t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
+    }
+
+    // Starts the child and waits for its first line.
+    std::unique_ptr<QProcess> start(const QStringList &args, QString *firstLine = nullptr)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(KW_TABLE_CHILD), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        while (!p->canReadLine() && p->state() == QProcess::Running)
+            p->waitForReadyRead(100);
+        const QString line = QString::fromUtf8(p->readLine()).trimmed();
+        if (firstLine)
+            *firstLine = line;
+        return p;
+    }
+
+    QString run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(KW_TABLE_CHILD), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    QString busy() const
+    {
+        return QStringLiteral("error: Table is busy: ") + QFileInfo(path()).canonicalFilePath();
+    }
+};
+
+TEST_F(TableProcess, EveryReportedAppendSurvivesSigkill)
+{
+    std::set<int> reported;
+    int next = 1;
+    QRandomGenerator rng(20261215);
+    for (int round = 0; round < 6; ++round) {
+        auto child = start({QStringLiteral("append"), path(), QString::number(next)});
+        QThread::msleep(rng.bounded(50, 400));
+        ::kill(pid_t(child->processId()), SIGKILL);
+        child->waitForFinished(10000);
+        const QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("posted ")))
+                reported.insert(line.mid(7).toInt());
+        }
+        // The table must read, in both orders, with every reported record whole.
+        TTableDBF t;
+        t.setTableName(path());
+        ASSERT_NO_THROW(t.open()) << "round " << round;
+        std::set<int> found;
+        int highest = 0;
+        for (t.first(); !t.eof(); t.next()) {
+            const QString word = t.fieldAsString(QStringLiteral("Word"));
+            ASSERT_TRUE(word.startsWith(QLatin1Char('W'))) << word.toStdString();
+            const int n = word.mid(1).toInt();
+            EXPECT_EQ(t.fieldAsString(QStringLiteral("Description")),
+                      QStringLiteral("clue %1 ").arg(n).repeated(4).left(80));
+            found.insert(n);
+            highest = std::max(highest, n);
+        }
+        for (const int n : reported)
+            ASSERT_TRUE(found.count(n)) << "record " << n << " was reported posted but is missing";
+        t.setIndexName(QStringLiteral("byWord"));
+        EXPECT_EQ(size_t(t.recordCount()), found.size());
+        next = highest + 1;
+    }
+    EXPECT_GT(reported.size(), 6u);
+}
+
+TEST_F(TableProcess, ExclusiveIsRefusedToAndByAnotherProcess)
+{
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.setExclusive(true);
+        t.open();
+        EXPECT_EQ(run({QStringLiteral("try"), path(), QStringLiteral("0")}), busy());
+    }
+    EXPECT_EQ(run({QStringLiteral("try"), path(), QStringLiteral("1")}), QStringLiteral("open"));
+
+    QString first;
+    auto holder = start({QStringLiteral("hold"), path(), QStringLiteral("0")}, &first);
+    ASSERT_EQ(first, QStringLiteral("open"));
+    TTableDBF shared, exclusive;
+    shared.setTableName(path());
+    EXPECT_NO_THROW(shared.open());
+    shared.close();
+    exclusive.setTableName(path());
+    exclusive.setExclusive(true);
+    try {
+        exclusive.open();
+        ADD_FAILURE() << "exclusive open succeeded while another process had the table";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(QStringLiteral("error: ") + e.message(), busy());
+    }
+    holder->closeWriteChannel();
+    ASSERT_TRUE(holder->waitForFinished(10000));
+    EXPECT_NO_THROW(exclusive.open());
+}
+
+TEST_F(TableProcess, AnotherProcessesAppendIsSeenAtTheNextReRead)
+{
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    t.appendRecord({QVariant(), QStringLiteral("ZED"), QStringLiteral("mine")});
+    EXPECT_EQ(run({QStringLiteral("append-one"), path(), QStringLiteral("ALPHA")}), QStringLiteral("done"));
+    EXPECT_EQ(t.recordCount(), 1);
+    t.refresh();
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.rowFieldText(0, 1), QStringLiteral("ALPHA"));
+    EXPECT_EQ(t.rowFieldText(1, 1), QStringLiteral("ZED"));
+    // Our own next append lands after the other process's record.
+    t.appendRecord({QVariant(), QStringLiteral("MID"), QString()});
+    t.setIndexName(QString());
+    EXPECT_EQ(t.rowFieldText(2, 0), QStringLiteral("3"));
+}
+
+} // namespace
