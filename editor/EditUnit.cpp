@@ -57,14 +57,14 @@ TEForm::TEForm(QWidget *parent) : QDialog(parent)
     setTabOrder(Edit1, Edit2);
 
     DFWImageButton1 = new TDFWImageButton(this);
-    DFWImageButton1->setGeometry(12, 157, 115, 43);
     DFWImageButton1->loadFaces(QStringLiteral("record_save"));
+    DFWImageButton1->setGeometry(12, 157, 115, 43);
     DFWImageButton1->setHint(QStringLiteral("Save changes"));
     connect(DFWImageButton1, &TDFWImageButton::clicked, this, &TEForm::DFWImageButton1Click);
 
     DFWImageButton2 = new TDFWImageButton(this);
-    DFWImageButton2->setGeometry(128, 157, 115, 43);
     DFWImageButton2->loadFaces(QStringLiteral("record_cancel"));
+    DFWImageButton2->setGeometry(128, 157, 115, 43);
     DFWImageButton2->setHint(QStringLiteral("Cancel editing"));
     connect(DFWImageButton2, &TDFWImageButton::clicked, this, &TEForm::DFWImageButton2Click);
 }

@@ -145,8 +145,8 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     };
     for (const auto &b : buttons) {
         auto *button = new TDFWImageButton(this);
-        button->setGeometry(15, b.top, 120, 45);
         button->loadFaces(QLatin1String(b.faces));
+        button->setGeometry(15, b.top, 120, 45);
         button->setHint(QLatin1String(b.hint));
         connect(button, &TDFWImageButton::clicked, this,
                 Guarded([this, handler = b.handler] { (this->*handler)(); }));
