@@ -1,0 +1,211 @@
+#include "store/WordTable.h"
+
+#include "store/TTableDBF.h"
+#include "store/bdeunit.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace WordTable;
+
+// A program directory holding a word table, prepared the way the main window does it.
+class Prepare : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString appDir;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        appDir = dir.path() + u'/';
+        TSession::Default().RemoveAllPasswords();
+    }
+    void TearDown() override
+    {
+        FieldSpecs.clear();
+        FieldSpecCount = 0;
+    }
+
+    QString file(const QString &name) const { return appDir + name; }
+
+    // A table of the word layout with records and all four indexes, as after a normal run.
+    void makeTable(const QString &inDir, bool secondary = true)
+    {
+        TTableDBF t;
+        SetWordTableFieldSpecs();
+        CreateTableFromSpec(t, inDir + FileName, QString());
+        if (secondary)
+            AddSecondaryIndexes(t);
+        t.open();
+        t.appendRecord({QVariant(), "pear", "Zesty fruit"});
+        t.appendRecord({QVariant(), "Apple", "red fruit"});
+        t.appendRecord({QVariant(), "banana", "Curved fruit"});
+        t.close();
+    }
+
+    static QStringList words(TTableDBF &t)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldAsString(WordField);
+        return out;
+    }
+
+    struct Stamp {
+        QByteArray hash;
+        QDateTime modified;
+        bool operator==(const Stamp &) const = default;
+    };
+    Stamp stamp(const QString &name) const
+    {
+        QFile f(file(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return {QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256),
+                QFileInfo(f).lastModified()};
+    }
+};
+
+TEST_F(Prepare, AllFilesPresentOpensWithoutTouchingAnIndex)
+{
+    makeTable(appDir);
+    const Stamp px = stamp(PrimaryIndexFile), xg0 = stamp(SecondaryIndexFile);
+    ASSERT_FALSE(px.hash.isEmpty());
+    ASSERT_FALSE(xg0.hash.isEmpty());
+
+    TTableDBF t;
+    EXPECT_EQ(PrepareWordTable(t, appDir), TPrepareWay::Short);
+    EXPECT_TRUE(t.active());
+    EXPECT_EQ(t.tableName(), file(FileName));
+    EXPECT_TRUE(t.indexName().isEmpty());
+    EXPECT_EQ(words(t), QStringList({"pear", "Apple", "banana"})); // primary order: appending
+    EXPECT_EQ(stamp(PrimaryIndexFile), px);
+    EXPECT_EQ(stamp(SecondaryIndexFile), xg0);
+}
+
+TEST_F(Prepare, MissingSecondaryIndexFileRebuildsAllFourIndexes)
+{
+    makeTable(appDir);
+    ASSERT_TRUE(QFile::remove(file(SecondaryIndexFile)));
+    // A damaged primary index is thrown away, not trusted.
+    {
+        QFile px(file(PrimaryIndexFile));
+        ASSERT_TRUE(px.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        px.write("not an index");
+    }
+
+    TTableDBF t;
+    EXPECT_EQ(PrepareWordTable(t, appDir), TPrepareWay::Long);
+    EXPECT_TRUE(t.active());
+    EXPECT_TRUE(QFile::exists(file(PrimaryIndexFile)));
+    EXPECT_TRUE(QFile::exists(file(SecondaryIndexFile)));
+    EXPECT_EQ(words(t), QStringList({"pear", "Apple", "banana"}));
+    t.setIndexName(ByWord);
+    EXPECT_EQ(words(t), QStringList({"Apple", "banana", "pear"}));
+    t.setIndexName(ByDescription);
+    EXPECT_EQ(words(t), QStringList({"banana", "Apple", "pear"}));
+    t.setIndexName(ByWordDescription);
+    EXPECT_EQ(words(t), QStringList({"Apple", "banana", "pear"}));
+    t.close();
+
+    TTableDBF again;
+    EXPECT_EQ(PrepareWordTable(again, appDir), TPrepareWay::Short);
+    EXPECT_TRUE(again.active());
+}
+
+TEST_F(Prepare, TableWithOnlyItsPrimaryIndexGetsTheSecondaryOnes)
+{
+    makeTable(appDir, false); // as left by "Create new database"
+    ASSERT_FALSE(QFile::exists(file(SecondaryIndexFile)));
+    TTableDBF t;
+    EXPECT_EQ(PrepareWordTable(t, appDir), TPrepareWay::Long);
+    t.setIndexName(ByWord);
+    EXPECT_EQ(words(t), QStringList({"Apple", "banana", "pear"}));
+}
+
+TEST_F(Prepare, MissingTableWithSecondaryIndexFileIsSilentAndLeavesTheObjectClosed)
+{
+    makeTable(appDir);
+    ASSERT_TRUE(QFile::remove(file(FileName)));
+    TTableDBF t;
+    EXPECT_NO_THROW(EXPECT_EQ(PrepareWordTable(t, appDir), TPrepareWay::Short));
+    EXPECT_FALSE(t.active());
+}
+
+TEST_F(Prepare, DamagedTableOnTheShortWayIsSilent)
+{
+    makeTable(appDir);
+    {
+        QFile db(file(FileName));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        db.write(QByteArray(4096, 'x'));
+    }
+    TTableDBF t;
+    EXPECT_NO_THROW(PrepareWordTable(t, appDir));
+    EXPECT_FALSE(t.active());
+}
+
+TEST_F(Prepare, NoTableAndNoSecondaryIndexFileRaisesExactlyOneError)
+{
+    TTableDBF t;
+    int errors = 0;
+    QString message;
+    try {
+        PrepareWordTable(t, appDir);
+    } catch (const EDatabaseError &e) {
+        ++errors;
+        message = e.message();
+    }
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(t.active());
+    EXPECT_FALSE(QFile::exists(file(FileName)));
+}
+
+TEST_F(Prepare, UsesTheProgramDirectoryWhateverTheCurrentDirectory)
+{
+    makeTable(appDir);
+    QTemporaryDir elsewhere;
+    const QString otherDir = elsewhere.path() + u'/';
+    {
+        TTableDBF other;
+        other.setTableName(otherDir + FileName);
+        other.fieldDefs() = {{"Counter", TFieldType::ftAutoInc, 0, false},
+                             {"Word", TFieldType::ftString, 40, false},
+                             {"Description", TFieldType::ftString, 80, false}};
+        other.indexDefs() = {{QString(), "Counter", ixPrimary}};
+        other.createTable();
+        other.open();
+        other.appendRecord({QVariant(), "decoy", "in the current directory"});
+    }
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    TTableDBF t;
+    PrepareWordTable(t, appDir);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(t.filePath(), QFileInfo(file(FileName)).absoluteFilePath());
+    EXPECT_EQ(words(t), QStringList({"pear", "Apple", "banana"}));
+}
+
+TEST(WordTableSpecs, DescribeTheWordRecord)
+{
+    FieldSpecs[7] = QStringLiteral("left over");
+    SetWordTableFieldSpecs();
+    EXPECT_EQ(FieldSpecCount, 3);
+    EXPECT_EQ(FieldSpecs[1], QStringLiteral("+ Counter"));
+    EXPECT_EQ(FieldSpecs[2], QStringLiteral("S Word 40"));
+    EXPECT_EQ(FieldSpecs[3], QStringLiteral("S Description 80"));
+    EXPECT_TRUE(FieldSpecs[7].isEmpty());
+    FieldSpecs.clear();
+    FieldSpecCount = 0;
+}
+
+} // namespace
