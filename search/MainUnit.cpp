@@ -1,6 +1,650 @@
 #include "search/MainUnit.h"
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+#include "app/AboutUnit.h"
+#include "app/Application.h"
+#include "app/Forms.h"
+#include "app/WindowServices.h"
+#include "common/Errors.h"
+#include "common/TextUtils.h"
+#include "controls/Art.h"
+#include "controls/ClipboardActions.h"
+#include "controls/TCharLed.h"
+#include "controls/TDFWImageButton.h"
+#include "controls/WindowDragger.h"
+#include "editor/EditorUnit.h"
+#include "report/PrintUnit.h"
+#include "search/RecordFilter.h"
+#include "search/SearchHistory.h"
+#include "search/WordGridModel.h"
+#include "store/TTableDBF.h"
+#if __has_include("store/WordTable.h") && __has_include("store/bdeunit.h")
+#include "store/WordTable.h"
+#include "store/bdeunit.h"
+#define KW_TABLE_PREP 1
+#endif
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QFrame>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+
+namespace {
+
+QFont ArialPx(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+const QColor kInputColor(255, 255, 144);
+const QColor kFixedColor(192, 220, 192);
+
+// The wait cursor of one command, released however the command ends.
+class WaitScope {
+public:
+    WaitScope() { BeginWait(); }
+    ~WaitScope() { EndWait(); }
+    WaitScope(const WaitScope &) = delete;
+    WaitScope &operator=(const WaitScope &) = delete;
+};
+
+void ShowDigits(const QString &digits, TCharLed *tens, TCharLed *units)
+{
+    tens->setValue(digits.size() > 0 ? digits[0] : QLatin1Char(' '));
+    units->setValue(digits.size() > 1 ? digits[1] : QLatin1Char(' '));
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : TMainForm(AppDir(), parent) {}
+
+TMainForm::TMainForm(const QString &programDir, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programDir_(programDir),
+      query_(std::make_unique<WordQuery>())
+{
+    if (!programDir_.endsWith(QLatin1Char('/')))
+        programDir_ += QLatin1Char('/');
+    CreateControls();
+    CreatePopupMenu();
+    ConnectHandlers();
+    // A failure skips the rest of the creation steps; the window still comes up.
+    try {
+        FormCreate();
+    } catch (const std::exception &error) {
+        ShowException(error);
+    }
+}
+
+TMainForm::~TMainForm()
+{
+    try {
+        TableDBF1->close();
+    } catch (...) {
+    }
+}
+
+void TMainForm::CreateControls()
 {
     setFixedSize(802, 545);
+    setWindowTitle(QStringLiteral("Kwirdel"));
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(0, 0, 802, 545);
+    Image1->setPixmap(ArtPixmap(QStringLiteral("main.jpg")));
+    Dragger = new WindowDragger(Image1, this);
+
+    const auto bevel = [this](int left) {
+        auto *frame = new QFrame(this);
+        frame->setFrameStyle(QFrame::Box | QFrame::Raised);
+        frame->setGeometry(left, 64, 351, 31);
+        return frame;
+    };
+    Bevel1 = bevel(46);
+    Bevel2 = bevel(404);
+
+    const auto label = [this](const QString &text, const QRect &geometry) {
+        auto *l = new QLabel(text, this);
+        l->setGeometry(geometry);
+        l->setFont(ArialPx(20));
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, Qt::yellow);
+        l->setPalette(palette);
+        return l;
+    };
+    Label1 = label(QStringLiteral("Riddle word"), QRect(51, 69, 105, 23));
+    Label2 = label(QStringLiteral("Description (clue)"), QRect(412, 69, 153, 23));
+
+    const auto input = [this](const QRect &geometry, int maxLength) {
+        auto *box = new QComboBox(this);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setGeometry(geometry);
+        box->setFont(ArialPx(23));
+        box->setMaxVisibleItems(12);
+        // Completion is our own, keyed on typed characters only (see AutoComplete).
+        box->setCompleter(nullptr);
+        box->lineEdit()->setMaxLength(maxLength);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, kInputColor);
+        box->setPalette(palette);
+        box->lineEdit()->setPalette(palette);
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+        return box;
+    };
+    ComboBox1 = input(QRect(62, 119, 267, 34), 40);
+    ComboBox2 = input(QRect(420, 119, 269, 34), 80);
+
+    const auto led = [this](int left) {
+        auto *digit = new TCharLed(this);
+        digit->setGeometry(left, 116, 20, 40);
+        digit->setValue(QLatin1Char('0'));
+        return digit;
+    };
+    CharLed1 = led(337);
+    CharLed2 = led(357);
+    CharLed3 = led(697);
+    CharLed4 = led(717);
+
+    TableDBF1 = new TTableDBF(this);
+    TableDBF1->setTableName(QStringLiteral("kwirdel.DB"));
+    TableDBF1->setFiltered(true);
+    TableDBF1->setOnFilterRecord(
+        [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
+    DataSource1 =
+        new TWordGridModel(TableDBF1, {QStringLiteral("Word"), QStringLiteral("Description")}, this);
+
+    RxDBGrid1 = new QTableView(this);
+    RxDBGrid1->setGeometry(56, 200, 689, 209);
+    RxDBGrid1->setFont(ArialPx(23));
+    RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    RxDBGrid1->setWordWrap(false);
+    RxDBGrid1->setCornerButtonEnabled(false);
+    RxDBGrid1->setAlternatingRowColors(false);
+    {
+        QPalette palette = RxDBGrid1->palette();
+        palette.setColor(QPalette::Base, kInputColor);
+        RxDBGrid1->setPalette(palette);
+    }
+    // A million rows stay cheap only with fixed row heights.
+    QHeaderView *rows = RxDBGrid1->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(QFontMetrics(RxDBGrid1->font()).height() + 4);
+    rows->hide();
+    QHeaderView *titles = RxDBGrid1->horizontalHeader();
+    titles->setFont(ArialPx(15, true));
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(192, 220, 192);"
+                                         " color: black; border: 1px solid gray; padding: 2px; }"));
+    RxDBGrid1->setModel(DataSource1);
+    titles->resizeSection(0, 220);
+    titles->setStretchLastSection(true);
+
+    const auto button = [this](const QString &faces, const QString &hint, int left) {
+        auto *b = new TDFWImageButton(this);
+        b->setGeometry(left, 424, 138, 58);
+        b->loadFaces(faces);
+        b->setHint(hint);
+        return b;
+    };
+    DFWImageButton1 = button(QStringLiteral("main_search"), QStringLiteral("Search"), 45);
+    DFWImageButton5 = button(QStringLiteral("main_editor"), QStringLiteral("Editor"), 188);
+    DFWImageButton2 = button(QStringLiteral("main_help"), QStringLiteral("Help"), 332);
+    DFWImageButton3 = button(QStringLiteral("main_about"), QStringLiteral("About"), 476);
+    DFWImageButton4 = button(QStringLiteral("main_close"), QStringLiteral("Close"), 620);
+
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, RxDBGrid1);
+}
+
+void TMainForm::CreatePopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    ActionList1 = new ClipboardActions(this);
+    QMenu *edit = ActionList1->addEditMenu(PopupMenu1);
+    Edit1 = edit->menuAction();
+    Copy1 = ActionList1->copyAction();
+    Paste1 = ActionList1->pasteAction();
+    Cut1 = ActionList1->cutAction();
+    PopupMenu1->addSeparator();
+    Changefont1 = PopupMenu1->addAction(QStringLiteral("Change font"));
+    PopupMenu1->addSeparator();
+    Filter1 = PopupMenu1->addAction(QStringLiteral("Filter"));
+    PopupMenu1->addSeparator();
+    Createnewdatabase1 = PopupMenu1->addAction(QStringLiteral("Create new database"));
+    Pack1 = PopupMenu1->addAction(QStringLiteral("Pack"));
+    PopupMenu1->addSeparator();
+    Showallrecords1 = PopupMenu1->addAction(QStringLiteral("Show all records"));
+    Showallrecords1->setCheckable(true);
+    Showallrecords1->setChecked(false);
+    PopupMenu1->addSeparator();
+    Print1 = PopupMenu1->addAction(QStringLiteral("Print"));
+    ApplyFlatMenuStyle(PopupMenu1);
+    ApplyFlatMenuStyle(edit);
+}
+
+void TMainForm::ConnectHandlers()
+{
+    connect(Dragger, &WindowDragger::rightClicked, this, [this](const QPoint &globalPos) {
+        ActionList1->updateEnabled();
+        PopupMenu1->popup(globalPos);
+    });
+    connect(DFWImageButton1, &TDFWImageButton::clicked, this, Guarded([this] { DFWImageButton1Click(); }));
+    connect(DFWImageButton5, &TDFWImageButton::clicked, this, Guarded([this] { DFWImageButton5Click(); }));
+    connect(DFWImageButton2, &TDFWImageButton::clicked, this, Guarded([this] { DFWImageButton2Click(); }));
+    connect(DFWImageButton3, &TDFWImageButton::clicked, this, Guarded([this] { DFWImageButton3Click(); }));
+    connect(DFWImageButton4, &TDFWImageButton::clicked, this, Guarded([this] { DFWImageButton4Click(); }));
+    connect(ComboBox1, &QComboBox::editTextChanged, this,
+            Guarded([this](const QString &) { ComboBox1Change(); }));
+    connect(ComboBox2, &QComboBox::editTextChanged, this,
+            Guarded([this](const QString &) { ComboBox2Change(); }));
+    connect(RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            Guarded([this](int column) { RxDBGrid1TitleBtnClick(DataSource1->fieldName(column)); }));
+    connect(Changefont1, &QAction::triggered, this, Guarded([this](bool) { Changefont1Click(); }));
+    connect(Filter1, &QAction::triggered, this, Guarded([this](bool) { Filter1Click(); }));
+    connect(Createnewdatabase1, &QAction::triggered, this,
+            Guarded([this](bool) { Createnewdatabase1Click(); }));
+    connect(Pack1, &QAction::triggered, this, Guarded([this](bool) { Pack1Click(); }));
+    // The menu has already toggled the check mark when this arrives.
+    connect(Showallrecords1, &QAction::triggered, this, Guarded([this](bool) { ApplyShowAll(); }));
+    connect(Print1, &QAction::triggered, this, Guarded([this](bool) { Print1Click(); }));
+}
+
+void TMainForm::FormCreate()
+{
+    ShowAll = false;
+#ifdef KW_TABLE_PREP
+    PrepareWordTable(*TableDBF1, programDir_);
+#else
+    TableDBF1->setTableName(programDir_ + QStringLiteral("kwirdel.db"));
+    try {
+        TableDBF1->open();
+    } catch (...) {
+    }
+#endif
+    query_->resetFields();
+    LoadHistories();
+    RxDBGrid1->setVisible(true);
+    RxDBGrid1->setModel(DataSource1);
+}
+
+void TMainForm::FormShow()
+{
+    RestoreWindowSettings();
+}
+
+void TMainForm::FormActivate()
+{
+    ComboBox1->setFocus();
+}
+
+void TMainForm::FormClose()
+{
+    SaveWindowSettings();
+}
+
+void TMainForm::RestoreWindowSettings() {}
+
+void TMainForm::SaveWindowSettings() {}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        try {
+            FormShow();
+        } catch (const std::exception &error) {
+            ShowException(error);
+        }
+    }
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Only the first activation moves the focus: the end of a modal display gives it back to
+    // the control that had it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activatedOnce_) {
+        activatedOnce_ = true;
+        FormActivate();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    try {
+        FormClose();
+    } catch (const std::exception &error) {
+        ShowException(error);
+    }
+    event->accept();
+}
+
+void TMainForm::LoadHistories()
+{
+    const auto load = [](QComboBox *box, const QString &path) {
+        QStringList items;
+        ReadHistoryFile(path, items); // a file that cannot be read leaves the list empty
+        const QString text = box->currentText();
+        box->clear();
+        box->addItems(items);
+        // Loading fills the lists only; the inputs keep their texts.
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+    };
+    load(ComboBox1, WordHistoryPath());
+    load(ComboBox2, ClueHistoryPath());
+}
+
+QString TMainForm::WordHistoryPath() const
+{
+    return programDir_ + QStringLiteral("history1");
+}
+
+QString TMainForm::ClueHistoryPath() const
+{
+    return programDir_ + QStringLiteral("history2");
+}
+
+void TMainForm::UpdateHistory()
+{
+    const auto update = [](QComboBox *box) {
+        QStringList items;
+        items.reserve(box->count());
+        for (int i = 0; i < box->count(); ++i)
+            items.append(box->itemText(i));
+        const QString text = box->currentText();
+        if (HistoryNeedsQuery(items, text)) {
+            // Adding the first item would make it current; the input keeps its own text.
+            const int current = box->currentIndex();
+            box->addItem(text);
+            items.append(text);
+            if (box->currentIndex() != current || box->currentText() != text) {
+                box->setCurrentIndex(current);
+                box->setEditText(text);
+            }
+        }
+        return items;
+    };
+    const QStringList words = update(ComboBox1);
+    const QStringList clues = update(ComboBox2);
+    // Each file on its own: a failure with one does not stop the other.
+    WriteHistoryFile(WordHistoryPath(), words);
+    WriteHistoryFile(ClueHistoryPath(), clues);
+}
+
+void TMainForm::DFWImageButton1Click()
+{
+    WaitScope wait;
+    TableDBF1->setFilter(QString());
+    TableDBF1->setIndexName(QString());
+    RxDBGrid1->setFocus();
+    UpdateHistory();
+    if (ShowAll) {
+        TableDBF1->setFiltered(false);
+        return;
+    }
+    // Untrimmed: a text of blanks counts as filled.
+    const bool word = !ComboBox1->currentText().isEmpty();
+    const bool clue = !ComboBox2->currentText().isEmpty();
+    if (word && clue)
+        TableDBF1->setIndexName(QStringLiteral("byWordDescription"));
+    else if (clue)
+        TableDBF1->setIndexName(QStringLiteral("byDescription"));
+    else if (word)
+        TableDBF1->setIndexName(QStringLiteral("byWord"));
+    TableDBF1->setFiltered(true);
+}
+
+void TMainForm::TableDBF1FilterRecord(TTableDBF &Sender, bool &Accept)
+{
+    Accept = query_->accept(Sender);
+}
+
+void TMainForm::ComboBox1KeyPress(QChar &Key)
+{
+    Key = UpperText(QStringView(&Key, 1)).at(0);
+    if (Key == QChar(13)) {
+        Key = QChar(0);
+        DFWImageButton1Click();
+    }
+}
+
+void TMainForm::ComboBox1Change()
+{
+    query_->setWord(ComboBox1->currentText());
+    ShowDigits(ZeroPad(int(query_->word().size()), 2), CharLed1, CharLed2);
+}
+
+void TMainForm::ComboBox2Change()
+{
+    query_->setClue(ComboBox2->currentText());
+    ShowDigits(ZeroPad(int(query_->clue().size()), 2), CharLed3, CharLed4);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && !forwardingKey_) {
+        for (QComboBox *box : {ComboBox1, ComboBox2}) {
+            if (box && (watched == box || watched == box->lineEdit())) {
+                try {
+                    return HandleInputKey(box, event);
+                } catch (const std::exception &error) {
+                    ShowException(error);
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TMainForm::HandleInputKey(QComboBox *box, QEvent *event)
+{
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        QChar c(13);
+        ComboBox1KeyPress(c);
+        return true;
+    }
+    const QString text = key->text();
+    if (text.size() != 1 || !text[0].isPrint() ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QChar c = text[0];
+    ComboBox1KeyPress(c);
+    if (c.isNull())
+        return true;
+    QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), QString(c), key->isAutoRepeat(),
+                    ushort(key->count()));
+    forwardingKey_ = true;
+    QCoreApplication::sendEvent(box->lineEdit(), &typed);
+    forwardingKey_ = false;
+    AutoComplete(box);
+    return true;
+}
+
+void TMainForm::AutoComplete(QComboBox *box)
+{
+    QLineEdit *edit = box->lineEdit();
+    const QString typed = edit->text();
+    if (typed.isEmpty() || edit->hasSelectedText() || edit->cursorPosition() != typed.size())
+        return;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString item = box->itemText(i);
+        if (item.startsWith(typed, Qt::CaseInsensitive)) {
+            if (item != typed) {
+                edit->setText(item);
+                edit->setSelection(int(typed.size()), int(item.size() - typed.size()));
+            }
+            return;
+        }
+    }
+}
+
+void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
+{
+    WaitScope wait;
+    if (fieldName == QLatin1String("Word"))
+        TableDBF1->setIndexName(QStringLiteral("byWord"));
+    else if (fieldName == QLatin1String("Description"))
+        TableDBF1->setIndexName(QStringLiteral("byDescription"));
+}
+
+void TMainForm::Showallrecords1Click()
+{
+    Showallrecords1->setChecked(!Showallrecords1->isChecked());
+    ApplyShowAll();
+}
+
+void TMainForm::ApplyShowAll()
+{
+    ShowAll = Showallrecords1->isChecked();
+    if (ShowAll) {
+        TableDBF1->setOnFilterRecord({});
+        TableDBF1->setIndexName(QString());
+    } else {
+        TableDBF1->setOnFilterRecord(
+            [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
+    }
+    DFWImageButton1Click();
+}
+
+void TMainForm::Filter1Click()
+{
+    bool ok = false;
+    QString expression = QInputDialog::getText(
+        this, QStringLiteral("Filter"), QStringLiteral("Enter filter (like: word='A*' and description='A*')"),
+        QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        expression.clear();
+    TableDBF1->setFilter(expression);
+    PumpMessages();
+}
+
+void TMainForm::Changefont1Click()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, RxDBGrid1->font(), this);
+    if (ok) {
+        RxDBGrid1->setFont(font);
+        RxDBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+    }
+    RxDBGrid1->viewport()->update();
+}
+
+void TMainForm::DFWImageButton4Click()
+{
+    if (AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1)
+        close();
+}
+
+void TMainForm::DFWImageButton5Click()
+{
+    if (EditorForm)
+        EditorForm->exec();
+    // The editor changed the file under this object: re-read it so no deleted or changed record
+    // lingers in the grid. Order, filters and callback stay as they are.
+    if (TableDBF1->active())
+        TableDBF1->refresh();
+}
+
+void TMainForm::DFWImageButton2Click()
+{
+    OpenWithShell(this, programDir_ + QStringLiteral("help.htm"));
+}
+
+void TMainForm::DFWImageButton3Click()
+{
+    if (!AboutForm)
+        return;
+    CenterOver(this, AboutForm);
+    AboutForm->exec();
+}
+
+void TMainForm::Createnewdatabase1Click()
+{
+#ifdef KW_TABLE_PREP
+    bool created = true;
+    for (QString &spec : FieldSpecs)
+        spec.clear();
+    FieldSpecs[1] = QStringLiteral("+ Counter");
+    FieldSpecs[2] = QStringLiteral("S Word 40");
+    FieldSpecs[3] = QStringLiteral("S Description 80");
+    FieldSpecCount = 3;
+    if (AskQuestion(this, QStringLiteral("Create... Are you sure?")) != 1)
+        return;
+    try {
+        TableDBF1->close();
+    } catch (...) {
+    }
+    try {
+        CreateTableFromSpec(*TableDBF1, programDir_ + QStringLiteral("kwirdel.db"), QString());
+        // Without its secondary indexes the new table could not be searched until a restart.
+        AddSecondaryIndexes(*TableDBF1);
+    } catch (...) {
+        created = false;
+    }
+    query_->resetFields();
+    try {
+        TableDBF1->open();
+    } catch (...) {
+    }
+    ShowInfo(QStringLiteral("Create new database"), created ? QStringLiteral("New database is created.")
+                                                            : QStringLiteral("New database is not created."));
+#endif
+}
+
+void TMainForm::Pack1Click()
+{
+    if (AskQuestion(this, QStringLiteral("Pack... Are you sure?")) != 1)
+        return;
+    bool engineFailed = false;
+    {
+        WaitScope wait;
+        try {
+            TableDBF1->close();
+        } catch (...) {
+        }
+        try {
+            TableDBF1->setExclusive(true);
+            TableDBF1->open();
+            TableDBF1->pack();
+            TableDBF1->flushBuffers();
+            TableDBF1->close();
+        } catch (const EPackEngineError &) {
+            engineFailed = true;
+        } catch (...) {
+        }
+        query_->resetFields();
+        try {
+            TableDBF1->open();
+        } catch (...) {
+        }
+    }
+    if (engineFailed)
+        QApplication::beep();
+}
+
+void TMainForm::Print1Click()
+{
+    PumpMessages();
+    if (PrintForm)
+        PrintForm->Preview(TableDBF1);
+    // Coming back from the preview activates this window again.
+    FormActivate();
 }

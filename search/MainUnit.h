@@ -1,9 +1,121 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class ClipboardActions;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTableView;
+class TCharLed;
+class TDFWImageButton;
+class TTableDBF;
+class TWordGridModel;
+class WindowDragger;
+class WordQuery;
+
+// The search window: the word and clue inputs with their histories, the result grid over the
+// word table and the commands of its buttons and popup menu.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
+    // The window keeps its table and history files in programDir (ending in "/"); the program
+    // passes AppDir(), tests pass a temporary folder.
     explicit TMainForm(QWidget *parent = nullptr);
+    explicit TMainForm(const QString &programDir, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    const QString &ProgramDir() const { return programDir_; }
+
+    QLabel *Image1 = nullptr;
+    QFrame *Bevel1 = nullptr;
+    QFrame *Bevel2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *ComboBox1 = nullptr; // word pattern
+    QComboBox *ComboBox2 = nullptr; // clue words
+    TCharLed *CharLed1 = nullptr;
+    TCharLed *CharLed2 = nullptr;
+    TCharLed *CharLed3 = nullptr;
+    TCharLed *CharLed4 = nullptr;
+    QTableView *RxDBGrid1 = nullptr;
+    TDFWImageButton *DFWImageButton1 = nullptr; // Search
+    TDFWImageButton *DFWImageButton5 = nullptr; // Editor
+    TDFWImageButton *DFWImageButton2 = nullptr; // Help
+    TDFWImageButton *DFWImageButton3 = nullptr; // About
+    TDFWImageButton *DFWImageButton4 = nullptr; // Close
+    TTableDBF *TableDBF1 = nullptr;
+    TWordGridModel *DataSource1 = nullptr;
+    ClipboardActions *ActionList1 = nullptr;
+    WindowDragger *Dragger = nullptr;
+
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Edit1 = nullptr;
+    QAction *Copy1 = nullptr;
+    QAction *Paste1 = nullptr;
+    QAction *Cut1 = nullptr;
+    QAction *Changefont1 = nullptr;
+    QAction *Filter1 = nullptr;
+    QAction *Createnewdatabase1 = nullptr;
+    QAction *Pack1 = nullptr;
+    QAction *Showallrecords1 = nullptr;
+    QAction *Print1 = nullptr;
+
+    bool ShowAll = false;
+
+    // Handlers; the window's signals reach them through Guarded, so an error shows its box.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void DFWImageButton1Click(); // the search command
+    void TableDBF1FilterRecord(TTableDBF &Sender, bool &Accept);
+    void ComboBox1KeyPress(QChar &Key);
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void RxDBGrid1TitleBtnClick(const QString &fieldName);
+    void Showallrecords1Click();
+    void Filter1Click();
+    void Changefont1Click();
+    void DFWImageButton4Click(); // Close
+    void DFWImageButton5Click(); // Editor
+    void DFWImageButton2Click(); // Help
+    void DFWImageButton3Click(); // About
+    void Createnewdatabase1Click();
+    void Pack1Click();
+    void Print1Click();
+    void UpdateHistory();
+
+    // The history files of this window.
+    QString WordHistoryPath() const;
+    QString ClueHistoryPath() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+    void CreatePopupMenu();
+    void ConnectHandlers();
+    void ApplyShowAll();
+    void LoadHistories();
+    void AutoComplete(QComboBox *box);
+    bool HandleInputKey(QComboBox *box, QEvent *event);
+    // Window settings: placement and the grid's stored font and columns.
+    void RestoreWindowSettings();
+    void SaveWindowSettings();
+
+    QString programDir_;
+    // The inputs' texts as they stand, for the record filter.
+    std::unique_ptr<WordQuery> query_;
+    bool forwardingKey_ = false;
+    bool activatedOnce_ = false;
 };

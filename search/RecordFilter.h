@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TTableDBF;
+
+// The main window's record filter: which test runs is keyed on the table's index name, and the
+// queries are the inputs' texts as they stand. Matching state is rebuilt only when a text
+// changes, and field positions are looked up once per table layout.
+class WordQuery {
+public:
+    WordQuery();
+    ~WordQuery();
+    WordQuery(const WordQuery &) = delete;
+    WordQuery &operator=(const WordQuery &) = delete;
+
+    void setWord(const QString &pattern);
+    void setClue(const QString &clue);
+    const QString &word() const;
+    const QString &clue() const;
+
+    // Forget the field positions (the table was reopened or recreated).
+    void resetFields();
+    // The record filter for the table's current record.
+    bool accept(const TTableDBF &table);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
