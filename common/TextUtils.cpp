@@ -168,9 +168,6 @@ QString CleanWord(QStringView word)
 
 namespace {
 
-// Only the first 80 words of a text take part in clue matching; later words are ignored.
-constexpr int maxClueWords = 80;
-
 std::vector<QString> ClueWords(QStringView upperText, int count)
 {
     std::vector<QString> words;
@@ -198,8 +195,9 @@ bool MatchClue(QStringView query, QStringView value, bool wholeWords)
         mode = Mode::Prefix;
     }
 
-    const int queryCount = std::min(WordCount(q), maxClueWords);
-    const int valueCount = std::min(WordCount(v), maxClueWords);
+    // Only the first 80 words of either text take part; later words are ignored.
+    const int queryCount = std::min(WordCount(q), MaxClueWords);
+    const int valueCount = std::min(WordCount(v), MaxClueWords);
     const std::vector<QString> queryWords = ClueWords(UpperText(q), queryCount);
     const std::vector<QString> valueWords = ClueWords(UpperText(v), valueCount);
 

@@ -30,6 +30,8 @@ QStringView TrimText(QStringView text);
 namespace TextChars {
 
 constexpr char16_t Blank = u' ';
+// Clue matching looks at no more than this many words of a query or a value.
+constexpr int MaxClueWords = 80;
 
 // Simple one-to-one upper-casing of one character; the length of a text never changes.
 inline char16_t Upper(char16_t c)

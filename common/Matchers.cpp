@@ -1,0 +1,310 @@
+#include "common/Matchers.h"
+
+#include "common/TextUtils.h"
+
+#include <algorithm>
+
+using namespace TextChars;
+
+namespace {
+
+constexpr quint64 hashSeed = 14695981039346656037ull;
+constexpr quint64 mixer = 0x9E3779B97F4A7C15ull;
+
+inline quint64 HashStep(quint64 h, char16_t c)
+{
+    return (h ^ c) * 1099511628211ull;
+}
+
+// Signature layout: bits 0-31 the first character of a clean word (one bit per letter A-Z, six shared
+// by everything else), bits 32-47 its first two characters, bits 48-63 the whole word.
+inline quint64 FirstBit(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? quint64(1) << (c - u'A') : quint64(1) << (26 + c % 6);
+}
+
+inline quint64 PairBit(char16_t a, char16_t b)
+{
+    return quint64(1) << (32 + (((quint64(a) << 16 | b) * mixer) >> 60));
+}
+
+inline quint64 WordBit(quint64 hash)
+{
+    return quint64(1) << (48 + ((hash * mixer) >> 60));
+}
+
+// Gives the next character of the clean form of [p, e): upper-cased, punctuation skipped.
+inline bool NextClean(const char16_t *&p, const char16_t *e, char16_t &c)
+{
+    while (p < e) {
+        const char16_t u = Upper(*p++);
+        if (!IsDropped(u)) {
+            c = u;
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the clean form of [p, e) begins with w[0..n); p is left after the compared part.
+inline bool CleanStartsWith(const char16_t *&p, const char16_t *e, const char16_t *w, qsizetype n)
+{
+    char16_t c;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!NextClean(p, e, c) || c != w[i])
+            return false;
+    }
+    return true;
+}
+
+inline bool CleanEquals(const char16_t *p, const char16_t *e, const char16_t *w, qsizetype n)
+{
+    char16_t c;
+    return CleanStartsWith(p, e, w, n) && !NextClean(p, e, c);
+}
+
+inline bool CleanContains(const char16_t *b, const char16_t *e, const char16_t *w, qsizetype n)
+{
+    for (const char16_t *s = b; s < e; ++s) {
+        if (Upper(*s) != w[0])
+            continue;
+        const char16_t *p = s;
+        if (CleanStartsWith(p, e, w, n))
+            return true;
+    }
+    return false;
+}
+
+// Calls f(begin, end) for each of the first 80 words of a trimmed text, each word trimmed by itself,
+// until f returns true; returns whether it did.
+template <typename F> bool ForEachWord(QStringView text, F &&f)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    for (int n = 0; n < MaxClueWords; ++n) {
+        while (p < end && *p == Blank)
+            ++p;
+        if (p == end)
+            break;
+        const char16_t *b = p;
+        while (p < end && *p != Blank)
+            ++p;
+        const char16_t *e = p;
+        while (b < e && IsTrimmed(*b))
+            ++b;
+        while (e > b && IsTrimmed(e[-1]))
+            --e;
+        if (f(b, e))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PatternMatcher::PatternMatcher(QStringView pattern) : m_length(pattern.size())
+{
+    const QStringView p = TrimText(pattern);
+    // A trimmed pattern longer than the mask matches nothing, as in MatchPattern.
+    if (p.isEmpty() || p.size() > maskSize)
+        return;
+    m_canMatch = true;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char16_t c = Upper(p[i].unicode());
+        if (c == u'*')
+            continue;
+        m_chars[m_count] = c;
+        m_pos[m_count] = quint8(i);
+        m_lastPos = int(i);
+        ++m_count;
+    }
+}
+
+bool PatternMatcher::matches(QStringView value) const
+{
+    if (value.size() != m_length || !m_canMatch)
+        return false;
+    const char16_t *b = value.utf16();
+    const char16_t *e = b + value.size();
+    while (b < e && IsTrimmed(*b))
+        ++b;
+    while (e > b && IsTrimmed(e[-1]))
+        --e;
+    // A pattern character past the end of the trimmed value fails the match.
+    if (b == e || m_lastPos >= e - b)
+        return false;
+    for (int k = 0; k < m_count; ++k) {
+        if (Upper(b[m_pos[k]]) != m_chars[k])
+            return false;
+    }
+    return true;
+}
+
+ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
+{
+    QString q = TrimText(query).toString();
+    if (q.isEmpty())
+        return;
+    Mode mode = wholeWords ? Mode::Whole : Mode::Substring;
+    if (q.front() == QLatin1Char('+')) {
+        q = TrimText(QStringView(q).sliced(1)).toString();
+        mode = Mode::Prefix;
+    }
+
+    const int count = std::min(WordCount(q), MaxClueWords);
+    const QString upper = UpperText(q);
+    bool emptyOrRepeated = false;
+    for (int i = 1; i <= count; ++i) {
+        const QString word = CleanWord(TrimText(ExtractWords(i, 1, upper)));
+        if (word.isEmpty()) {
+            emptyOrRepeated = true;
+            continue;
+        }
+        const bool seen = std::any_of(m_words.begin(), m_words.end(), [&](const Word &w) {
+            return QStringView(m_pool).sliced(w.offset, w.length) == word;
+        });
+        if (seen) {
+            emptyOrRepeated = true;
+            continue;
+        }
+        quint64 hash = hashSeed;
+        for (const QChar c : word)
+            hash = HashStep(hash, c.unicode());
+        m_words.push_back(Word{m_pool.size(), word.size(), hash});
+        m_pool += word;
+    }
+
+    if (mode == Mode::Substring) {
+        m_mode = m_words.empty() ? Mode::Never : Mode::Substring;
+        return;
+    }
+    // Every query word must be found, and the found words are distinct and never empty.
+    if (emptyOrRepeated) {
+        m_words.clear();
+        return;
+    }
+    if (count == 0) {
+        m_mode = Mode::AnyNonBlank;
+        return;
+    }
+    m_mode = mode;
+    for (const Word &w : m_words) {
+        const char16_t *c = chars(w);
+        m_required |= FirstBit(c[0]);
+        if (w.length >= 2)
+            m_required |= PairBit(c[0], c[1]);
+        if (mode == Mode::Whole)
+            m_required |= WordBit(w.hash);
+    }
+}
+
+const char16_t *ClueMatcher::chars(const Word &w) const
+{
+    return reinterpret_cast<const char16_t *>(m_pool.utf16()) + w.offset;
+}
+
+bool ClueMatcher::matches(QStringView value) const
+{
+    if (m_mode == Mode::Never)
+        return false;
+    const QStringView v = TrimText(value);
+    if (v.isEmpty())
+        return false;
+    switch (m_mode) {
+    case Mode::Whole:
+        return matchesWhole(v);
+    case Mode::Prefix:
+        return matchesPrefix(v);
+    case Mode::Substring:
+        return matchesSubstring(v);
+    case Mode::AnyNonBlank:
+        return true;
+    case Mode::Never:
+        break;
+    }
+    return false;
+}
+
+bool ClueMatcher::matchesWhole(QStringView value) const
+{
+    std::array<bool, MaxClueWords> found{};
+    size_t remaining = m_words.size();
+    return ForEachWord(value, [&](const char16_t *b, const char16_t *e) {
+        quint64 hash = hashSeed;
+        qsizetype length = 0;
+        for (const char16_t *p = b; p < e; ++p) {
+            const char16_t u = Upper(*p);
+            if (IsDropped(u))
+                continue;
+            hash = HashStep(hash, u);
+            ++length;
+        }
+        if (length == 0)
+            return false;
+        for (size_t j = 0; j < m_words.size(); ++j) {
+            const Word &w = m_words[j];
+            if (!found[j] && w.hash == hash && w.length == length && CleanEquals(b, e, chars(w), w.length)) {
+                found[j] = true;
+                if (--remaining == 0)
+                    return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool ClueMatcher::matchesPrefix(QStringView value) const
+{
+    std::array<bool, MaxClueWords> found{};
+    size_t remaining = m_words.size();
+    return ForEachWord(value, [&](const char16_t *b, const char16_t *e) {
+        const char16_t *p = b;
+        char16_t first;
+        if (!NextClean(p, e, first))
+            return false;
+        for (size_t j = 0; j < m_words.size(); ++j) {
+            const Word &w = m_words[j];
+            const char16_t *c = chars(w);
+            if (found[j] || c[0] != first)
+                continue;
+            const char16_t *rest = p;
+            if (CleanStartsWith(rest, e, c + 1, w.length - 1)) {
+                found[j] = true;
+                if (--remaining == 0)
+                    return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool ClueMatcher::matchesSubstring(QStringView value) const
+{
+    return ForEachWord(value, [&](const char16_t *b, const char16_t *e) {
+        return std::any_of(m_words.begin(), m_words.end(),
+                           [&](const Word &w) { return CleanContains(b, e, chars(w), w.length); });
+    });
+}
+
+quint64 ClueSignature(QStringView value)
+{
+    quint64 signature = 0;
+    ForEachWord(TrimText(value), [&](const char16_t *b, const char16_t *e) {
+        const char16_t *p = b;
+        char16_t c0;
+        if (!NextClean(p, e, c0))
+            return false;
+        signature |= FirstBit(c0);
+        quint64 hash = HashStep(hashSeed, c0);
+        char16_t c;
+        if (NextClean(p, e, c)) {
+            signature |= PairBit(c0, c);
+            do {
+                hash = HashStep(hash, c);
+            } while (NextClean(p, e, c));
+        }
+        signature |= WordBit(hash);
+        return false;
+    });
+    return signature;
+}

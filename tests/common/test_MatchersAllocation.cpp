@@ -1,0 +1,109 @@
+#include "common/Matchers.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <gtest/gtest.h>
+
+// Counts every heap allocation of this program, so a test can show that a call allocates nothing.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KW_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KW_ASAN 1
+#endif
+#endif
+
+#ifdef KW_ASAN
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                         void (*)(const volatile void *));
+namespace {
+void OnMalloc(const volatile void *, size_t)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void OnFree(const volatile void *) {}
+const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+} // namespace
+#else
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void __libc_free(void *);
+void *malloc(size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void *calloc(size_t n, size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+void *realloc(void *p, size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+void free(void *p)
+{
+    __libc_free(p);
+}
+}
+namespace {
+const bool hooked = true;
+}
+#endif
+
+namespace {
+
+template <typename F> long AllocationsDuring(F &&f)
+{
+    const long before = allocations.load();
+    f();
+    return allocations.load() - before;
+}
+
+} // namespace
+
+TEST(MatchersAllocation, TheCounterSeesAnAllocation)
+{
+    ASSERT_TRUE(hooked);
+    QString grown;
+    EXPECT_GT(AllocationsDuring([&] { grown = QString(1000, QLatin1Char('x')); }), 0);
+}
+
+TEST(MatchersAllocation, TestingAValueAllocatesNothing)
+{
+    ASSERT_TRUE(hooked);
+    const QString values[] = {
+        QStringLiteral("A big wild cat, with (long) whiskers and a taste for fresh fish!"),
+        QStringLiteral("  Scary \tcat\u0001 -- żółw CAFÉ $5 "),
+        QString(300, QLatin1Char('w')) + QStringLiteral(" cat"),
+        QString(),
+        QStringLiteral("CATS"),
+        QStringLiteral("cat ").repeated(100)};
+    const ClueMatcher clues[] = {ClueMatcher(u"big cat", true), ClueMatcher(u"+ca wh", true),
+                                 ClueMatcher(u"at fish", false), ClueMatcher(u"+", true),
+                                 ClueMatcher(QString(300, QLatin1Char('w')), true)};
+    const PatternMatcher patterns[] = {PatternMatcher(u"C*T "), PatternMatcher(u"c*ts"),
+                                       PatternMatcher(QString(300, QLatin1Char('*')))};
+    bool any = false;
+    const long count = AllocationsDuring([&] {
+        for (const QString &value : values) {
+            for (const ClueMatcher &clue : clues)
+                any = clue.matches(value) || any;
+            for (const PatternMatcher &pattern : patterns)
+                any = pattern.matches(value) || any;
+            any = ClueSignature(value) != 0 || any;
+        }
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(any);
+}
