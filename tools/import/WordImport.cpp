@@ -2,6 +2,8 @@
 
 #include "common/Errors.h"
 #include "store/TTableDBF.h"
+#include "store/TableFile.h"
+#include "store/WordTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,67 +14,64 @@
 
 namespace {
 
-const QString kCounter = QStringLiteral("Counter");
-const QString kWord = QStringLiteral("Word");
-const QString kDescription = QStringLiteral("Description");
-
-void CreateWordTable(TTableDBF &table)
-{
-    table.fieldDefs() = {
-        {kCounter, TFieldType::ftAutoInc, 0, false},
-        {kWord, TFieldType::ftString, kWordSize, false},
-        {kDescription, TFieldType::ftString, kClueSize, false},
-    };
-    table.indexDefs() = {{QString(), kCounter, ixPrimary}};
-    table.createTable();
-}
-
-void AddSecondaryIndexes(TTableDBF &table)
-{
-    table.addIndex(QStringLiteral("byWord"), kWord, ixCaseInsensitive);
-    table.addIndex(QStringLiteral("byDescription"), kDescription, ixCaseInsensitive);
-    table.addIndex(QStringLiteral("byWordDescription"), kWord + QLatin1Char(';') + kDescription,
-                   ixCaseInsensitive);
-}
+using namespace WordTable;
 
 bool Cancelled(const ImportOptions &options)
 {
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
 }
 
-// Appends every record to the open table; stops with EAbort when cancelled. `written` counts
-// the records that reached the table, so a caller can take them out again.
-void AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const ImportOptions &options,
-               qint64 &written)
+// Appends every record through the shared file of the table, which keeps each append in step
+// with the records in memory without rebuilding a cursor's view each time. `added` collects the
+// numbers of the records that reached the table, so that they can be taken out again.
+void AppendAll(TableFile &file, const std::vector<WordEntry> &records, const ImportOptions &options,
+               std::vector<qint64> &added)
 {
     const qint64 total = static_cast<qint64>(records.size());
+    added.reserve(records.size());
     for (const WordEntry &e : records) {
         if (Cancelled(options))
             throw EAbort(QStringLiteral("Import cancelled"));
-        table.appendRecord({QVariant(), e.word, e.clue});
-        ++written;
-        if (options.progress && written % 4096 == 0)
-            options.progress(written, total);
+        const quint32 slot = file.append({QString(), e.word, e.clue});
+        added.push_back(file.store()->ids[slot]);
+        if (options.progress && added.size() % 1024 == 0)
+            options.progress(qint64(added.size()), total);
     }
     if (options.progress)
-        options.progress(written, total);
+        options.progress(qint64(added.size()), total);
 }
 
-// Takes the last `count` records (by Counter) out again.
-void RemoveLast(TTableDBF &table, qint64 count)
+void RemoveAdded(TableFile &file, const std::vector<qint64> &added)
 {
-    table.setFiltered(false);
-    table.setIndexName(QString());
-    for (qint64 k = 0; k < count && !table.isEmpty(); ++k) {
-        table.last();
-        table.deleteRecord();
-    }
-    table.flushBuffers();
+    for (auto id = added.rbegin(); id != added.rend(); ++id)
+        file.remove(*id);
+    file.flush();
 }
 
-QString Describe(const QString &path, const EKwirdelError &e)
+QString CannotUse(const QString &path, const EKwirdelError &e)
 {
     return QStringLiteral("Cannot use the word table %1: %2").arg(path, e.message());
+}
+
+// Opens the table at path and makes sure it is a word table.
+void OpenWordTable(TTableDBF &table, const QString &path)
+{
+    table.setTableName(path);
+    table.setTableType(TTableType::ttParadox);
+    try {
+        table.open();
+    } catch (const EKwirdelError &e) {
+        throw EKwirdelError(CannotUse(path, e));
+    }
+    if (!IsWordTable(table))
+        throw EKwirdelError(
+            QStringLiteral("%1 is not a word table: it lacks the fields Counter, Word and Description.")
+                .arg(path));
+}
+
+bool IsWorkFile(const QString &name)
+{
+    return name.endsWith(QLatin1String(".lck"));
 }
 
 ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &records,
@@ -88,31 +87,42 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
     if (!work.isValid())
         throw EKwirdelError(
             QStringLiteral("Cannot make a working folder in %1: %2").arg(dir.path(), work.errorString()));
-    const QString building = QDir(work.path()).filePath(target.fileName());
+    const QDir workDir(work.path());
+    const QString building = workDir.filePath(target.fileName());
 
     ImportResult result;
     {
         TTableDBF table;
         table.setTableName(building);
         table.setTableType(TTableType::ttParadox);
-        CreateWordTable(table);
-        table.open();
-        AppendAll(table, records, options, result.added);
-        table.flushBuffers();
-        table.close();
+        table.fieldDefs() = {
+            {CounterField, TFieldType::ftAutoInc, 0, false},
+            {WordField, TFieldType::ftString, WordSize, false},
+            {DescriptionField, TFieldType::ftString, DescriptionSize, false},
+        };
+        table.indexDefs() = {{QString(), CounterField, ixPrimary}};
+        table.createTable();
+        {
+            std::vector<qint64> added;
+            const std::shared_ptr<TableFile> file = TableFile::acquire(building, true);
+            AppendAll(*file, records, options, added);
+            file->flush();
+            result.added = qint64(added.size());
+        }
+        // The secondary orders are built once, after the records are in.
         AddSecondaryIndexes(table);
-        // Proves the finished table opens with its indexes before it is moved in.
-        table.setIndexName(QStringLiteral("byWordDescription"));
-        table.open();
+        table.setIndexName(ByWordDescription);
+        table.open(); // the finished table opens with its indexes before it is moved in
         table.close();
     }
     if (Cancelled(options))
         throw EAbort(QStringLiteral("Import cancelled"));
 
-    QStringList files = QDir(work.path()).entryList(QDir::Files | QDir::Hidden);
-    // The table file goes first: should a later move fail, the program rebuilds missing indexes.
+    QStringList files = workDir.entryList(QDir::Files | QDir::Hidden);
+    files.removeIf(IsWorkFile);
+    // The table file comes last: its appearance is the sign that the table is complete.
     std::stable_partition(files.begin(), files.end(),
-                          [&](const QString &f) { return f == target.fileName(); });
+                          [&](const QString &f) { return f != target.fileName(); });
     for (const QString &f : files) {
         const QString destination = dir.filePath(f);
         if (QFileInfo::exists(destination)) {
@@ -120,10 +130,10 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
                 throw EKwirdelError(
                     QStringLiteral("%1 appeared while it was being built; it was left as it is.")
                         .arg(tablePath));
-            // Index files without their table belong to nothing.
+            // Files of a table whose table file is missing belong to nothing.
             QFile::remove(destination);
         }
-        if (!QFile::rename(QDir(work.path()).filePath(f), destination))
+        if (!QFile::rename(workDir.filePath(f), destination))
             throw EKwirdelError(QStringLiteral("Cannot move %1 into %2.").arg(f, dir.path()));
     }
     result.created = true;
@@ -134,9 +144,10 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
 
 bool IsWordTable(const TTableDBF &table)
 {
-    return table.fieldCount() == 3 && table.fieldName(0).compare(kCounter, Qt::CaseInsensitive) == 0 &&
-           table.fieldName(1).compare(kWord, Qt::CaseInsensitive) == 0 &&
-           table.fieldName(2).compare(kDescription, Qt::CaseInsensitive) == 0;
+    using namespace WordTable;
+    return table.fieldCount() == 3 && table.fieldName(0).compare(CounterField, Qt::CaseInsensitive) == 0 &&
+           table.fieldName(1).compare(WordField, Qt::CaseInsensitive) == 0 &&
+           table.fieldName(2).compare(DescriptionField, Qt::CaseInsensitive) == 0;
 }
 
 ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry> &records,
@@ -149,30 +160,22 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
         throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(path));
 
     TTableDBF table;
-    table.setTableName(path);
-    table.setTableType(TTableType::ttParadox);
+    OpenWordTable(table, path);
+    const std::shared_ptr<TableFile> file = TableFile::acquire(path, false);
+    std::vector<qint64> added;
     try {
-        table.open();
-    } catch (const EKwirdelError &e) {
-        throw EKwirdelError(Describe(path, e));
-    }
-    if (!IsWordTable(table))
-        throw EKwirdelError(QStringLiteral("%1 is not a word table: it lacks the fields Counter, Word and "
-                                           "Description.")
-                                .arg(path));
-    ImportResult result;
-    try {
-        AppendAll(table, records, options, result.added);
-        table.flushBuffers();
+        AppendAll(*file, records, options, added);
+        file->flush();
     } catch (...) {
         try {
-            RemoveLast(table, result.added);
+            RemoveAdded(*file, added);
         } catch (const EKwirdelError &) {
             // The first failure is the one worth reporting.
         }
         throw;
     }
-    table.close();
+    ImportResult result;
+    result.added = qint64(added.size());
     return result;
 }
 
@@ -197,21 +200,11 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
     if (!QFileInfo::exists(path))
         throw EKwirdelError(QStringLiteral("There is no word table %1.").arg(path));
     TTableDBF table;
-    table.setTableName(path);
-    table.setTableType(TTableType::ttParadox);
-    try {
-        table.open();
-    } catch (const EKwirdelError &e) {
-        throw EKwirdelError(Describe(path, e));
-    }
-    if (!IsWordTable(table))
-        throw EKwirdelError(QStringLiteral("%1 is not a word table: it lacks the fields Counter, Word and "
-                                           "Description.")
-                                .arg(path));
+    OpenWordTable(table, path);
     table.setFiltered(false);
     table.setIndexName(QString());
-    const int word = table.fieldIndex(kWord);
-    const int clue = table.fieldIndex(kDescription);
+    const int word = table.fieldIndex(WordField);
+    const int clue = table.fieldIndex(DescriptionField);
     const int rows = table.recordCount();
     QByteArray chunk;
     for (int row = 0; row < rows; ++row) {
@@ -225,6 +218,5 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
                 progress(row + 1, rows);
         }
     }
-    table.close();
     return rows;
 }

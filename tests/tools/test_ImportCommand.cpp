@@ -1,0 +1,175 @@
+#include "store/TTableDBF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class ImportCommand : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString table() const { return dir.filePath(QStringLiteral("kwirdel.db")); }
+
+    static Outcome Exec(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString Write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    static int Count(const QString &path)
+    {
+        TTableDBF t;
+        t.setTableName(path);
+        t.open();
+        return t.recordCount();
+    }
+
+    // A list long enough that a run can be stopped part way.
+    QString LongList(int lines) const
+    {
+        QByteArray bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += "word" + QByteArray::number(i) + "\tclue number " + QByteArray::number(i) + "\n";
+        return Write(QStringLiteral("long.txt"), bytes);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportCommand, HelpDescribesTheUsage)
+{
+    const Outcome r = Exec({QStringLiteral("--help")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QLatin1String("Usage: kwirdel-import")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("--skip-bad")));
+    EXPECT_FALSE(QFileInfo::exists(table()));
+}
+
+TEST_F(ImportCommand, ImportsReportsBadLinesAndSumsUp)
+{
+    const QString list =
+        Write(QStringLiteral("list.txt"), "oak;A tree\n;no word\n" + QByteArray(45, 'w') + ";long\n");
+    const Outcome r = Exec({table(), list});
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(list + QStringLiteral(":2: "))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("with 2 records"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad lines")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("Cut 1 words to 40")));
+    EXPECT_EQ(Count(table()), 2);
+
+    const Outcome again = Exec({QStringLiteral("--skip-bad"), table(), list});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.contains(QLatin1String("Added 2 records")));
+    EXPECT_EQ(Count(table()), 4);
+}
+
+TEST_F(ImportCommand, FailuresChangeNothing)
+{
+    const QString list = Write(QStringLiteral("list.txt"), "oak\tA tree\n");
+    struct Case {
+        const char *name;
+        QStringList args;
+        int exitCode;
+    } cases[] = {
+        {"missing input", {table(), dir.filePath(QStringLiteral("none.txt"))}, 1},
+        {"no input", {table()}, 64},
+        {"unknown option", {QStringLiteral("--frobnicate"), table(), list}, 64},
+        {"bad separator", {QStringLiteral("--separator"), QStringLiteral("pipe"), table(), list}, 64},
+    };
+    for (const auto &c : cases) {
+        const Outcome r = Exec(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_TRUE(r.err.startsWith(QLatin1String("kwirdel-import: "))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(table())) << c.name;
+    }
+    ASSERT_EQ(Exec({table(), list}).exitCode, 0);
+    const Outcome create = Exec({QStringLiteral("--create"), table(), list});
+    EXPECT_EQ(create.exitCode, 1);
+    EXPECT_EQ(Count(table()), 1);
+}
+
+TEST_F(ImportCommand, ExportWritesTextTheImportReadsBack)
+{
+    const QString list =
+        Write(QStringLiteral("list.csv"), "oak,\"A tree, tall\"\nelm,\"say \"\"hi\"\"\"\nash\n");
+    ASSERT_EQ(Exec({table(), list}).exitCode, 0);
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    const Outcome r = Exec({QStringLiteral("--export"), table(), out});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("oak\tA tree, tall\nelm\tsay \"hi\"\nash\t\n"));
+    const Outcome toStdout = Exec({QStringLiteral("--export"), table()});
+    EXPECT_EQ(toStdout.out, QStringLiteral("oak\tA tree, tall\nelm\tsay \"hi\"\nash\t\n"));
+}
+
+TEST_F(ImportCommand, AKilledImportOfANewTableLeavesNoTable)
+{
+    const QString list = LongList(50000);
+    QProcess p;
+    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+    ASSERT_TRUE(p.waitForStarted());
+    // Killed while the table is being built aside.
+    bool building = false;
+    for (int i = 0; i < 3000 && !building && p.state() == QProcess::Running; ++i) {
+        building = !QDir(dir.path())
+                        .entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden)
+                        .isEmpty();
+        if (!building)
+            QThread::msleep(10);
+    }
+    ASSERT_TRUE(building) << "the import ended before it could be stopped";
+    QThread::msleep(200);
+    p.kill();
+    p.waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(table()));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.xg0"))));
+}
+
+TEST_F(ImportCommand, AStoppedAppendTakesItsRecordsBack)
+{
+    const QString small = Write(QStringLiteral("small.txt"), "oak\tA tree\nelm\tAnother\n");
+    ASSERT_EQ(Exec({table(), small}).exitCode, 0);
+    const QString list = LongList(50000);
+    QProcess p;
+    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+    ASSERT_TRUE(p.waitForStarted());
+    TTableDBF watch;
+    watch.setTableName(table());
+    watch.open();
+    for (int i = 0; i < 3000 && watch.recordCount() <= 2 && p.state() == QProcess::Running; ++i) {
+        QThread::msleep(10);
+        watch.refresh();
+    }
+    ASSERT_GT(watch.recordCount(), 2) << "the import ended before it could be stopped";
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 130);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("nothing was added")));
+    watch.refresh();
+    EXPECT_EQ(watch.recordCount(), 2);
+}

@@ -1,0 +1,256 @@
+#include "common/Errors.h"
+#include "store/TTableDBF.h"
+#include "tools/import/WordImport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Pairs = std::vector<std::pair<QString, QString>>;
+
+std::vector<WordEntry> Entries(const Pairs &pairs)
+{
+    std::vector<WordEntry> out;
+    for (const auto &[w, c] : pairs)
+        out.push_back({w, c});
+    return out;
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString table() const { return dir.filePath(QStringLiteral("kwirdel.db")); }
+
+    // The records of a table in Counter order.
+    static Pairs Records(const QString &path)
+    {
+        TTableDBF t;
+        t.setTableName(path);
+        t.open();
+        Pairs out;
+        for (t.first(); !t.eof(); t.next())
+            out.emplace_back(t.fieldAsString(QStringLiteral("Word")),
+                             t.fieldAsString(QStringLiteral("Description")));
+        return out;
+    }
+
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QByteArray Bytes(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+const Pairs kSome = {{"oak", "A tree"}, {"elm", "Another tree"}, {"ash", ""}, {"Oak", "capitalised"}};
+
+} // namespace
+
+TEST_F(ImportTest, MakesANewWordTableWithItsFourIndexes)
+{
+    const ImportResult r = ImportRecords(table(), ::Entries(kSome));
+    EXPECT_TRUE(r.created);
+    EXPECT_EQ(r.added, 4);
+    EXPECT_EQ(Records(table()), kSome);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.px"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.xg0"))));
+    for (const char *name : {"byWord", "byDescription", "byWordDescription"}) {
+        TTableDBF t;
+        t.setTableName(table());
+        t.setIndexName(QLatin1String(name));
+        EXPECT_NO_THROW(t.open()) << name;
+        EXPECT_EQ(t.recordCount(), 4) << name;
+    }
+    TTableDBF t;
+    t.setTableName(table());
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    t.first();
+    EXPECT_EQ(t.fieldAsString(QStringLiteral("Word")), QStringLiteral("ash"));
+    // Nothing of the work is left beside the table.
+    for (const QString &e : Entries())
+        EXPECT_FALSE(e.startsWith(QLatin1Char('.'))) << e.toStdString();
+}
+
+TEST_F(ImportTest, AppendsToATableThatIsOpenElsewhere)
+{
+    ImportRecords(table(), ::Entries({{"one", "first"}}));
+    TTableDBF open;
+    open.setTableName(table());
+    open.setIndexName(QStringLiteral("byWord"));
+    open.open();
+    ASSERT_EQ(open.recordCount(), 1);
+
+    const ImportResult r = ImportRecords(table(), ::Entries(kSome));
+    EXPECT_FALSE(r.created);
+    EXPECT_EQ(r.added, 4);
+    open.refresh();
+    EXPECT_EQ(open.recordCount(), 5);
+    open.first();
+    EXPECT_EQ(open.fieldAsString(QStringLiteral("Word")), QStringLiteral("ash")); // byWord kept up
+    Pairs expected{{"one", "first"}};
+    expected.insert(expected.end(), kSome.begin(), kSome.end());
+    EXPECT_EQ(Records(table()), expected);
+}
+
+TEST_F(ImportTest, RefusesWithoutChangingAnything)
+{
+    ImportRecords(table(), ::Entries({{"one", "first"}}));
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    {
+        TTableDBF t;
+        t.setTableName(other);
+        t.fieldDefs() = {{QStringLiteral("Id"), TFieldType::ftAutoInc, 0, false},
+                         {QStringLiteral("Name"), TFieldType::ftString, 20, false}};
+        t.indexDefs() = {{QString(), QStringLiteral("Id"), ixPrimary}};
+        t.createTable();
+    }
+    const QString junk = dir.filePath(QStringLiteral("junk.db"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a table at all\n");
+    }
+    const QByteArray junkBefore = Bytes(junk);
+
+    struct Case {
+        const char *name;
+        QString path;
+        bool createOnly;
+        bool holdExclusively;
+        const char *messagePart;
+    } cases[] = {
+        {"not a word table", other, false, false, "not a word table"},
+        {"not a table", junk, false, false, "junk.db"},
+        {"held exclusively", table(), false, true, "kwirdel.db"},
+        {"exists, create only", table(), true, false, "exists"},
+        {"folder missing", dir.filePath(QStringLiteral("none/kwirdel.db")), false, false, "none"},
+    };
+    for (const auto &c : cases) {
+        TTableDBF holder;
+        if (c.holdExclusively) {
+            holder.setTableName(c.path);
+            holder.setExclusive(true);
+            holder.open();
+        }
+        ImportOptions options;
+        options.createOnly = c.createOnly;
+        try {
+            ImportRecords(c.path, ::Entries(kSome), options);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EKwirdelError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.messagePart))) << c.name << ": " << e.what();
+        }
+        holder.close();
+    }
+    EXPECT_EQ(Records(table()), (Pairs{{"one", "first"}}));
+    EXPECT_EQ(Bytes(junk), junkBefore);
+    TTableDBF t;
+    t.setTableName(other);
+    t.open();
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+TEST_F(ImportTest, ACancelledImportAddsNothing)
+{
+    std::vector<WordEntry> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back({QStringLiteral("w%1").arg(i), QStringLiteral("clue %1").arg(i)});
+    for (const bool existing : {false, true}) {
+        if (existing)
+            ImportRecords(table(), ::Entries({{"one", "first"}}));
+        std::atomic<bool> cancel{false};
+        qint64 seen = 0;
+        ImportOptions options;
+        options.cancel = &cancel;
+        // Stops once the first records are in.
+        options.progress = [&](qint64 done, qint64) {
+            seen = std::max(seen, done);
+            if (done > 0)
+                cancel = true;
+        };
+        EXPECT_THROW(ImportRecords(table(), many, options), EAbort) << existing;
+        EXPECT_GT(seen, 0) << existing;
+        if (existing) {
+            EXPECT_EQ(Records(table()), (Pairs{{"one", "first"}}));
+        } else {
+            EXPECT_EQ(Entries(), QStringList()) << "a cancelled new table leaves no file";
+        }
+    }
+}
+
+TEST(ExportLine, QuotesOnlyWhatTheReaderWouldOtherwiseSplit)
+{
+    struct Case {
+        QString word, clue;
+        QByteArray line;
+    } cases[] = {
+        {"oak", "A tree", "oak\tA tree"},
+        {"oak", "", "oak\t"},
+        {"a;b", "x,y", "a;b\tx,y"},
+        {"tab\tin", "ok", "\"tab\tin\"\tok"},
+        {"\"quoted\" start", "say \"hi\"", "\"\"\"quoted\"\" start\"\tsay \"hi\""},
+        {"line", "one\r\ntwo\nthree", "line\tone two three"},
+        {QStringLiteral("caf\u00E9"), "", "caf\xC3\xA9\t"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExportLine(c.word, c.clue), c.line) << c.line.constData();
+}
+
+TEST_F(ImportTest, ExportThenImportGivesTheSameRecords)
+{
+    Pairs records = {{"oak", "A tree; tall"},
+                     {"elm", "Its \"wych\" kind, shady"},
+                     {"\"Hamlet\"", "Danish prince"},
+                     {"tab\there", "clue\twith tab"},
+                     {QStringLiteral("na\u00EFve"), QStringLiteral("\u00E9tat \U0001F600")},
+                     {"ash", ""},
+                     {"oak", "A tree; tall"}}; // duplicates stay
+    ImportRecords(table(), ::Entries(records));
+    // Our word list joins in, so that the round trip covers a few hundred records.
+    std::vector<WordEntry> list;
+    ImportTally tally;
+    ReadWordListFile(QStringLiteral(KWIRDEL_SOURCE_DIR_DEFAULT) +
+                         QStringLiteral("/resources/words/words.txt"),
+                     Separator::Auto, list, tally);
+    ASSERT_GT(list.size(), 300u);
+    ImportRecords(table(), list);
+    for (const auto &e : list)
+        records.emplace_back(e.word, e.clue);
+
+    QBuffer exported;
+    exported.open(QIODevice::WriteOnly);
+    EXPECT_EQ(ExportTable(table(), exported), qint64(records.size()));
+
+    const QString text = dir.filePath(QStringLiteral("export.txt"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(exported.data());
+    }
+    std::vector<WordEntry> back;
+    ImportTally backTally;
+    ReadWordListFile(text, Separator::Auto, back, backTally);
+    EXPECT_TRUE(backTally.badLines.empty());
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    ImportRecords(copy, back);
+    EXPECT_EQ(Records(copy), records);
+}
+
+TEST_F(ImportTest, ExportOfAMissingTableThrows)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_THROW(ExportTable(table(), out), EKwirdelError);
+    EXPECT_FALSE(QFileInfo::exists(table()));
+}
