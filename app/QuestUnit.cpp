@@ -1,6 +1,62 @@
 #include "app/QuestUnit.h"
 
-TQForm::TQForm(QWidget *parent) : QDialog(parent)
+#include "controls/Art.h"
+#include "controls/TDFWImageButton.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+TQForm::TQForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setFixedSize(293, 114);
+    QFont text(QStringLiteral("Arial"));
+    text.setPixelSize(13);
+    setFont(text);
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(0, 0, 293, 114);
+    Image1->setPixmap(ArtPixmap(QStringLiteral("question.jpg")));
+
+    Label1 = new QLabel(this);
+    Label1->setGeometry(8, 21, 279, 33);
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont question(QStringLiteral("Arial"));
+    question.setPixelSize(20);
+    question.setBold(true);
+    Label1->setFont(question);
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+
+    DFWImageButton1 = new TDFWImageButton(this);
+    DFWImageButton1->loadFaces(QStringLiteral("question_yes"));
+    DFWImageButton1->setGeometry(24, 60, 117, 43);
+    connect(DFWImageButton1, &TDFWImageButton::clicked, this, &TQForm::DFWImageButton1Click);
+
+    DFWImageButton2 = new TDFWImageButton(this);
+    DFWImageButton2->loadFaces(QStringLiteral("question_no"));
+    DFWImageButton2->setGeometry(152, 60, 117, 43);
+    connect(DFWImageButton2, &TDFWImageButton::clicked, this, &TQForm::DFWImageButton2Click);
+}
+
+void TQForm::DFWImageButton1Click()
+{
+    done(1);
+}
+
+void TQForm::DFWImageButton2Click()
+{
+    done(2);
+}
+
+void TQForm::keyPressEvent(QKeyEvent *event)
+{
+    // Only a click answers: QDialog would take Enter and Escape as answers.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }

@@ -10,8 +10,14 @@ class TQForm : public QDialog {
     Q_OBJECT
 public:
     explicit TQForm(QWidget *parent = nullptr);
+    QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
     TDFWImageButton *DFWImageButton1 = nullptr; // YES
     TDFWImageButton *DFWImageButton2 = nullptr; // NO
-    // ...
+
+    void DFWImageButton1Click();
+    void DFWImageButton2Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -1,4 +1,5 @@
 #include "app/AboutUnit.h"
+#include "app/Application.h"
 #include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "editor/EditUnit.h"
@@ -6,14 +7,42 @@
 #include "report/PrintUnit.h"
 #include "search/MainUnit.h"
 
-#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+class MainCloseWatcher : public QObject {
+public:
+    explicit MainCloseWatcher(QWidget *main) : main_(main) { main->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == main_ && event->type() == QEvent::Close) {
+            // The close handler may still refuse: look once it has run.
+            QTimer::singleShot(0, this, [this] {
+                if (!main_->isVisible())
+                    QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *main_;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kwirdel"));
+    TApplication app(argc, argv);
+
+    // Each window runs its own creation handler and reports its own failure, so start-up always
+    // goes on to the next window.
     TMainForm mainForm;
     MainForm = &mainForm;
+    mainForm.setWindowTitle(QStringLiteral("Kwirdel"));
     TEditorForm editorForm;
     EditorForm = &editorForm;
     TEForm eForm;
@@ -24,6 +53,17 @@ int main(int argc, char *argv[])
     AboutForm = &aboutForm;
     TPrintForm printForm;
     PrintForm = &printForm;
+
+    // Only the main window's close ends the run, whatever else is open at that moment.
+    MainCloseWatcher watcher(&mainForm);
+
     mainForm.show();
-    return app.exec();
+    const int status = app.exec();
+    MainForm = nullptr;
+    EditorForm = nullptr;
+    EForm = nullptr;
+    QForm = nullptr;
+    AboutForm = nullptr;
+    PrintForm = nullptr;
+    return status;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -18,7 +20,14 @@ public:
     QAction *copyAction() const;
     QAction *pasteAction() const;
     QAction *cutAction() const;
-    // ...
+    // The line edit the actions act on now, or null.
+    QLineEdit *target() const;
+
+private:
+    QWidget *window_;
+    QAction *copy_;
+    QAction *paste_;
+    QAction *cut_;
 };
 
 // The flat style of the popup menus: Tahoma 14 px, system colours, a 24-pixel icon column.

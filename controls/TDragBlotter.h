@@ -8,5 +8,10 @@ class TDragBlotter : public QWidget {
     Q_OBJECT
 public:
     explicit TDragBlotter(QWidget *parent = nullptr);
-    // ...
+    static constexpr int BorderWidth = 8;
+    // The area inside the border, where the contents go.
+    QRect innerRect() const { return rect().adjusted(BorderWidth, BorderWidth, -BorderWidth, -BorderWidth); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
@@ -27,5 +28,15 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // ...
+
+private:
+    void moveTo(const QPoint &globalMouse);
+
+    QPointer<QWidget> background_;
+    QPointer<QWidget> window_;
+    Adjuster adjuster_;
+    bool dragging_ = false;
+    bool moved_ = false;
+    QPoint pressGlobal_;
+    QPoint startPos_;
 };
