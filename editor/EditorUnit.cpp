@@ -12,9 +12,10 @@
 #include "controls/WindowDragger.h"
 #include "editor/EditUnit.h"
 #include "editor/TUpperEdit.h"
+#include "store/TDataSource.h"
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
-#include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -28,12 +29,11 @@
 
 namespace {
 
-const QString kTableFile = QStringLiteral("kwirdel.db");
-const QString kByWord = QStringLiteral("byWord");
-const QString kByDescription = QStringLiteral("byDescription");
-const QString kWord = QStringLiteral("Word");
-const QString kDescription = QStringLiteral("Description");
-const QString kCounter = QStringLiteral("Counter");
+using WordTable::ByDescription;
+using WordTable::ByWord;
+using WordTable::CounterField;
+using WordTable::DescriptionField;
+using WordTable::WordField;
 const QColor kGridBackground(255, 255, 144);
 
 QFont ArialPixels(int pixels, bool bold)
@@ -43,62 +43,6 @@ QFont ArialPixels(int pixels, bool bold)
     font.setBold(bold);
     return font;
 }
-
-// The rows the table object shows, in its order; the row header marks the current record.
-class EditorGridModel : public QAbstractTableModel {
-public:
-    EditorGridModel(TTableDBF *table, QStringList fields, QObject *parent)
-        : QAbstractTableModel(parent), table_(table), fields_(std::move(fields))
-    {
-        connect(table_, &TTableDBF::viewChanged, this, [this] {
-            beginResetModel();
-            endResetModel();
-        });
-        connect(table_, &TTableDBF::currentChanged, this, [this](int row) {
-            const int last = rowCount();
-            if (last > 0)
-                emit headerDataChanged(Qt::Vertical, 0, last - 1);
-            (void)row;
-        });
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        if (parent.isValid() || !table_->active())
-            return 0;
-        try {
-            return table_->recordCount();
-        } catch (const std::exception &) {
-            return 0;
-        }
-    }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(fields_.size());
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !index.isValid() || !table_->active())
-            return {};
-        try {
-            return table_->rowFieldText(index.row(), table_->fieldIndex(fields_.at(index.column())));
-        } catch (const std::exception &) {
-            return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        if (orientation == Qt::Horizontal)
-            return section >= 0 && section < fields_.size() ? QVariant(fields_.at(section)) : QVariant();
-        return table_->active() && section == table_->recNo() ? QStringLiteral("\u25B8") : QString();
-    }
-
-private:
-    TTableDBF *table_;
-    QStringList fields_;
-};
 
 } // namespace
 
@@ -157,7 +101,7 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     DragBlotter1->setGeometry(148, 56, 637, 361);
     RxDBGrid1 = new QTableView(DragBlotter1);
     RxDBGrid1->setGeometry(9, 9, 619, 343);
-    DataSource1 = new EditorGridModel(TableDBF1, {kWord, kDescription}, this);
+    DataSource1 = new TDataSource(TableDBF1, {WordField, DescriptionField}, this);
     RxDBGrid1->setModel(DataSource1);
     RxDBGrid1->setFrameShape(QFrame::NoFrame);
     RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -169,10 +113,9 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     RxDBGrid1->horizontalHeader()->setHighlightSections(false);
     RxDBGrid1->horizontalHeader()->setStretchLastSection(true);
     RxDBGrid1->setColumnWidth(0, 200);
-    RxDBGrid1->verticalHeader()->setSectionsClickable(false);
     RxDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RxDBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(RxDBGrid1->font()).height() + 4);
-    RxDBGrid1->verticalHeader()->setFixedWidth(14);
+    RxDBGrid1->verticalHeader()->hide();
     QPalette gridPalette = RxDBGrid1->palette();
     gridPalette.setColor(QPalette::Base, kGridBackground);
     RxDBGrid1->setPalette(gridPalette);
@@ -182,8 +125,7 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
                        "border-bottom: 1px solid gray; padding-left: 2px; }"
                        "QTableCornerButton::section { background-color: rgb(192, 220, 192); "
                        "border: 0px; }"));
-    connect(TableDBF1, &TTableDBF::viewChanged, this, [this] { syncGridToTable(); });
-    connect(TableDBF1, &TTableDBF::currentChanged, this, [this](int) { syncGridToTable(); });
+    connect(DataSource1, &TDataSource::currentRowChanged, this, [this](int) { syncGridToTable(); });
     connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             Guarded([this](const QModelIndex &current, const QModelIndex &) {
                 if (syncing_ || !current.isValid() || !TableDBF1->active() ||
@@ -246,7 +188,7 @@ TEditorForm::~TEditorForm()
 void TEditorForm::setProgramDir(const QString &dir)
 {
     programDir_ = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    TableDBF1->setTableName(programDir_ + kTableFile);
+    TableDBF1->setTableName(programDir_ + WordTable::FileName);
 }
 
 QString TEditorForm::programDir() const
@@ -260,7 +202,7 @@ void TEditorForm::FormShow()
         RestorePlacement();
     // Every opening orders by word, so the radio buttons say so too.
     RadioButton1->setChecked(true);
-    TableDBF1->setIndexName(kByWord);
+    TableDBF1->setIndexName(ByWord);
 }
 
 void TEditorForm::FormActivate()
@@ -309,13 +251,13 @@ void TEditorForm::Edit1Change()
 
 void TEditorForm::RadioButton1Click()
 {
-    setOrderKeepingCurrent(kByWord);
+    setOrderKeepingCurrent(ByWord);
     Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TEditorForm::RadioButton2Click()
 {
-    setOrderKeepingCurrent(kByDescription);
+    setOrderKeepingCurrent(ByDescription);
     Edit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -329,14 +271,14 @@ void TEditorForm::DFWImageButton1Click()
         TableDBF1->appendRecord({QVariant(), EForm->Edit1->text(), EForm->Edit2->text()});
         TableDBF1->flushBuffers();
     }
-    TableDBF1->refresh();
+    refreshKeepingCurrent();
 }
 
 void TEditorForm::DFWImageButton2Click()
 {
     EForm->Label1->setText(QStringLiteral("Edit record"));
-    EForm->Edit1->setText(currentText(kWord));
-    EForm->Edit2->setText(currentText(kDescription));
+    EForm->Edit1->setText(currentText(WordField));
+    EForm->Edit2->setText(currentText(DescriptionField));
     CenterOver(this, EForm);
     if (EForm->exec() == 1) {
         // With no record to change, the texts become a new record.
@@ -344,13 +286,13 @@ void TEditorForm::DFWImageButton2Click()
             TableDBF1->appendRecord({QVariant(), EForm->Edit1->text(), EForm->Edit2->text()});
         } else {
             TableDBF1->edit();
-            TableDBF1->setFieldAsString(kWord, EForm->Edit1->text());
-            TableDBF1->setFieldAsString(kDescription, EForm->Edit2->text());
+            TableDBF1->setFieldAsString(WordField, EForm->Edit1->text());
+            TableDBF1->setFieldAsString(DescriptionField, EForm->Edit2->text());
             TableDBF1->post();
         }
         TableDBF1->flushBuffers();
     }
-    TableDBF1->refresh();
+    refreshKeepingCurrent();
 }
 
 void TEditorForm::DFWImageButton3Click()
@@ -359,7 +301,7 @@ void TEditorForm::DFWImageButton3Click()
         TableDBF1->deleteRecord();
         TableDBF1->flushBuffers();
     }
-    TableDBF1->refresh();
+    refreshKeepingCurrent();
 }
 
 void TEditorForm::DFWImageButton4Click()
@@ -446,21 +388,40 @@ void TEditorForm::runPendingActivate()
 
 void TEditorForm::setOrderKeepingCurrent(const QString &indexName)
 {
-    if (!TableDBF1->active() || TableDBF1->isEmpty()) {
-        TableDBF1->setIndexName(indexName);
-        return;
-    }
-    const QString counter = TableDBF1->fieldAsString(kCounter);
-    const QString key = TableDBF1->fieldAsString(indexName == kByWord ? kWord : kDescription);
+    const CurrentRecord current = currentRecord();
     TableDBF1->setIndexName(indexName);
+    relocate(current);
+}
+
+void TEditorForm::refreshKeepingCurrent()
+{
+    const CurrentRecord current = currentRecord();
+    TableDBF1->refresh();
+    relocate(current);
+}
+
+TEditorForm::CurrentRecord TEditorForm::currentRecord() const
+{
+    if (!TableDBF1->active() || TableDBF1->isEmpty())
+        return {};
+    return {TableDBF1->fieldAsString(CounterField), TableDBF1->fieldAsString(WordField),
+            TableDBF1->fieldAsString(DescriptionField)};
+}
+
+void TEditorForm::relocate(const CurrentRecord &record)
+{
+    if (record.counter.isEmpty() || !TableDBF1->active() || TableDBF1->isEmpty())
+        return;
     // Equal keys go by Counter, so the record lies among the first rows at or after its key.
-    TableDBF1->findNearest(key);
-    const int counterField = TableDBF1->fieldIndex(kCounter);
+    TableDBF1->findNearest(TableDBF1->indexName().compare(ByDescription, Qt::CaseInsensitive) == 0
+                               ? record.description
+                               : record.word);
+    const int counterField = TableDBF1->fieldIndex(CounterField);
     const int rows = TableDBF1->recordCount();
     const int start = std::max(0, TableDBF1->recNo());
     for (int pass = 0; pass < 2; ++pass) {
         for (int row = pass == 0 ? start : 0; row < (pass == 0 ? rows : start); ++row) {
-            if (TableDBF1->rowFieldText(row, counterField) == counter) {
+            if (TableDBF1->rowFieldText(row, counterField) == record.counter) {
                 TableDBF1->setRecNo(row);
                 return;
             }

@@ -6,7 +6,6 @@
 #include <functional>
 
 class ClipboardActions;
-class QAbstractTableModel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -14,6 +13,7 @@ class QRadioButton;
 class QTableView;
 class TClock;
 class TDFWImageButton;
+class TDataSource;
 class TDragBlotter;
 class TTableDBF;
 class TUpperEdit;
@@ -49,7 +49,7 @@ public:
     QRadioButton *RadioButton2 = nullptr; // "description (clue)"
     TUpperEdit *Edit1 = nullptr;          // the find box
     TTableDBF *TableDBF1 = nullptr;
-    QAbstractTableModel *DataSource1 = nullptr;
+    TDataSource *DataSource1 = nullptr;
     ClipboardActions *ActionList1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QMenu *Edit2 = nullptr; // the "&Edit" submenu
@@ -83,7 +83,16 @@ protected:
 
 private:
     void runPendingActivate();
+    struct CurrentRecord {
+        QString counter; // empty when there is none
+        QString word;
+        QString description;
+    };
     void setOrderKeepingCurrent(const QString &indexName);
+    // The table layer's refresh goes to the first record; the editor stays on its record.
+    void refreshKeepingCurrent();
+    CurrentRecord currentRecord() const;
+    void relocate(const CurrentRecord &record);
     void syncGridToTable();
     QString currentText(const QString &field) const;
 

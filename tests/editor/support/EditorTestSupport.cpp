@@ -159,3 +159,9 @@ ModalWatchdog::~ModalWatchdog()
 {
     timer_.stop();
 }
+
+void PrintTo(const StoredRecord &record, std::ostream *out)
+{
+    *out << '{' << record.counter << ", " << record.word.toStdString() << ", "
+         << record.description.toStdString() << '}';
+}

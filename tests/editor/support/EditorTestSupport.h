@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 class QWidget;
 class QMetaObject;
@@ -22,6 +23,7 @@ struct StoredRecord {
     QString description;
     bool operator==(const StoredRecord &) const = default;
 };
+void PrintTo(const StoredRecord &record, std::ostream *out);
 
 // A temporary program directory holding a word table ("kwirdel.db") with all its indexes.
 class ProgramDir {
