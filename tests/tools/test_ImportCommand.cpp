@@ -76,7 +76,7 @@ TEST_F(ImportCommand, ImportsReportsBadLinesAndSumsUp)
     const Outcome r = Exec({table(), list});
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(list + QStringLiteral(":2: "))) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("with 2 records"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("with 2 records."))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad lines")));
     EXPECT_TRUE(r.out.contains(QLatin1String("Cut 1 words to 40")));
     EXPECT_EQ(Count(table()), 2);

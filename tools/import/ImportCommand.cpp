@@ -153,11 +153,10 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     bar.finish();
 
     if (!a.quiet) {
-        Print(out, QStringLiteral("%1 %2 records to %3.")
-                       .arg(result.created ? QStringLiteral("Made a new word table with")
-                                           : QStringLiteral("Added"))
-                       .arg(result.added)
-                       .arg(tablePath));
+        Print(out,
+              result.created
+                  ? QStringLiteral("Made the word table %1 with %2 records.").arg(tablePath).arg(result.added)
+                  : QStringLiteral("Added %1 records to %2.").arg(result.added).arg(tablePath));
         if (!bad.empty())
             Print(out, QStringLiteral("Skipped %1 bad lines.").arg(bad.size()));
         if (tally.wordsCut || tally.cluesCut)

@@ -1,0 +1,97 @@
+// Word list import: reading text, writing a new table, appending, and exporting.
+// The goal is 1,000,000 records imported into a new table in under 10 s.
+#include "tools/import/WordImport.h"
+#include "tools/import/WordListReader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString ListText(qint64 lines)
+{
+    QString text;
+    text.reserve(lines * 48);
+    for (qint64 i = 0; i < lines; ++i)
+        text += QStringLiteral("word%1\tthe clue of record %1, \"quoted\" part\n").arg(i);
+    return text;
+}
+
+std::vector<WordEntry> ListRecords(qint64 count)
+{
+    std::vector<WordEntry> records;
+    records.reserve(size_t(count));
+    for (qint64 i = 0; i < count; ++i)
+        records.push_back({QStringLiteral("word%1").arg(i), QStringLiteral("the clue of record %1").arg(i)});
+    return records;
+}
+
+void BM_ParseWordList(benchmark::State &state)
+{
+    const QString text = ListText(state.range(0));
+    for (auto _ : state) {
+        std::vector<WordEntry> records;
+        ImportTally tally;
+        ParseWordList(text, QStringLiteral("bench.txt"), Separator::Auto, records, tally);
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseWordList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportNewTable(benchmark::State &state)
+{
+    const std::vector<WordEntry> records = ListRecords(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        state.ResumeTiming();
+        ImportRecords(dir.filePath(QStringLiteral("kwirdel.db")), records);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImportNewTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportNewTable)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AppendToTable(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("kwirdel.db"));
+    ImportRecords(table, ListRecords(100000));
+    const std::vector<WordEntry> records = ListRecords(state.range(0));
+    for (auto _ : state)
+        ImportRecords(table, records);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AppendToTable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExportTable(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("kwirdel.db"));
+    ImportRecords(table, ListRecords(state.range(0)));
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ExportTable(table, out);
+        benchmark::DoNotOptimize(out.data().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ExportTable)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
