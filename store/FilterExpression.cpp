@@ -396,7 +396,7 @@ private:
         case Tok::Word: {
             if (isAnyKeyword(t))
                 unexpected(t);
-            s.operand.field = findField(t.text);
+            s.operand.field = findField(t.text, t.pos);
             s.kind = fields_[size_t(s.operand.field)].numeric ? Kind::NumField : Kind::TextField;
             break;
         }
@@ -420,12 +420,12 @@ private:
         return s;
     }
 
-    int findField(const QString &name) const
+    int findField(const QString &name, int position) const
     {
         for (size_t i = 0; i < fields_.size(); ++i)
             if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
                 return int(i);
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        throw EDatabaseError(QStringLiteral("Field '%1' not found at %2").arg(name).arg(position));
     }
 
     // A quoted text facing a numeric field must read as a number.

@@ -40,7 +40,7 @@ public:
 class FilterExpression {
 public:
     // Throws EDatabaseError "Filter expression incorrectly formed: <what> at <position>" or
-    // "Field '<name>' not found". Positions count characters from 1.
+    // "Field '<name>' not found at <position>". Positions count characters from 1.
     static std::unique_ptr<FilterExpression> parse(const QString &text,
                                                    const std::vector<FilterField> &fields);
     virtual ~FilterExpression() = default;

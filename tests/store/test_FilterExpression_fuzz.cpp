@@ -151,8 +151,8 @@ private:
 bool parsesOrFailsCleanly(const QString &text, const std::vector<Rec> &recs)
 {
     static const QRegularExpression formed(
-        QStringLiteral("^Filter expression incorrectly formed: .+ at (\\d+)$"));
-    static const QRegularExpression field(QStringLiteral("^Field '.+' not found$"));
+        QStringLiteral("^(Filter expression incorrectly formed: .+|Field '\\w+' not found) at (\\d+)$"),
+        QRegularExpression::UseUnicodePropertiesOption);
     try {
         const auto f = FilterExpression::parse(text, fields());
         for (const Rec &r : recs)
@@ -161,13 +161,10 @@ bool parsesOrFailsCleanly(const QString &text, const std::vector<Rec> &recs)
     } catch (const EDatabaseError &e) {
         const QString m = e.message();
         const auto hit = formed.match(m);
-        if (hit.hasMatch()) {
-            const int at = hit.captured(1).toInt();
-            EXPECT_GE(at, 1) << text.toStdString();
-            EXPECT_LE(at, text.size() + 1) << text.toStdString();
-        } else {
-            EXPECT_TRUE(field.match(m).hasMatch()) << m.toStdString() << " for " << text.toStdString();
-        }
+        EXPECT_TRUE(hit.hasMatch()) << m.toStdString() << " for " << text.toStdString();
+        const int at = hit.captured(2).toInt();
+        EXPECT_GE(at, 1) << text.toStdString();
+        EXPECT_LE(at, text.size() + 1) << text.toStdString();
         return false;
     }
 }
