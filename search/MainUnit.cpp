@@ -15,13 +15,10 @@
 #include "report/PrintUnit.h"
 #include "search/RecordFilter.h"
 #include "search/SearchHistory.h"
-#include "search/WordGridModel.h"
+#include "store/TDataSource.h"
 #include "store/TTableDBF.h"
-#if __has_include("store/WordTable.h") && __has_include("store/bdeunit.h")
 #include "store/WordTable.h"
 #include "store/bdeunit.h"
-#define KW_TABLE_PREP 1
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -162,8 +159,7 @@ void TMainForm::CreateControls()
     TableDBF1->setFiltered(true);
     TableDBF1->setOnFilterRecord(
         [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
-    DataSource1 =
-        new TWordGridModel(TableDBF1, {QStringLiteral("Word"), QStringLiteral("Description")}, this);
+    DataSource1 = new TDataSource(TableDBF1, {WordTable::WordField, WordTable::DescriptionField}, this);
 
     RxDBGrid1 = new QTableView(this);
     RxDBGrid1->setGeometry(56, 200, 689, 209);
@@ -253,7 +249,7 @@ void TMainForm::ConnectHandlers()
     connect(ComboBox2, &QComboBox::editTextChanged, this,
             Guarded([this](const QString &) { ComboBox2Change(); }));
     connect(RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            Guarded([this](int column) { RxDBGrid1TitleBtnClick(DataSource1->fieldName(column)); }));
+            Guarded([this](int column) { RxDBGrid1TitleBtnClick(DataSource1->fieldNames().value(column)); }));
     connect(Changefont1, &QAction::triggered, this, Guarded([this](bool) { Changefont1Click(); }));
     connect(Filter1, &QAction::triggered, this, Guarded([this](bool) { Filter1Click(); }));
     connect(Createnewdatabase1, &QAction::triggered, this,
@@ -267,15 +263,7 @@ void TMainForm::ConnectHandlers()
 void TMainForm::FormCreate()
 {
     ShowAll = false;
-#ifdef KW_TABLE_PREP
     PrepareWordTable(*TableDBF1, programDir_);
-#else
-    TableDBF1->setTableName(programDir_ + QStringLiteral("kwirdel.db"));
-    try {
-        TableDBF1->open();
-    } catch (...) {
-    }
-#endif
     query_->resetFields();
     LoadHistories();
     RxDBGrid1->setVisible(true);
@@ -402,11 +390,11 @@ void TMainForm::DFWImageButton1Click()
     const bool word = !ComboBox1->currentText().isEmpty();
     const bool clue = !ComboBox2->currentText().isEmpty();
     if (word && clue)
-        TableDBF1->setIndexName(QStringLiteral("byWordDescription"));
+        TableDBF1->setIndexName(WordTable::ByWordDescription);
     else if (clue)
-        TableDBF1->setIndexName(QStringLiteral("byDescription"));
+        TableDBF1->setIndexName(WordTable::ByDescription);
     else if (word)
-        TableDBF1->setIndexName(QStringLiteral("byWord"));
+        TableDBF1->setIndexName(WordTable::ByWord);
     TableDBF1->setFiltered(true);
 }
 
@@ -499,10 +487,10 @@ void TMainForm::AutoComplete(QComboBox *box)
 void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
 {
     WaitScope wait;
-    if (fieldName == QLatin1String("Word"))
-        TableDBF1->setIndexName(QStringLiteral("byWord"));
-    else if (fieldName == QLatin1String("Description"))
-        TableDBF1->setIndexName(QStringLiteral("byDescription"));
+    if (fieldName == WordTable::WordField)
+        TableDBF1->setIndexName(WordTable::ByWord);
+    else if (fieldName == WordTable::DescriptionField)
+        TableDBF1->setIndexName(WordTable::ByDescription);
 }
 
 void TMainForm::Showallrecords1Click()
@@ -578,13 +566,8 @@ void TMainForm::DFWImageButton3Click()
 
 void TMainForm::Createnewdatabase1Click()
 {
-#ifdef KW_TABLE_PREP
     bool created = true;
-    for (QString &spec : FieldSpecs)
-        spec.clear();
-    FieldSpecs[1] = QStringLiteral("+ Counter");
-    FieldSpecs[2] = QStringLiteral("S Word 40");
-    FieldSpecs[3] = QStringLiteral("S Description 80");
+    SetWordTableFieldSpecs();
     FieldSpecCount = 3;
     if (AskQuestion(this, QStringLiteral("Create... Are you sure?")) != 1)
         return;
@@ -593,7 +576,7 @@ void TMainForm::Createnewdatabase1Click()
     } catch (...) {
     }
     try {
-        CreateTableFromSpec(*TableDBF1, programDir_ + QStringLiteral("kwirdel.db"), QString());
+        CreateTableFromSpec(*TableDBF1, programDir_ + WordTable::FileName, QString());
         // Without its secondary indexes the new table could not be searched until a restart.
         AddSecondaryIndexes(*TableDBF1);
     } catch (...) {
@@ -606,7 +589,6 @@ void TMainForm::Createnewdatabase1Click()
     }
     ShowInfo(QStringLiteral("Create new database"), created ? QStringLiteral("New database is created.")
                                                             : QStringLiteral("New database is not created."));
-#endif
 }
 
 void TMainForm::Pack1Click()

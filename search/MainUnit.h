@@ -15,7 +15,7 @@ class QTableView;
 class TCharLed;
 class TDFWImageButton;
 class TTableDBF;
-class TWordGridModel;
+class TDataSource;
 class WindowDragger;
 class WordQuery;
 
@@ -50,7 +50,7 @@ public:
     TDFWImageButton *DFWImageButton3 = nullptr; // About
     TDFWImageButton *DFWImageButton4 = nullptr; // Close
     TTableDBF *TableDBF1 = nullptr;
-    TWordGridModel *DataSource1 = nullptr;
+    TDataSource *DataSource1 = nullptr;
     ClipboardActions *ActionList1 = nullptr;
     WindowDragger *Dragger = nullptr;
 

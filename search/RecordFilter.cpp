@@ -1,17 +1,17 @@
 #include "search/RecordFilter.h"
 
-#include "common/TextUtils.h"
+#include "common/Matchers.h"
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
-namespace {
-const QString kByWord = QStringLiteral("byWord");
-const QString kByDescription = QStringLiteral("byDescription");
-const QString kByWordDescription = QStringLiteral("byWordDescription");
-} // namespace
+#include <optional>
 
 struct WordQuery::Impl {
     QString word;
     QString clue;
+    // Prepared on first use after a change of the text.
+    std::optional<PatternMatcher> pattern;
+    std::optional<ClueMatcher> clueWords;
     const TTableDBF *fieldsOf = nullptr;
     int wordField = -1;
     int descriptionField = -1;
@@ -20,17 +20,29 @@ struct WordQuery::Impl {
     {
         if (fieldsOf == &table && wordField >= 0 && descriptionField >= 0)
             return;
-        wordField = table.fieldIndex(QStringLiteral("Word"));
-        descriptionField = table.fieldIndex(QStringLiteral("Description"));
+        wordField = table.fieldIndex(WordTable::WordField);
+        descriptionField = table.fieldIndex(WordTable::DescriptionField);
         fieldsOf = &table;
     }
-    bool wordFits(const TTableDBF &table) const
+    bool wordFits(const TTableDBF &table)
     {
-        return wordField >= 0 && MatchPattern(word, table.fieldText(wordField));
+        if (wordField < 0)
+            return false;
+        if (!pattern)
+            pattern.emplace(word);
+        return pattern->matches(table.fieldText(wordField));
     }
-    bool clueFits(const TTableDBF &table) const
+    bool clueFits(const TTableDBF &table)
     {
-        return descriptionField >= 0 && MatchClue(clue, table.fieldText(descriptionField), true);
+        if (descriptionField < 0)
+            return false;
+        if (!clueWords)
+            clueWords.emplace(clue, true);
+        // The kept signature rules out most records without looking at their text.
+        const quint64 required = clueWords->requiredSignature();
+        if ((table.fieldSignature(descriptionField) & required) != required)
+            return false;
+        return clueWords->matches(table.fieldText(descriptionField));
     }
 };
 
@@ -39,12 +51,18 @@ WordQuery::~WordQuery() = default;
 
 void WordQuery::setWord(const QString &pattern)
 {
+    if (pattern == d->word)
+        return;
     d->word = pattern;
+    d->pattern.reset();
 }
 
 void WordQuery::setClue(const QString &clue)
 {
+    if (clue == d->clue)
+        return;
     d->clue = clue;
+    d->clueWords.reset();
 }
 
 const QString &WordQuery::word() const
@@ -69,11 +87,11 @@ bool WordQuery::accept(const TTableDBF &table)
     if (index.isEmpty())
         return false;
     d->resolve(table);
-    if (index == kByWord)
+    if (index == WordTable::ByWord)
         return d->wordFits(table);
-    if (index == kByDescription)
+    if (index == WordTable::ByDescription)
         return d->clueFits(table);
-    if (index == kByWordDescription)
+    if (index == WordTable::ByWordDescription)
         return d->wordFits(table) && d->clueFits(table);
     return false;
 }
