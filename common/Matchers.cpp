@@ -33,13 +33,27 @@ inline quint64 WordBit(quint64 hash)
     return quint64(1) << (48 + ((hash * mixer) >> 60));
 }
 
+// The clean form of each ASCII character: upper-cased, or the mark for punctuation that is dropped.
+// Outside ASCII nothing is dropped and the mapping is Upper.
+constexpr char16_t droppedMark = 0xFFFF;
+constexpr std::array<char16_t, 128> asciiClean = [] {
+    std::array<char16_t, 128> table{};
+    for (char16_t c = 0; c < 128; ++c)
+        table[c] = IsDropped(c) ? droppedMark : (c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c);
+    return table;
+}();
+
 // Gives the next character of the clean form of [p, e): upper-cased, punctuation skipped.
 inline bool NextClean(const char16_t *&p, const char16_t *e, char16_t &c)
 {
     while (p < e) {
-        const char16_t u = Upper(*p++);
-        if (!IsDropped(u)) {
-            c = u;
+        const char16_t raw = *p++;
+        if (raw >= 128) {
+            c = Upper(raw);
+            return true;
+        }
+        if (asciiClean[raw] != droppedMark) {
+            c = asciiClean[raw];
             return true;
         }
     }
@@ -232,11 +246,9 @@ bool ClueMatcher::matchesWhole(QStringView value) const
     return ForEachWord(value, [&](const char16_t *b, const char16_t *e) {
         quint64 hash = hashSeed;
         qsizetype length = 0;
-        for (const char16_t *p = b; p < e; ++p) {
-            const char16_t u = Upper(*p);
-            if (IsDropped(u))
-                continue;
-            hash = HashStep(hash, u);
+        char16_t c;
+        for (const char16_t *p = b; NextClean(p, e, c);) {
+            hash = HashStep(hash, c);
             ++length;
         }
         if (length == 0)

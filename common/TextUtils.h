@@ -48,7 +48,7 @@ inline bool IsTrimmed(char16_t c)
 }
 
 // The punctuation that cleaning removes from a clue word: 33-35, 37-47, 58-64, 91-93, 95, 123, 125.
-inline bool IsDropped(char16_t c)
+constexpr bool IsDropped(char16_t c)
 {
     constexpr quint64 low = (quint64(0x7) << 33) | (quint64(0x7FF) << 37) | (quint64(0x3F) << 58);
     constexpr quint64 high = quint64(1) | (quint64(0x7) << (91 - 64)) | (quint64(1) << (95 - 64)) |

@@ -188,6 +188,9 @@ TEST(UpperChar, IsTheSimpleMappingAndKeepsTheCharacterClassesThatMatchingRelyOn)
         ASSERT_EQ(TextChars::Upper(u), u) << int(c);
         ASSERT_EQ(u <= 0x20, c <= 0x20) << int(c);
         ASSERT_EQ(u == u' ', c == u' ') << int(c);
+        if (c >= 0x80) {
+            ASSERT_FALSE(TextChars::IsDropped(u)) << int(c);
+        }
     }
 }
 

@@ -1,0 +1,206 @@
+// Cost per record of the word-pattern and clue tests that the record filter runs, plain and prepared,
+// on dictionary words and clues cut to the 80 characters of the description field.
+#include "common/Matchers.h"
+#include "common/TextUtils.h"
+
+#include <QFile>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Record {
+    QString word;
+    QString description;
+    quint64 signature = 0;
+};
+
+void AddWordNetFile(const QString &path, std::vector<Record> &records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char(' ')) || line.isEmpty() || !line.front().isDigit())
+            continue;
+        const qsizetype bar = line.indexOf(QLatin1String(" | "));
+        if (bar < 0)
+            continue;
+        const QString gloss = line.mid(bar + 3).left(80);
+        const QStringList fields = line.left(bar).split(QLatin1Char(' '));
+        // offset, file number, type, word count (hex), then word and lexical id pairs
+        bool ok = false;
+        const int words = fields.value(3).toInt(&ok, 16);
+        for (int i = 0; ok && i < words && 4 + 2 * i < fields.size(); ++i) {
+            QString word = fields[4 + 2 * i];
+            word.replace(QLatin1Char('_'), QLatin1Char(' '));
+            word = word.left(40).toUpper();
+            records.push_back(Record{word, gloss, 0});
+        }
+    }
+}
+
+// Made-up records of the same shape, for machines without the dictionary.
+void AddSyntheticRecords(std::vector<Record> &records)
+{
+    static const char *const syllables[] = {"ca",  "to",  "ri", "ne", "ba", "lo", "mi", "su", "pe", "dor",
+                                            "fin", "gra", "st", "el", "on", "ar", "qu", "is", "ve", "ty"};
+    std::mt19937 rng(7);
+    auto word = [&](int parts) {
+        QString w;
+        for (int i = 0; i < parts; ++i)
+            w += QLatin1String(syllables[rng() % 20]);
+        return w;
+    };
+    for (int i = 0; i < 150000; ++i) {
+        QString description;
+        while (description.size() < 80)
+            description +=
+                word(1 + int(rng() % 4)) + (rng() % 6 == 0 ? QStringLiteral(", ") : QStringLiteral(" "));
+        records.push_back(Record{word(2 + int(rng() % 4)).toUpper(), description.left(80), 0});
+    }
+}
+
+const std::vector<Record> &Records()
+{
+    static const std::vector<Record> records = [] {
+        std::vector<Record> list;
+        QString folder = qEnvironmentVariable("KWIRDEL_WORDNET_DIR");
+        if (folder.isEmpty())
+            folder = QStringLiteral("/usr/share/wordnet"); // where the wordnet-base package installs it
+        for (const char *name : {"data.noun", "data.verb", "data.adj", "data.adv"})
+            AddWordNetFile(folder + QLatin1Char('/') + QLatin1String(name), list);
+        if (list.size() < 1000)
+            AddSyntheticRecords(list);
+        for (Record &r : list)
+            r.signature = ClueSignature(r.description);
+        return list;
+    }();
+    return records;
+}
+
+const QString patterns[] = {QStringLiteral("C*T"),     QStringLiteral("**A**"),    QStringLiteral("S*****"),
+                            QStringLiteral("*RO*"),    QStringLiteral("B****E**"), QStringLiteral("QU**"),
+                            QStringLiteral("***I*G*"), QStringLiteral("P*****")};
+const QString wholeClues[] = {QStringLiteral("small bird"),         QStringLiteral("river"),
+                              QStringLiteral("capital city"),       QStringLiteral("disease"),
+                              QStringLiteral("musical instrument"), QStringLiteral("genus of")};
+const QString prefixClues[] = {QStringLiteral("+anc"), QStringLiteral("+bird fam"), QStringLiteral("+music")};
+
+void Finish(benchmark::State &state, size_t perIteration, long matched)
+{
+    const double tested = double(perIteration) * double(state.iterations());
+    // Shown in seconds per record with an SI prefix: "8.3n" is 8.3 ns.
+    state.counters["per_record"] =
+        benchmark::Counter(tested, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["matched"] = double(matched);
+}
+
+// The plain clue test costs microseconds a call, so it runs over a slice of the table.
+size_t Slice(const std::vector<Record> &records, size_t limit)
+{
+    return std::min(records.size(), limit);
+}
+
+void BM_MatchPattern(benchmark::State &state)
+{
+    const auto &records = Records();
+    long matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const QString &p : patterns)
+            for (const Record &r : records)
+                matched += MatchPattern(p, r.word);
+        benchmark::DoNotOptimize(matched);
+    }
+    Finish(state, std::size(patterns) * records.size(), matched);
+}
+BENCHMARK(BM_MatchPattern)->Unit(benchmark::kMillisecond);
+
+void BM_PatternMatcher(benchmark::State &state)
+{
+    const auto &records = Records();
+    long matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const QString &p : patterns) {
+            const PatternMatcher matcher(p);
+            for (const Record &r : records)
+                matched += matcher.matches(r.word);
+        }
+        benchmark::DoNotOptimize(matched);
+    }
+    Finish(state, std::size(patterns) * records.size(), matched);
+}
+BENCHMARK(BM_PatternMatcher)->Unit(benchmark::kMillisecond);
+
+void BM_MatchClue(benchmark::State &state, bool prefix)
+{
+    const auto &records = Records();
+    const size_t n = Slice(records, 20000);
+    long matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const QString &q : prefix ? std::vector<QString>(std::begin(prefixClues), std::end(prefixClues))
+                                       : std::vector<QString>(std::begin(wholeClues), std::end(wholeClues)))
+            for (size_t i = 0; i < n; ++i)
+                matched += MatchClue(q, records[i].description, true);
+        benchmark::DoNotOptimize(matched);
+    }
+    Finish(state, (prefix ? std::size(prefixClues) : std::size(wholeClues)) * n, matched);
+}
+BENCHMARK_CAPTURE(BM_MatchClue, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchClue, prefix, true)->Unit(benchmark::kMillisecond);
+
+// withSignature: skip the records whose kept signature lacks the query's required bits first.
+void BM_ClueMatcher(benchmark::State &state, bool prefix, bool withSignature)
+{
+    const auto &records = Records();
+    const std::vector<QString> queries =
+        prefix ? std::vector<QString>(std::begin(prefixClues), std::end(prefixClues))
+               : std::vector<QString>(std::begin(wholeClues), std::end(wholeClues));
+    long matched = 0;
+    long tested = 0;
+    for (auto _ : state) {
+        matched = 0;
+        tested = 0;
+        for (const QString &q : queries) {
+            const ClueMatcher matcher(q, true);
+            const quint64 required = matcher.requiredSignature();
+            for (const Record &r : records) {
+                if (withSignature && (r.signature & required) != required)
+                    continue;
+                ++tested;
+                matched += matcher.matches(r.description);
+            }
+        }
+        benchmark::DoNotOptimize(matched);
+    }
+    Finish(state, queries.size() * records.size(), matched);
+    state.counters["full_tests"] = double(tested) / double(queries.size() * records.size());
+}
+BENCHMARK_CAPTURE(BM_ClueMatcher, whole, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClueMatcher, whole_signature, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClueMatcher, prefix, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClueMatcher, prefix_signature, true, true)->Unit(benchmark::kMillisecond);
+
+void BM_ClueSignature(benchmark::State &state)
+{
+    const auto &records = Records();
+    quint64 all = 0;
+    for (auto _ : state) {
+        for (const Record &r : records)
+            all |= ClueSignature(r.description);
+        benchmark::DoNotOptimize(all);
+    }
+    Finish(state, records.size(), 0);
+}
+BENCHMARK(BM_ClueSignature)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
