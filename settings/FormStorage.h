@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QFont;
+#include <QTableView>
+#include <QWidget>
+class TProfileFile;
+
+// Keeps a window's position and state, its grid's font and its grid's column layout in the
+// stored-settings file, in a section named after the window's class.
+class TFormStorage : public QObject {
+    Q_OBJECT
+public:
+    // className names the section ("TMainForm"); gridName prefixes the grid's keys.
+    TFormStorage(QWidget *window, const QString &className, QTableView *grid,
+                 const QString &gridName = QStringLiteral("RxDBGrid1"));
+    // Saves once more, as "Visible" 1, when it restored since its last save; never throws.
+    ~TFormStorage() override;
+
+    // Empty: the program's name with ".INI" in the user's configuration folder.
+    QString IniFileName;
+    int Version = 0;
+    // With no stored position, centre the window on its screen.
+    bool CentreWhenNew = false;
+
+    QString fileName() const;
+    // Both show a failure in the standard error box and return.
+    void RestoreFormPlacement();
+    void SaveFormPlacement();
+    // The same, throwing the failure.
+    void Restore();
+    void Save(bool destroying = false);
+
+    // "%d,%d,%d,%d" read back: four integers separated by blanks or commas.
+    static bool ParseFour(const QString &text, int values[4]);
+    static QString FontStyleText(const QFont &font);
+    static QString ScreenSizeSuffix(const QWidget *window);
+    static int PixelsPerInch(const QWidget *window);
+
+private:
+    void restorePosition(const TProfileFile &file);
+    void restoreColumns(const TProfileFile &file);
+    void restoreFont(const TProfileFile &file);
+    QString columnSection() const;
+
+    QPointer<QWidget> window_;
+    QPointer<QTableView> grid_;
+    QString className_;
+    QString gridName_;
+    bool restoredUnsaved_ = false;
+};
