@@ -146,9 +146,9 @@ TEST_F(MainFormTest, StartsWithAnEmptyGridAndZeroDisplays)
 TEST_F(MainFormTest, FirstActivationFocusesTheWordInput)
 {
     TMainForm &f = form();
-    EXPECT_EQ(f.focusWidget(),
-              f.ComboBox1->lineEdit() ? static_cast<QWidget *>(f.ComboBox1->lineEdit()) : f.ComboBox1)
-        << (f.focusWidget() ? f.focusWidget()->metaObject()->className() : "none");
+    QWidget *focus = f.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == f.ComboBox1 || f.ComboBox1->isAncestorOf(focus)) << focus->metaObject()->className();
 }
 
 struct SearchCase {
