@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <unordered_map>
+
 namespace {
 
 constexpr qreal kMmPerInch = 25.4;
@@ -47,9 +49,10 @@ TGroupExpression LeadingCharacters(const QString &field, int count)
     return [field, count](const TReportDataSource &source) { return source.fieldText(field).left(count); };
 }
 
-QString TextCutToWidth(const QString &text, const QFont &font, const QPaintDevice &device, qreal width)
+namespace {
+
+QString CutToWidth(const QString &text, const QFontMetricsF &metrics, qreal width)
 {
-    const QFontMetricsF metrics(font, &device);
     if (metrics.horizontalAdvance(text) <= width)
         return text;
     // The longest prefix whose advance stays left of the edge; the character after it still
@@ -66,6 +69,13 @@ QString TextCutToWidth(const QString &text, const QFont &font, const QPaintDevic
     if (keep < text.size() && text.at(keep - 1).isHighSurrogate())
         ++keep;
     return text.left(keep);
+}
+
+} // namespace
+
+QString TextCutToWidth(const QString &text, const QFont &font, const QPaintDevice &device, qreal width)
+{
+    return CutToWidth(text, QFontMetricsF(font, &device), width);
 }
 
 TPreparedReport TBandReport::prepare(TReportDataSource &source,
@@ -179,6 +189,21 @@ void TPreparedReport::paintPage(QPainter &painter, const QPaintDevice &device, i
                       mm.height() * sy);
     };
     const qreal left = setup_->margins.left();
+    // Fonts and their metrics per element, made once per page rather than once per text.
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    std::unordered_map<const TReportElement *, Face> faces;
+    auto faceOf = [&](const TReportElement &element) -> const Face & {
+        auto found = faces.find(&element);
+        if (found == faces.end()) {
+            QFont font = ToQFont(element.font);
+            QFontMetricsF metrics(font, &device);
+            found = faces.emplace(&element, Face{std::move(font), std::move(metrics)}).first;
+        }
+        return found->second;
+    };
 
     painter.save();
     for (const TPlacedBand &placed : page(index).bands) {
@@ -191,13 +216,13 @@ void TPreparedReport::paintPage(QPainter &painter, const QPaintDevice &device, i
             if (element.kind == TReportElement::Kind::DataField)
                 ++field;
             if (!text.isEmpty()) {
-                const QFont font = ToQFont(element.font);
-                const QString shown = TextCutToWidth(text, font, device, box.width());
+                const Face &face = faceOf(element);
+                const QString shown = CutToWidth(text, face.metrics, box.width());
                 // A cut text starts at the left edge whatever its alignment, as it fills the column.
                 const Qt::Alignment horizontal = shown.size() < text.size()
                                                      ? Qt::AlignLeft
                                                      : (element.alignment & Qt::AlignHorizontal_Mask);
-                painter.setFont(font);
+                painter.setFont(face.font);
                 painter.setPen(element.font.color);
                 painter.setClipRect(box);
                 painter.drawText(box, int(horizontal | Qt::AlignTop | Qt::TextSingleLine), shown);

@@ -204,8 +204,7 @@ void TPrintForm::Preview(TTableDBF *table)
     if (auto *toolBar = dialog.findChild<QToolBar *>()) {
         // The layout is fixed to A4 portrait: turning the paper would only cut the pages.
         for (QAction *action : toolBar->actions())
-            if (action->objectName() == QLatin1String("portraitAction") ||
-                action->objectName() == QLatin1String("landscapeAction"))
+            if (action->text() == QLatin1String("Portrait") || action->text() == QLatin1String("Landscape"))
                 action->setVisible(false);
         toolBar->addSeparator();
         toolBar->addAction(savePdf);

@@ -86,14 +86,15 @@ TEST(BandReportPaging, DetailsFlowOverPagesWithHeaderAndFooterOnEach)
 
 TEST(BandReportPaging, BandEndingExactlyAtTheFooterStillFits)
 {
-    // 550 bands of 0.1 mm end at 80 mm only up to rounding; they must all stay on the first page.
+    // 275 bands of 0.2 mm end at 80 mm only up to rounding (the sum runs a hair over); they must
+    // all stay on the first page.
     TBandReport report = SmallReport();
-    report.detail->height = 0.1;
-    for (int count : {550, 551}) {
+    report.detail->height = 0.2;
+    for (int count : {275, 276}) {
         auto source = Records(count);
         const TPreparedReport prepared = report.prepare(source);
-        EXPECT_EQ(prepared.pageCount(), count == 550 ? 1 : 2) << count;
-        EXPECT_EQ(DetailNames(prepared, 0).size(), 550) << count;
+        EXPECT_EQ(prepared.pageCount(), count == 275 ? 1 : 2) << count;
+        EXPECT_EQ(DetailNames(prepared, 0).size(), 275) << count;
     }
 }
 
