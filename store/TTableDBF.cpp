@@ -1,5 +1,6 @@
 #include "store/TTableDBF.h"
 
+#include "common/Matchers.h"
 #include "store/FilterExpression.h"
 #include "store/TableFile.h"
 
@@ -44,6 +45,15 @@ void TSession::RemoveAllPasswords()
 }
 
 namespace {
+
+inline void prefetch(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
 
 // The record the free filter looks at: the candidate of the running filter pass.
 class SlotRecord : public FilterRecord {
@@ -101,6 +111,7 @@ struct TTableDBF::Impl {
     bool editing = false;
     QStringList editValues;
     mutable std::vector<QString> scratch;
+    mutable quint32 readMask = 0; // fields the record filter read
     const QString empty;
 
     bool active() const { return file != nullptr; }
@@ -176,7 +187,22 @@ struct TTableDBF::Impl {
                 ~Reset() { c = -1; }
             } reset{candidate};
             try {
+                const size_t fields = size_t(st->fieldCount());
+                readMask = 0;
                 for (size_t i = 0; i < order.size(); ++i) {
+                    // The order jumps around the records: fetch ahead what the filter has been
+                    // reading, and nothing when it reads no field.
+                    if (readMask != 0) {
+                        if (i + 16 < order.size())
+                            prefetch(&st->refs[size_t(order[i + 16]) * fields]);
+                        if (i + 8 < order.size()) {
+                            const TextRef *refs = &st->refs[size_t(order[i + 8]) * fields];
+                            for (size_t f = 0; f < fields && f < 32; ++f) {
+                                if (readMask & (1u << f))
+                                    prefetch(st->arena.data(refs[f]));
+                            }
+                        }
+                    }
                     const quint32 slot = order[i];
                     candidate = slot;
                     bool accept = true;
@@ -535,6 +561,8 @@ const QString &TTableDBF::fieldText(int field) const
     const qint64 slot = d->currentSlot();
     if (slot < 0)
         return d->empty;
+    if (d->candidate >= 0 && field < 32)
+        d->readMask |= 1u << field;
     QString &out = d->scratch[size_t(field)];
     const RecordStore &st = *d->store;
     if (field == st.keyField) {
@@ -547,6 +575,16 @@ const QString &TTableDBF::fieldText(int field) const
     if (!text.isEmpty())
         std::memcpy(out.data(), text.data(), size_t(text.size()) * sizeof(QChar));
     return out;
+}
+
+quint64 TTableDBF::fieldSignature(int field) const
+{
+    if (!d->store || field < 0 || field >= d->store->fieldCount())
+        return ClueSignature(QStringView());
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+        return ClueSignature(fieldText(field));
+    const qint64 slot = d->currentSlot();
+    return slot < 0 ? ClueSignature(QStringView()) : d->store->signature(quint32(slot), field);
 }
 
 void TTableDBF::setFieldAsString(const QString &name, const QString &value)
@@ -570,6 +608,25 @@ void TTableDBF::appendRecord(const QVariantList &values)
     for (const QVariant &v : values)
         texts << variantText(v);
     const quint32 slot = d->file->append(texts);
+    d->apply(false, d->file->store()->ids[slot]);
+}
+
+void TTableDBF::appendRecords(const QList<QVariantList> &rows)
+{
+    d->requireOpen();
+    if (d->editing)
+        d->postEdit();
+    if (rows.isEmpty())
+        return;
+    QList<QStringList> texts;
+    texts.reserve(rows.size());
+    for (const QVariantList &values : rows) {
+        QStringList one;
+        for (const QVariant &v : values)
+            one << variantText(v);
+        texts.append(one);
+    }
+    const quint32 slot = d->file->appendMany(texts);
     d->apply(false, d->file->store()->ids[slot]);
 }
 

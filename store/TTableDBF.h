@@ -119,10 +119,14 @@ public:
     // The current record (during the record filter: the candidate record).
     QString fieldAsString(const QString &name) const; // "Field 'X' not found"
     const QString &fieldText(int field) const;        // fast form for record filters
+    // ClueSignature of fieldText(field), kept per record by the shared records.
+    quint64 fieldSignature(int field) const;
     void setFieldAsString(const QString &name, const QString &value); // in edit mode
     // Values by field position; an invalid QVariant leaves a field empty (the engine numbers
     // auto-increment fields). Posted at once.
     void appendRecord(const QVariantList &values);
+    // Many records in one commit (imports); the cursor goes to the last one.
+    void appendRecords(const QList<QVariantList> &rows);
     void edit();
     void post();
     void cancel();

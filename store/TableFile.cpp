@@ -2,6 +2,8 @@
 
 #include "store/Collation.h"
 
+#include "common/Matchers.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -170,7 +172,24 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
     dead.push_back(0);
     for (int f = 0; f < fieldCount(); ++f)
         refs.push_back(f == keyField || f >= values.size() ? TextRef{} : arena.add(values.at(f)));
+    for (size_t f = 0; f < signatures.size(); ++f) {
+        if (!signatures[f].empty())
+            signatures[f].push_back(ClueSignature(text(slot, int(f))));
+    }
     return slot;
+}
+
+quint64 RecordStore::signature(quint32 slot, int field)
+{
+    if (signatures.size() < size_t(fieldCount()))
+        signatures.resize(size_t(fieldCount()));
+    std::vector<quint64> &sig = signatures[size_t(field)];
+    if (sig.empty() && !ids.empty()) {
+        sig.resize(ids.size());
+        for (quint32 s = 0; s < ids.size(); ++s)
+            sig[s] = ClueSignature(text(s, field));
+    }
+    return sig[slot];
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const
@@ -803,11 +822,22 @@ void bindValue(sqlite3_stmt *stmt, int index, const TFieldDef &def, const QStrin
 
 quint32 TableFile::append(const QStringList &values)
 {
+    return appendMany({values});
+}
+
+quint32 TableFile::appendMany(const QList<QStringList> &rows)
+{
     const int keyField = store_->keyField;
-    QStringList stored;
-    for (int f = 0; f < fields_.size(); ++f)
-        stored << (f == keyField || f >= values.size() ? QString() : storedValue(f, values.at(f)));
-    qint64 id = 0;
+    QList<QStringList> stored;
+    stored.reserve(rows.size());
+    for (const QStringList &values : rows) {
+        QStringList one;
+        for (int f = 0; f < fields_.size(); ++f)
+            one << (f == keyField || f >= values.size() ? QString() : storedValue(f, values.at(f)));
+        stored.append(one);
+    }
+    std::vector<qint64> ids;
+    ids.reserve(size_t(rows.size()));
     commitChange([&] {
         QString cols, marks;
         for (int f = 0; f < fields_.size(); ++f) {
@@ -822,28 +852,49 @@ quint32 TableFile::append(const QStringList &values)
         Stmt ins(db_.get(), sql);
         if (!ins.ok())
             fail(QStringLiteral("Cannot append to table"));
-        int b = 1;
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f != keyField)
-                bindValue(ins.get(), b++, fields_.at(f), stored.at(f));
-        }
-        if (ins.step() != SQLITE_DONE)
-            fail(QStringLiteral("Cannot append to table"));
-        id = sqlite3_last_insert_rowid(db_.get());
-        // Further auto-increment fields carry the record's number too.
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
-                Stmt up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
-                                       .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
-                sqlite3_bind_int64(up.get(), 1, id);
-                if (!up.ok() || up.step() != SQLITE_DONE)
-                    fail(QStringLiteral("Cannot append to table"));
-                stored[f] = QString::number(id);
+        for (QStringList &one : stored) {
+            sqlite3_reset(ins.get());
+            int b = 1;
+            for (int f = 0; f < fields_.size(); ++f) {
+                if (f != keyField)
+                    bindValue(ins.get(), b++, fields_.at(f), one.at(f));
+            }
+            if (ins.step() != SQLITE_DONE)
+                fail(QStringLiteral("Cannot append to table"));
+            const qint64 id = sqlite3_last_insert_rowid(db_.get());
+            ids.push_back(id);
+            // Further auto-increment fields carry the record's number too.
+            for (int f = 0; f < fields_.size(); ++f) {
+                if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
+                    Stmt up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                           .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
+                    sqlite3_bind_int64(up.get(), 1, id);
+                    if (!up.ok() || up.step() != SQLITE_DONE)
+                        fail(QStringLiteral("Cannot append to table"));
+                    one[f] = QString::number(id);
+                }
             }
         }
     });
-    const quint32 slot = store_->addSlot(id, stored);
-    store_->insertSlot(slot);
+    RecordStore &st = *store_;
+    quint32 slot = 0;
+    if (stored.size() < 256) {
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            slot = st.addSlot(ids[size_t(i)], stored.at(i));
+            st.insertSlot(slot);
+        }
+        return slot;
+    }
+    // A large batch: one sort beats many insertions.
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        slot = st.addSlot(ids[size_t(i)], stored.at(i));
+        st.byId.push_back(slot);
+    }
+    std::sort(st.byId.begin(), st.byId.end(), [&](quint32 a, quint32 b) { return st.ids[a] < st.ids[b]; });
+    if (st.primary)
+        st.sort(*st.primary);
+    for (IndexOrder &ix : st.secondary)
+        st.sort(ix);
     return slot;
 }
 
@@ -942,6 +993,12 @@ void TableFile::pack()
     auto engineFailure = [&] {
         throw EPackEngineError(sqlite3_extended_errcode(db_.get()), engineMessage(db_.get()));
     };
+    // A pack runs while the user waits: give up on a locked file soon.
+    sqlite3_busy_timeout(db_.get(), 1000);
+    struct RestoreTimeout {
+        sqlite3 *db;
+        ~RestoreTimeout() { sqlite3_busy_timeout(db, 5000); }
+    } restore{db_.get()};
     if (sqlite3_exec(db_.get(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
         engineFailure();
     if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -30,6 +30,8 @@ public:
     }
     const char16_t *data(TextRef ref) const
     {
+        if (ref.len == 0)
+            return u"";
         if (ref.len & LongBit)
             return reinterpret_cast<const char16_t *>(long_[ref.off].constData());
         return chunks_[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
@@ -70,7 +72,10 @@ struct RecordStore {
     std::optional<IndexOrder> primary;
     std::vector<IndexOrder> secondary;
     qint64 generation = 0;
-    std::vector<std::vector<quint64>> signatures; // per field, filled on first use
+    std::vector<std::vector<quint64>> signatures; // per field and slot, filled on first use
+
+    // The clue signature of a slot's field text, kept for every slot once asked for.
+    quint64 signature(quint32 slot, int field);
 
     int fieldCount() const { return int(fields.size()); }
     QStringView text(quint32 slot, int field) const
@@ -120,6 +125,7 @@ public:
 
     // Each is committed at once; the values are complete records, by field position.
     quint32 append(const QStringList &values);
+    quint32 appendMany(const QList<QStringList> &rows); // the last one's slot
     quint32 update(qint64 id, const QStringList &values);
     void remove(qint64 id);
     void flush();

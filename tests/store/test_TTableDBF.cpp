@@ -455,3 +455,65 @@ TEST_F(WordTable, SignalsFollowTheViewAndTheCursor)
 }
 
 } // namespace
+
+#include "common/Matchers.h"
+#include "store/TDataSource.h"
+
+namespace {
+
+TEST_F(WordTable, FieldSignatureFollowsTheRecordThroughChanges)
+{
+    create();
+    fill({{"A", "big red apple"}, {"B", "small blue sea"}});
+    TTableDBF t;
+    t.setTableName(path());
+    t.open();
+    const int clue = t.fieldIndex("Description");
+    t.setRecNo(1);
+    EXPECT_EQ(t.fieldSignature(clue), ClueSignature(u"small blue sea"));
+    t.edit();
+    t.setFieldAsString("Description", "green tree");
+    t.post();
+    EXPECT_EQ(t.fieldAsString("Description"), "green tree");
+    EXPECT_EQ(t.fieldSignature(clue), ClueSignature(u"green tree"));
+    t.appendRecord({QVariant(), "C", "yellow sun"});
+    EXPECT_EQ(t.fieldSignature(clue), ClueSignature(u"yellow sun"));
+    t.setFiltered(true);
+    QList<quint64> seen;
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+        seen << table.fieldSignature(clue);
+        accept = true;
+    });
+    EXPECT_EQ(seen, QList<quint64>({ClueSignature(u"big red apple"), ClueSignature(u"green tree"),
+                                    ClueSignature(u"yellow sun")}));
+}
+
+TEST_F(WordTable, DataSourceShowsTheViewAndFollowsTheCursor)
+{
+    create();
+    fill({{"B", "two"}, {"A", "one"}, {"C", "three"}});
+    TTableDBF t;
+    t.setTableName(path());
+    TDataSource model(&t, {"Word", "Description"});
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.currentRow(), -1);
+    int resets = 0;
+    QList<int> rows;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &TDataSource::currentRowChanged, [&](int row) { rows << row; });
+    t.open();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Description");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "B");
+    t.setIndexName("byWord");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "one");
+    t.findNearest("C");
+    EXPECT_EQ(model.currentRow(), 2);
+    EXPECT_EQ(rows.last(), 2);
+    t.close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace

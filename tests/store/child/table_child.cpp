@@ -2,6 +2,9 @@
 #include "store/TTableDBF.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <iostream>
@@ -54,6 +57,17 @@ int main(int argc, char **argv)
                 std::string line;
                 std::getline(std::cin, line);
             }
+        } else if (mode == QLatin1String("write-lock")) {
+            // Another program holding the write lock of the database itself.
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(args.at(2)).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            const bool locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            say(locked ? QStringLiteral("open")
+                       : QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+            std::string line;
+            std::getline(std::cin, line);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
         } else if (mode == QLatin1String("append-one")) {
             table.open();
             table.appendRecord({QVariant(), args.at(3), QStringLiteral("from another process")});

@@ -1,0 +1,239 @@
+// The table engine on synthetic word tables of 100,000 and 1,000,000 records.
+#include "common/TextUtils.h"
+#include "store/TTableDBF.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString randomWord(QRandomGenerator &rng, int minLen, int maxLen)
+{
+    const int n = int(rng.bounded(minLen, maxLen + 1));
+    QString w(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        w[i] = QChar(char16_t(u'A' + rng.bounded(26)));
+    return w;
+}
+
+struct Table {
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
+    qint64 textBytes = 0;
+};
+
+// Words of 3-15 letters, clues of 3-10 lower-case words cut to 80 characters.
+void generate(const QString &path, int records)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                     {QStringLiteral("Word"), TFieldType::ftString, 40, false},
+                     {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+    t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+    t.createTable();
+    t.open();
+    QRandomGenerator rng(4242);
+    QList<QVariantList> batch;
+    for (int i = 0; i < records; ++i) {
+        QString clue;
+        const int words = int(rng.bounded(3, 11));
+        for (int w = 0; w < words; ++w)
+            clue += (w ? QStringLiteral(" ") : QString()) + randomWord(rng, 2, 9).toLower();
+        batch.append({QVariant(), randomWord(rng, 3, 15), clue.left(80)});
+        if (batch.size() == 50000) {
+            t.appendRecords(batch);
+            batch.clear();
+        }
+    }
+    t.appendRecords(batch);
+    t.close();
+    t.addIndex(QStringLiteral(""), QStringLiteral("Counter"), ixPrimary);
+    t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
+    t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
+    t.addIndex(QStringLiteral("byWordDescription"), QStringLiteral("Word;Description"), ixCaseInsensitive);
+}
+
+// Built in a child process, so the generator's memory never counts against the table's.
+const Table &table(int records)
+{
+    static std::map<int, Table> tables;
+    auto it = tables.find(records);
+    if (it != tables.end())
+        return it->second;
+    Table t;
+    t.dir = std::make_unique<QTemporaryDir>();
+    t.path = t.dir->filePath(QStringLiteral("kwirdel.db"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        generate(t.path, records);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TTableDBF reader;
+    reader.setTableName(t.path);
+    reader.open();
+    for (int row = 0; row < reader.recordCount(); ++row)
+        t.textBytes +=
+            reader.rowFieldText(row, 1).toUtf8().size() + reader.rowFieldText(row, 2).toUtf8().size();
+    return tables.emplace(records, std::move(t)).first->second;
+}
+
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+void BM_Open(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    for (auto _ : state) {
+        TTableDBF table;
+        table.setTableName(t.path);
+        table.open();
+        benchmark::DoNotOptimize(table.recordCount());
+        state.PauseTiming();
+        table.close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Memory(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        TTableDBF a;
+        a.setTableName(t.path);
+        a.setIndexName(QStringLiteral("byWord"));
+        a.open();
+        TTableDBF b; // a second object on the same file, as the editor has
+        b.setTableName(t.path);
+        b.open();
+        const qint64 after = residentBytes();
+        state.counters["text_MB"] = double(t.textBytes) / 1e6;
+        state.counters["resident_MB"] = double(after) / 1e6;
+        state.counters["table_MB"] = double(after - before) / 1e6;
+        state.counters["x_text"] = double(after) / double(t.textBytes);
+    }
+}
+
+void BM_ReapplyTrivial(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    TTableDBF table;
+    table.setTableName(t.path);
+    table.setIndexName(QStringLiteral("byWord"));
+    table.open();
+    table.setFiltered(true);
+    for (auto _ : state) {
+        table.setOnFilterRecord([](TTableDBF &, bool &accept) { accept = true; });
+        benchmark::DoNotOptimize(table.recordCount());
+    }
+}
+
+void BM_ReapplyWordPattern(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    TTableDBF table;
+    table.setTableName(t.path);
+    table.setIndexName(QStringLiteral("byWord"));
+    table.open();
+    table.setFiltered(true);
+    const int word = table.fieldIndex(QStringLiteral("Word"));
+    const QString pattern = QStringLiteral("*A**E*");
+    int shown = 0;
+    for (auto _ : state) {
+        table.setOnFilterRecord(
+            [&](TTableDBF &t, bool &accept) { accept = MatchPattern(pattern, t.fieldText(word)); });
+        shown = table.recordCount();
+    }
+    state.counters["shown"] = shown;
+}
+
+void BM_SwitchOrder(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    TTableDBF table;
+    table.setTableName(t.path);
+    table.open();
+    const QString names[] = {QStringLiteral("byWord"), QStringLiteral("byDescription"),
+                             QStringLiteral("byWordDescription"), QString()};
+    int i = 0;
+    for (auto _ : state)
+        table.setIndexName(names[i++ % 4]);
+}
+
+void BM_FindNearest(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    TTableDBF table;
+    table.setTableName(t.path);
+    table.setIndexName(QStringLiteral("byWord"));
+    table.open();
+    QRandomGenerator rng(7);
+    QStringList keys;
+    for (int i = 0; i < 1024; ++i)
+        keys << randomWord(rng, 1, 6);
+    int i = 0;
+    for (auto _ : state) {
+        table.findNearest(keys.at(i++ % keys.size()));
+        benchmark::DoNotOptimize(table.recNo());
+    }
+}
+
+void BM_AppendFlush(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    TTableDBF table;
+    table.setTableName(t.path);
+    table.setIndexName(QStringLiteral("byWord")); // the editor's order
+    table.open();
+    int n = 0;
+    for (auto _ : state) {
+        table.appendRecord(
+            {QVariant(), QStringLiteral("BENCH%1").arg(n++), QStringLiteral("appended by the benchmark")});
+        table.flushBuffers();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Memory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReapplyTrivial)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReapplyWordPattern)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SwitchOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNearest)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendFlush)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,256 @@
+#include "store/TTableDBF.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+class TableFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &suffix = QStringLiteral(".db")) const
+    {
+        return dir.filePath(QStringLiteral("kwirdel") + suffix);
+    }
+
+    void SetUp() override
+    {
+        TSession::Default().RemoveAllPasswords();
+        TTableDBF t;
+        t.setTableName(path());
+        t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                         {QStringLiteral("Word"), TFieldType::ftString, 40, false},
+                         {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+        t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+        t.createTable();
+        t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
+        t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
+    }
+    void TearDown() override { TSession::Default().RemoveAllPasswords(); }
+
+    void fill(int count)
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.open();
+        QList<QVariantList> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(
+                {QVariant(), QStringLiteral("W%1").arg((i * 7919) % count, 5, 10, QLatin1Char('0')),
+                 QStringLiteral("a clue long enough to fill its pages %1").arg(i).leftJustified(80, 'x')});
+        t.appendRecords(rows);
+        t.flushBuffers();
+    }
+
+    static QStringList rows(TTableDBF &t)
+    {
+        QStringList out;
+        for (int r = 0; r < t.recordCount(); ++r)
+            out << t.rowFieldText(r, 0) + QLatin1Char('|') + t.rowFieldText(r, 1) + QLatin1Char('|') +
+                       t.rowFieldText(r, 2);
+        return out;
+    }
+};
+
+TEST_F(TableFiles, PackShrinksTheFileAndKeepsTheView)
+{
+    fill(3000);
+    TTableDBF t;
+    t.setTableName(path());
+    t.setExclusive(true);
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    for (int r = 0; r < 1500; ++r) {
+        t.setRecNo(0);
+        t.deleteRecord();
+    }
+    t.flushBuffers();
+    t.setFiltered(true);
+    t.setOnFilterRecord([](TTableDBF &table, bool &accept) { accept = table.fieldText(1).endsWith('3'); });
+    const QStringList before = rows(t);
+    ASSERT_FALSE(before.isEmpty());
+    const qint64 sizeBefore = QFileInfo(path()).size();
+
+    t.pack();
+    EXPECT_TRUE(t.active());
+    EXPECT_EQ(t.indexName(), QStringLiteral("byWord"));
+    EXPECT_TRUE(t.filtered());
+    EXPECT_EQ(rows(t), before);
+    EXPECT_LT(QFileInfo(path()).size(), sizeBefore * 3 / 4);
+    t.close();
+
+    // The rebuilt index files serve the next open.
+    t.setExclusive(false);
+    t.setOnFilterRecord({});
+    t.open();
+    EXPECT_EQ(t.recordCount(), 1500);
+}
+
+TEST_F(TableFiles, PackFailures)
+{
+    TTableDBF t;
+    t.setTableName(path());
+    EXPECT_EQ(errorOf([&] { t.pack(); }), QStringLiteral("Table must be opened to be packed"));
+    t.setTableType(TTableType::ttASCII);
+    t.open();
+    EXPECT_EQ(errorOf([&] { t.pack(); }), QStringLiteral("Incorrect table type: ASCII"));
+    t.close();
+    t.setTableType(TTableType::ttParadox);
+    t.open();
+
+    QProcess locker;
+    locker.start(QStringLiteral(KW_TABLE_CHILD), {QStringLiteral("write-lock"), path(), QStringLiteral("0")});
+    ASSERT_TRUE(locker.waitForReadyRead(10000));
+    ASSERT_EQ(QString::fromUtf8(locker.readLine()).trimmed(), QStringLiteral("open"));
+    try {
+        t.pack();
+        ADD_FAILURE() << "pack succeeded on a locked file";
+    } catch (const EPackEngineError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Table Pack Error: %1.  ").arg(e.code())))
+            << e.message().toStdString();
+        EXPECT_EQ(e.code() & 0xff, 5); // busy
+    }
+    locker.closeWriteChannel();
+    locker.waitForFinished(10000);
+    EXPECT_NO_THROW(t.pack());
+}
+
+TEST_F(TableFiles, ProtectedTableOpensOnlyWithItsPassword)
+{
+    fill(10);
+    const QString password = QStringLiteral("Zq7-unusual-Secret");
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.open();
+        EXPECT_NE(errorOf([&] { t.protectWithPassword(password); }), QStringLiteral("<no error>")); // shared
+        t.close();
+        t.setExclusive(true);
+        t.open();
+        t.protectWithPassword(password);
+    }
+    TTableDBF t;
+    t.setTableName(path());
+    const QString refused = errorOf([&] { t.open(); });
+    EXPECT_TRUE(refused.contains(QStringLiteral("password"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QFileInfo(path()).canonicalFilePath()));
+    TSession::Default().AddPassword(QStringLiteral("wrong"));
+    EXPECT_THROW(t.open(), EDatabaseError);
+    TSession::Default().AddPassword(password);
+    ASSERT_NO_THROW(t.open());
+    EXPECT_EQ(t.recordCount(), 10);
+    t.close();
+
+    // Only a hash is kept: the password is in no file of the table, in any encoding.
+    const QList<QByteArray> forms = {
+        password.toUtf8(), QByteArray(reinterpret_cast<const char *>(password.utf16()), password.size() * 2)};
+    QDirIterator files(dir.path(), QDir::Files);
+    int seen = 0;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        for (const QByteArray &form : forms)
+            EXPECT_FALSE(content.contains(form)) << f.fileName().toStdString();
+        ++seen;
+    }
+    EXPECT_GE(seen, 3);
+}
+
+TEST_F(TableFiles, StaleIndexFileIsRebuiltFromTheRecords)
+{
+    fill(50);
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral(".xg0")), path(QStringLiteral(".old"))));
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.open();
+        t.appendRecord({QVariant(), QStringLiteral("A-FIRST"), QStringLiteral("zzz")});
+        t.setRecNo(3);
+        t.deleteRecord();
+    }
+    // An index file from before those changes must not be believed.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral(".xg0"))));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral(".old")), path(QStringLiteral(".xg0"))));
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    ASSERT_EQ(t.recordCount(), 50);
+    EXPECT_EQ(t.rowFieldText(0, 1), QStringLiteral("A-FIRST"));
+    for (int r = 1; r < t.recordCount(); ++r)
+        EXPECT_LE(t.rowFieldText(r - 1, 1).compare(t.rowFieldText(r, 1), Qt::CaseInsensitive), 0);
+}
+
+TEST_F(TableFiles, DamagedIndexFileLosesNoRecord)
+{
+    fill(20);
+    QFile xg0(path(QStringLiteral(".xg0")));
+    ASSERT_TRUE(xg0.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    xg0.write("not an index at all");
+    xg0.close();
+    TTableDBF t;
+    t.setTableName(path());
+    t.setIndexName(QStringLiteral("byWord"));
+    EXPECT_EQ(errorOf([&] { t.open(); }), QStringLiteral("Index not found: byWord"));
+    t.setIndexName(QString());
+    t.open();
+    EXPECT_EQ(t.recordCount(), 20);
+    t.close();
+    t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    EXPECT_EQ(t.rowFieldText(0, 1), QStringLiteral("W00000"));
+}
+
+TEST_F(TableFiles, FieldTypesOtherThanText)
+{
+    TTableDBF t;
+    t.setTableName(dir.filePath(QStringLiteral("types.db")));
+    t.fieldDefs() = {{QStringLiteral("Name"), TFieldType::ftString, 5, false},
+                     {QStringLiteral("Count"), TFieldType::ftInteger, 0, false},
+                     {QStringLiteral("Price"), TFieldType::ftCurrency, 0, false},
+                     {QStringLiteral("Day"), TFieldType::ftDate, 0, false},
+                     {QStringLiteral("Notes"), TFieldType::ftMemo, 0, false},
+                     {QStringLiteral("Id"), TFieldType::ftAutoInc, 0, false}};
+    t.indexDefs() = {{QString(), QStringLiteral("Name"), ixPrimary}};
+    t.createTable();
+    t.open();
+    const QString memo(5000, QLatin1Char('m'));
+    t.appendRecord({QStringLiteral("zebra-long"), 42, 1.5, QDate(2024, 2, 29), memo, 99});
+    t.appendRecord({QStringLiteral("apple"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    EXPECT_EQ(errorOf([&] {
+                  t.appendRecord({QStringLiteral("x"), QStringLiteral("many")});
+              }),
+              QStringLiteral("'many' is not a valid value for field 'Count'"));
+    t.close();
+    t.open();
+    // Primary order on Name, case respected.
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(rows(t).at(0), QStringLiteral("apple||"));
+    t.setRecNo(1);
+    EXPECT_EQ(t.fieldAsString(QStringLiteral("Name")), QStringLiteral("zebra"));
+    EXPECT_EQ(t.fieldAsString(QStringLiteral("Count")), QStringLiteral("42"));
+    EXPECT_EQ(t.fieldAsString(QStringLiteral("Price")).toDouble(), 1.5);
+    EXPECT_EQ(t.fieldAsString(QStringLiteral("Day")), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(t.fieldAsString(QStringLiteral("Notes")), memo);
+    EXPECT_EQ(t.fieldAsString(QStringLiteral("Id")), QStringLiteral("1"));
+}
+
+} // namespace
