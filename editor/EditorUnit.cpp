@@ -12,11 +12,16 @@
 #include "controls/WindowDragger.h"
 #include "editor/EditUnit.h"
 #include "editor/TUpperEdit.h"
+#include "settings/FormMagnet.h"
+#include "settings/FormStorage.h"
+#include "settings/PLACEMNT2.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -174,6 +179,27 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     connect(Changefont1, &QAction::triggered, this, Guarded([this](bool) { Changefont1Click(); }));
     connect(PopupMenu1, &QMenu::aboutToShow, ActionList1, &ClipboardActions::updateEnabled);
     ApplyFlatMenuStyle(PopupMenu1);
+
+    setObjectName(QStringLiteral("EditorForm"));
+    MyPlacement1 = new TMyPlacement(this);
+    FormStorage1 = std::make_unique<TFormStorage>(this, QStringLiteral("TEditorForm"), RxDBGrid1);
+    JvFormMagnet1 = new TJvFormMagnet(this);
+    JvFormMagnet1->Attach(dragger_);
+    // The stored settings come first, then the placement file decides the position.
+    RestorePlacement = [this] {
+        FormStorage1->RestoreFormPlacement();
+        if (MyPlacement1->IniFileName.isEmpty())
+            MyPlacement1->IniFileName =
+                PlacementFileFor(programDir_ + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        MyPlacement1->RestorePlacement();
+    };
+    SavePlacement = [this] {
+        FormStorage1->SaveFormPlacement();
+        if (MyPlacement1->IniFileName.isEmpty())
+            MyPlacement1->IniFileName =
+                PlacementFileFor(programDir_ + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        MyPlacement1->SavePlacement();
+    };
 }
 
 TEditorForm::~TEditorForm()

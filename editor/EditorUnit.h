@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ClipboardActions;
 class QAction;
@@ -15,6 +16,9 @@ class TClock;
 class TDFWImageButton;
 class TDataSource;
 class TDragBlotter;
+class TFormStorage;
+class TJvFormMagnet;
+class TMyPlacement;
 class TTableDBF;
 class TUpperEdit;
 class WindowDragger;
@@ -60,6 +64,11 @@ public:
     // in the standard error box).
     std::function<void()> RestorePlacement;
     std::function<void()> SavePlacement;
+
+    // Window settings: placement file, stored grid font and columns, snapping while dragged.
+    TMyPlacement *MyPlacement1 = nullptr;
+    std::unique_ptr<TFormStorage> FormStorage1; // saves at destruction while the grid still exists
+    TJvFormMagnet *JvFormMagnet1 = nullptr;
 
     void FormShow();
     void FormActivate();

@@ -15,6 +15,9 @@
 #include "report/PrintUnit.h"
 #include "search/RecordFilter.h"
 #include "search/SearchHistory.h"
+#include "settings/FormMagnet.h"
+#include "settings/FormStorage.h"
+#include "settings/PLACEMNT2.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -75,6 +79,16 @@ TMainForm::TMainForm(const QString &programDir, QWidget *parent)
     CreateControls();
     CreatePopupMenu();
     ConnectHandlers();
+    setObjectName(QStringLiteral("MainForm"));
+    MyPlacement1 = new TMyPlacement(this);
+    // The placement file lives in the program directory.
+    MyPlacement1->IniFileName =
+        PlacementFileFor(programDir_ + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    FormStorage1 = std::make_unique<TFormStorage>(this, QStringLiteral("TMainForm"), RxDBGrid1);
+    // With nothing stored the window opens normal, centred on the screen.
+    FormStorage1->CentreWhenNew = true;
+    JvFormMagnet1 = new TJvFormMagnet(this);
+    JvFormMagnet1->Attach(Dragger);
     // A failure skips the rest of the creation steps; the window still comes up.
     try {
         FormCreate();
@@ -285,9 +299,17 @@ void TMainForm::FormClose()
     SaveWindowSettings();
 }
 
-void TMainForm::RestoreWindowSettings() {}
+void TMainForm::RestoreWindowSettings()
+{
+    FormStorage1->RestoreFormPlacement();
+    MyPlacement1->RestorePlacement();
+}
 
-void TMainForm::SaveWindowSettings() {}
+void TMainForm::SaveWindowSettings()
+{
+    FormStorage1->SaveFormPlacement();
+    MyPlacement1->SavePlacement();
+}
 
 void TMainForm::showEvent(QShowEvent *event)
 {
@@ -314,10 +336,13 @@ void TMainForm::changeEvent(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // A placement that cannot be saved keeps the window open.
     try {
         FormClose();
     } catch (const std::exception &error) {
         ShowException(error);
+        event->ignore();
+        return;
     }
     event->accept();
 }

@@ -16,6 +16,9 @@ class TCharLed;
 class TDFWImageButton;
 class TTableDBF;
 class TDataSource;
+class TFormStorage;
+class TJvFormMagnet;
+class TMyPlacement;
 class WindowDragger;
 class WordQuery;
 
@@ -53,6 +56,10 @@ public:
     TDataSource *DataSource1 = nullptr;
     ClipboardActions *ActionList1 = nullptr;
     WindowDragger *Dragger = nullptr;
+    // Window settings: placement file, stored grid font and columns, snapping while dragged.
+    TMyPlacement *MyPlacement1 = nullptr;
+    std::unique_ptr<TFormStorage> FormStorage1; // saves at destruction while the grid still exists
+    TJvFormMagnet *JvFormMagnet1 = nullptr;
 
     QMenu *PopupMenu1 = nullptr;
     QAction *Edit1 = nullptr;
