@@ -217,16 +217,26 @@ void TPreparedReport::paintPage(QPainter &painter, const QPaintDevice &device, i
                 ++field;
             if (!text.isEmpty()) {
                 const Face &face = faceOf(element);
-                const QString shown = CutToWidth(text, face.metrics, box.width());
-                // A cut text starts at the left edge whatever its alignment, as it fills the column.
-                const Qt::Alignment horizontal = shown.size() < text.size()
-                                                     ? Qt::AlignLeft
-                                                     : (element.alignment & Qt::AlignHorizontal_Mask);
+                const qreal advance = face.metrics.horizontalAdvance(text);
                 painter.setFont(face.font);
                 painter.setPen(element.font.color);
-                painter.setClipRect(box);
-                painter.drawText(box, int(horizontal | Qt::AlignTop | Qt::TextSingleLine), shown);
-                painter.setClipping(false);
+                const qreal baseline = box.top() + face.metrics.ascent();
+                if (advance <= box.width()) {
+                    // Drawn at its baseline: a text that fits needs neither a clip nor a layout.
+                    const Qt::Alignment horizontal = element.alignment & Qt::AlignHorizontal_Mask;
+                    qreal x = box.left();
+                    if (horizontal & Qt::AlignHCenter)
+                        x += (box.width() - advance) / 2;
+                    else if (horizontal & Qt::AlignRight)
+                        x += box.width() - advance;
+                    painter.drawText(QPointF(x, baseline), text);
+                } else {
+                    // A cut text starts at the left edge whatever its alignment, as it fills the column.
+                    painter.setClipRect(box);
+                    painter.drawText(QPointF(box.left(), baseline),
+                                     CutToWidth(text, face.metrics, box.width()));
+                    painter.setClipping(false);
+                }
             }
             if (element.lineBelow) {
                 painter.setPen(QPen(Qt::black, kLineWidthMm * sy, Qt::SolidLine, Qt::FlatCap));

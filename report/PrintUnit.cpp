@@ -15,6 +15,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
@@ -167,9 +168,16 @@ void TPrintForm::Preview(TTableDBF *table)
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer);
     QPrintPreviewDialog dialog(&printer, owner);
+    bool painting = false;
     dialog.setWindowTitle(kReportTitle);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            Guarded([&prepared, &dialog](QPrinter *target) {
+            Guarded([&prepared, &dialog, &painting](QPrinter *target) {
+                // The progress window runs pending messages; none of them may start a second
+                // drawing onto the printer that is being drawn on.
+                if (painting)
+                    return;
+                painting = true;
+                const auto done = qScopeGuard([&painting] { painting = false; });
                 TReportProgress progress(&dialog, QStringLiteral("Drawing the pages..."),
                                          std::max(prepared.pageCount(), 1));
                 prepared.print(*target, [&progress](int pages) { progress.step(pages); });
