@@ -403,24 +403,32 @@ void TMainForm::UpdateHistory()
 void TMainForm::DFWImageButton1Click()
 {
     WaitScope wait;
-    TableDBF1->setFilter(QString());
-    TableDBF1->setIndexName(QString());
+    // Every change makes the table re-read a million records, so a step that changes nothing is
+    // left out; the last step always re-applies, so the grid shows the new result from its top.
+    if (!TableDBF1->filter().isEmpty())
+        TableDBF1->setFilter(QString());
     RxDBGrid1->setFocus();
     UpdateHistory();
-    if (ShowAll) {
-        TableDBF1->setFiltered(false);
-        return;
+    QString index;
+    if (!ShowAll) {
+        // Untrimmed: a text of blanks counts as filled.
+        const bool word = !ComboBox1->currentText().isEmpty();
+        const bool clue = !ComboBox2->currentText().isEmpty();
+        if (word && clue)
+            index = WordTable::ByWordDescription;
+        else if (clue)
+            index = WordTable::ByDescription;
+        else if (word)
+            index = WordTable::ByWord;
     }
-    // Untrimmed: a text of blanks counts as filled.
-    const bool word = !ComboBox1->currentText().isEmpty();
-    const bool clue = !ComboBox2->currentText().isEmpty();
-    if (word && clue)
-        TableDBF1->setIndexName(WordTable::ByWordDescription);
-    else if (clue)
-        TableDBF1->setIndexName(WordTable::ByDescription);
-    else if (word)
-        TableDBF1->setIndexName(WordTable::ByWord);
-    TableDBF1->setFiltered(true);
+    const bool filtered = !ShowAll;
+    if (TableDBF1->indexName() != index) {
+        TableDBF1->setIndexName(index);
+        if (TableDBF1->filtered() != filtered)
+            TableDBF1->setFiltered(filtered);
+    } else {
+        TableDBF1->setFiltered(filtered);
+    }
 }
 
 void TMainForm::TableDBF1FilterRecord(TTableDBF &Sender, bool &Accept)

@@ -1,0 +1,250 @@
+// The search window's commands on a 1,000,000-record word table, from the call to the grid's
+// model being ready, and the same word-pattern question answered by grep on the records
+// exported as text. Run from a Release build.
+#include "search/MainUnit.h"
+#include "store/TDataSource.h"
+#include "store/TTableDBF.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 1000000;
+
+QString Syllables(QRandomGenerator &rng, int count)
+{
+    static const char *const parts[] = {"ka", "to", "ri", "ne", "sa", "lo", "mu", "pe",
+                                        "da", "vi", "ro", "te", "an", "el", "or", "us",
+                                        "in", "at", "en", "ul", "ba", "co", "fi", "ga"};
+    QString w;
+    for (int i = 0; i < count; ++i)
+        w += QLatin1String(parts[rng.bounded(int(std::size(parts)))]);
+    return w;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString textPath;
+    QStringList vocabulary; // common words first
+    std::unique_ptr<TMainForm> form;
+};
+
+// Words of 3 to 12 letters; clues of 2 to 8 words drawn with a skew, so some words are common.
+void Generate(Fixture &f)
+{
+    QRandomGenerator rng(2024);
+    for (int i = 0; i < 20000; ++i)
+        f.vocabulary << Syllables(rng, 1 + int(rng.bounded(4)));
+    TTableDBF t;
+    t.setTableName(f.dir.filePath(QStringLiteral("kwirdel.db")));
+    t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                     {QStringLiteral("Word"), TFieldType::ftString, 40, false},
+                     {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+    t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+    t.createTable();
+    t.open();
+    QFile text(f.textPath);
+    if (!text.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the text export");
+    QList<QVariantList> batch;
+    for (int i = 0; i < kRecords; ++i) {
+        QString word;
+        const int length = 3 + int(rng.bounded(10));
+        for (int k = 0; k < length; ++k)
+            word += QChar(char16_t(u'A' + rng.bounded(26)));
+        QString clue;
+        const int words = 2 + int(rng.bounded(7));
+        for (int k = 0; k < words; ++k) {
+            const double u = rng.generateDouble();
+            clue +=
+                (k ? QStringLiteral(" ") : QString()) + f.vocabulary[int(f.vocabulary.size() * u * u * u)];
+        }
+        clue = clue.left(80);
+        text.write((word + QLatin1Char('\t') + clue + QLatin1Char('\n')).toUtf8());
+        batch.append({QVariant(), word, clue});
+        if (batch.size() == 50000) {
+            t.appendRecords(batch);
+            batch.clear();
+        }
+    }
+    t.appendRecords(batch);
+    t.close();
+    t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
+    t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
+    t.addIndex(QStringLiteral("byWordDescription"), QStringLiteral("Word;Description"), ixCaseInsensitive);
+}
+
+// Built on first use, gone before the application object.
+std::unique_ptr<Fixture> shared;
+
+Fixture &Shared()
+{
+    if (!shared) {
+        shared = std::make_unique<Fixture>();
+        shared->textPath = shared->dir.filePath(QStringLiteral("records.txt"));
+        Generate(*shared);
+        shared->form = std::make_unique<TMainForm>(shared->dir.path() + QLatin1Char('/'));
+        shared->form->show();
+        QApplication::processEvents();
+    }
+    return *shared;
+}
+
+// The grid's model is ready when it knows its rows and gives the first screenful.
+int Ready(TMainForm &form)
+{
+    const int rows = form.DataSource1->rowCount();
+    for (int r = 0; r < std::min(rows, 8); ++r)
+        benchmark::DoNotOptimize(form.DataSource1->index(r, 1).data());
+    return rows;
+}
+
+void SetInputs(TMainForm &form, const QString &word, const QString &clue)
+{
+    if (form.ShowAll)
+        form.Showallrecords1Click();
+    form.ComboBox1->setEditText(word);
+    form.ComboBox2->setEditText(clue);
+}
+
+void RunSearch(benchmark::State &state, const QString &word, const QString &clue)
+{
+    TMainForm &form = *Shared().form;
+    SetInputs(form, word, clue);
+    int rows = 0;
+    for (auto _ : state) {
+        form.DFWImageButton1Click();
+        rows = Ready(form);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_SearchPattern(benchmark::State &state)
+{
+    RunSearch(state, QStringLiteral("C*T**"), QString());
+}
+
+void BM_SearchClueWords(benchmark::State &state)
+{
+    const QStringList &v = Shared().vocabulary;
+    RunSearch(state, QString(), v[3] + QLatin1Char(' ') + v[40]);
+}
+
+void BM_SearchCluePrefixes(benchmark::State &state)
+{
+    const QStringList &v = Shared().vocabulary;
+    RunSearch(state, QString(), QLatin1Char('+') + v[5].left(3) + QLatin1Char(' ') + v[60].left(3));
+}
+
+void BM_SearchBoth(benchmark::State &state)
+{
+    RunSearch(state, QStringLiteral("C*T**"), Shared().vocabulary[2]);
+}
+
+void BM_ShowAll(benchmark::State &state)
+{
+    TMainForm &form = *Shared().form;
+    SetInputs(form, QStringLiteral("C*T**"), QString());
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (form.ShowAll)
+            form.Showallrecords1Click();
+        state.ResumeTiming();
+        form.Showallrecords1Click();
+        rows = Ready(form);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_TitleClick(benchmark::State &state)
+{
+    TMainForm &form = *Shared().form;
+    SetInputs(form, QStringLiteral("C*T**"), Shared().vocabulary[2]);
+    form.DFWImageButton1Click();
+    bool word = true;
+    int rows = 0;
+    for (auto _ : state) {
+        form.RxDBGrid1TitleBtnClick(word ? QStringLiteral("Word") : QStringLiteral("Description"));
+        rows = Ready(form);
+        word = !word;
+    }
+    state.counters["rows"] = rows;
+}
+
+// One iteration answers the question both ways; the ratio is ours over grep's.
+void BM_PatternAgainstGrep(benchmark::State &state)
+{
+    TMainForm &form = *Shared().form;
+    SetInputs(form, QStringLiteral("C*T**"), QString());
+    double ours = 0;
+    double grep = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        form.DFWImageButton1Click();
+        const int rows = Ready(form);
+        ours += clock.nsecsElapsed() / 1e6;
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(QStringLiteral("/dev/null"));
+        clock.restart();
+        process.start(QStringLiteral("grep"),
+                      {QStringLiteral("-i"), QStringLiteral("^c.t..\t"), Shared().textPath});
+        process.waitForFinished(-1);
+        grep += clock.nsecsElapsed() / 1e6;
+
+        QProcess count;
+        count.setProcessEnvironment(env);
+        count.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("-i"),
+                                             QStringLiteral("^c.t..\t"), Shared().textPath});
+        count.waitForFinished(-1);
+        if (count.readAllStandardOutput().trimmed().toInt() != rows) {
+            state.SkipWithError("grep and the search disagree");
+            return;
+        }
+    }
+    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["grep_ms"] = benchmark::Counter(grep, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = grep > 0 ? ours / grep : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchPattern)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchClueWords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchCluePrefixes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchBoth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TitleClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PatternAgainstGrep)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shared.reset();
+    return 0;
+}
