@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <concepts>
 #include <exception>
 #include <utility>
 
@@ -20,10 +21,13 @@ void ShowException(const std::exception &error);
 QString ErrorBoxText(const QString &message);
 
 // Wraps a handler so that an exception leaving it reaches the standard error box instead of
-// unwinding through Qt. Use it on every connect to a handler that may throw.
+// unwinding through Qt. Use it on every connect to a handler that may throw. The constraint lets
+// Qt find how many of a signal's arguments the handler takes.
 template <typename F> auto Guarded(F handler)
 {
-    return [handler = std::move(handler)](auto &&...args) {
+    return [handler = std::move(handler)]<typename... Args>(
+        Args && ...args) requires std::invocable<const F &, Args...>
+    {
         try {
             handler(std::forward<decltype(args)>(args)...);
         } catch (const std::exception &error) {

@@ -16,7 +16,7 @@ void TDragBlotter::paintEvent(QPaintEvent *)
 
     // Each edge line is drawn as a bevel: the light half on top/left, the dark half bottom/right.
     auto bevel = [&](int inset, const QColor &light, const QColor &dark) {
-        const QRect b = r.adjusted(inset, inset, -inset - 1, -inset - 1);
+        const QRect b = r.adjusted(inset, inset, -inset, -inset);
         painter.setPen(light);
         painter.drawLine(b.topLeft(), b.topRight());
         painter.drawLine(b.topLeft(), b.bottomLeft());
