@@ -150,26 +150,34 @@ TEST_F(ImportCommand, AKilledImportOfANewTableLeavesNoTable)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.xg0"))));
 }
 
-TEST_F(ImportCommand, AStoppedAppendTakesItsRecordsBack)
+TEST_F(ImportCommand, AnAppendStoppedInsideItsCommitAddsNothing)
 {
     const QString small = Write(QStringLiteral("small.txt"), "oak\tA tree\nelm\tAnother\n");
     ASSERT_EQ(Exec({table(), small}).exitCode, 0);
-    const QString list = LongList(50000);
-    QProcess p;
-    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
-    ASSERT_TRUE(p.waitForStarted());
-    TTableDBF watch;
-    watch.setTableName(table());
-    watch.open();
-    for (int i = 0; i < 3000 && watch.recordCount() <= 2 && p.state() == QProcess::Running; ++i) {
-        QThread::msleep(10);
-        watch.refresh();
+    const QString list = LongList(200000);
+    const QString log = table() + QStringLiteral("-wal");
+    for (const bool kill : {true, false}) {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+        ASSERT_TRUE(p.waitForStarted());
+        // Records the commit has not finished spill into the log once the cache is full; a log
+        // this large means the commit is under way.
+        bool writing = false;
+        for (int i = 0; i < 60000 && !writing && p.state() == QProcess::Running; ++i) {
+            writing = QFileInfo(log).size() > 512 * 1024;
+            if (!writing)
+                QThread::msleep(1);
+        }
+        ASSERT_TRUE(writing) << "the import ended before it could be stopped";
+        if (kill)
+            p.kill();
+        else
+            p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "kill " << kill;
+        EXPECT_EQ(Count(table()), 2) << "kill " << kill;
     }
-    ASSERT_GT(watch.recordCount(), 2) << "the import ended before it could be stopped";
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 130);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("nothing was added")));
-    watch.refresh();
-    EXPECT_EQ(watch.recordCount(), 2);
+    // The table is fit for the next import.
+    EXPECT_EQ(Exec({table(), small}).exitCode, 0);
+    EXPECT_EQ(Count(table()), 4);
 }

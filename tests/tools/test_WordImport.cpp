@@ -173,7 +173,7 @@ TEST_F(ImportTest, ACancelledImportAddsNothing)
         qint64 seen = 0;
         ImportOptions options;
         options.cancel = &cancel;
-        // Stops once the first records are in.
+        // Stops while the records are being made ready.
         options.progress = [&](qint64 done, qint64) {
             seen = std::max(seen, done);
             if (done > 0)
@@ -187,6 +187,44 @@ TEST_F(ImportTest, ACancelledImportAddsNothing)
             EXPECT_EQ(Entries(), QStringList()) << "a cancelled new table leaves no file";
         }
     }
+}
+
+TEST_F(ImportTest, AnAppendIsOneCommitThatAStopRequestCanStillPrevent)
+{
+    ImportRecords(table(), ::Entries({{"one", "first"}}));
+    TTableDBF watch;
+    watch.setTableName(table());
+    watch.open();
+    std::atomic<bool> cancel{false};
+    std::vector<std::pair<bool, int>> calls; // committing state, records seen by another reader
+    ImportOptions options;
+    options.cancel = &cancel;
+    options.committing = [&](bool on) {
+        watch.refresh();
+        calls.emplace_back(on, watch.recordCount());
+    };
+    const ImportResult r = ImportRecords(table(), ::Entries(kSome), options);
+    EXPECT_EQ(r.added, 4);
+    EXPECT_EQ(calls, (std::vector<std::pair<bool, int>>{{true, 1}, {false, 5}}));
+
+    // A request that arrives just as the commit is announced is still honoured.
+    calls.clear();
+    options.committing = [&](bool on) {
+        calls.emplace_back(on, 0);
+        if (on)
+            cancel = true;
+    };
+    EXPECT_THROW(ImportRecords(table(), ::Entries(kSome), options), EAbort);
+    EXPECT_EQ(calls, (std::vector<std::pair<bool, int>>{{true, 0}, {false, 0}}));
+    EXPECT_EQ(Records(table()).size(), 5u);
+
+    // A new table is filled aside, where a stop is honoured after the fact: no announcement.
+    calls.clear();
+    cancel = false;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
+    ImportRecords(fresh, ::Entries(kSome), options);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Records(fresh), kSome);
 }
 
 TEST(ExportLine, QuotesOnlyWhatTheReaderWouldOtherwiseSplit)

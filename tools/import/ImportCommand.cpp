@@ -22,8 +22,8 @@ const char *const kUsage =
     "\";\" or \",\"; quotes as spreadsheet programs write them; a word alone gets an empty clue)\n"
     "or a WordNet database folder (one record per word sense). Text files are read as UTF-8;\n"
     "bytes that are not UTF-8 are read as Latin-1. Words longer than 40 and clues longer than\n"
-    "80 characters are cut. A new table appears only once it is complete; an append that is\n"
-    "interrupted (Ctrl-C) takes its records out again.\n"
+    "80 characters are cut. The records of one run go in together: a run that is interrupted\n"
+    "(Ctrl-C) or fails adds none of them, and a new table appears only once it is complete.\n"
     "\n"
     "With --export, the table's records are written as tab-separated text in the order they\n"
     "were added, to <output> or to the standard output; the import reads that text back.\n"
@@ -117,7 +117,8 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err)
     return kExitOk;
 }
 
-int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
+int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel,
+           const std::function<void(bool)> &committing)
 {
     if (a.positional.size() < 2)
         throw EKwirdelError(QStringLiteral("Give the table and at least one input."));
@@ -149,6 +150,7 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     ImportOptions options;
     options.createOnly = a.createOnly;
     options.cancel = cancel;
+    options.committing = committing;
     options.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     const ImportResult result = ImportRecords(tablePath, records, options);
     bar.finish();
@@ -173,7 +175,7 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
 } // namespace
 
 int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
-                     const std::atomic<bool> *cancel)
+                     const std::atomic<bool> *cancel, const std::function<void(bool)> &committing)
 {
     Arguments a;
     try {
@@ -187,7 +189,7 @@ int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *er
         return kExitOk;
     }
     try {
-        return a.exportMode ? Export(a, out, err) : Import(a, out, err, cancel);
+        return a.exportMode ? Export(a, out, err) : Import(a, out, err, cancel, committing);
     } catch (const EAbort &) {
         Print(err, QStringLiteral("kwirdel-import: interrupted; nothing was added."));
         return kExitCancelled;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 // The command line of kwirdel-import. Exit statuses:
 enum ImportExit {
@@ -15,5 +16,7 @@ enum ImportExit {
 };
 
 // Runs the command with the arguments (without the program name); messages go to out and err.
+// committing is told when the records of an append go into the table (see ImportOptions).
 int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
-                     const std::atomic<bool> *cancel = nullptr);
+                     const std::atomic<bool> *cancel = nullptr,
+                     const std::function<void(bool)> &committing = {});

@@ -2,13 +2,13 @@
 
 #include "common/Errors.h"
 #include "store/TTableDBF.h"
-#include "store/TableFile.h"
 #include "store/WordTable.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -21,31 +21,45 @@ bool Cancelled(const ImportOptions &options)
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
 }
 
-// Appends every record through the shared file of the table, which keeps each append in step
-// with the records in memory without rebuilding a cursor's view each time. `added` collects the
-// numbers of the records that reached the table, so that they can be taken out again.
-void AppendAll(TableFile &file, const std::vector<WordEntry> &records, const ImportOptions &options,
-               std::vector<qint64> &added)
+// Appends every record in one commit: a run stopped before the commit adds nothing, one stopped
+// inside it is rolled back by the engine. The rows are made first, which is where a stop request
+// is honoured; the commit itself cannot be stopped part way.
+qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const ImportOptions &options)
 {
     const qint64 total = static_cast<qint64>(records.size());
-    added.reserve(records.size());
+    QList<QVariantList> rows;
+    rows.reserve(qsizetype(records.size()));
     for (const WordEntry &e : records) {
-        if (Cancelled(options))
-            throw EAbort(QStringLiteral("Import cancelled"));
-        const quint32 slot = file.append({QString(), e.word, e.clue});
-        added.push_back(file.store()->ids[slot]);
-        if (options.progress && added.size() % 1024 == 0)
-            options.progress(qint64(added.size()), total);
+        if (rows.size() % 1024 == 0) {
+            if (Cancelled(options))
+                throw EAbort(QStringLiteral("Import cancelled"));
+            // Making the rows counts for half the bar, the commit for the other half.
+            if (options.progress && !rows.isEmpty())
+                options.progress(rows.size() / 2, total);
+        }
+        // The engine numbers the records: the counter stays empty.
+        rows.append(QVariantList{QVariant(), e.word, e.clue});
     }
+    if (options.committing)
+        options.committing(true);
+    // Asked again once the caller knows the commit is under way, so that no request is lost.
+    if (Cancelled(options)) {
+        if (options.committing)
+            options.committing(false);
+        throw EAbort(QStringLiteral("Import cancelled"));
+    }
+    try {
+        table.appendRecords(rows);
+    } catch (...) {
+        if (options.committing)
+            options.committing(false);
+        throw;
+    }
+    if (options.committing)
+        options.committing(false);
     if (options.progress)
-        options.progress(qint64(added.size()), total);
-}
-
-void RemoveAdded(TableFile &file, const std::vector<qint64> &added)
-{
-    for (auto id = added.rbegin(); id != added.rend(); ++id)
-        file.remove(*id);
-    file.flush();
+        options.progress(total, total);
+    return total;
 }
 
 QString CannotUse(const QString &path, const EKwirdelError &e)
@@ -102,13 +116,14 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
         };
         table.indexDefs() = {{QString(), CounterField, ixPrimary}};
         table.createTable();
-        {
-            std::vector<qint64> added;
-            const std::shared_ptr<TableFile> file = TableFile::acquire(building, true);
-            AppendAll(*file, records, options, added);
-            file->flush();
-            result.added = qint64(added.size());
-        }
+        table.open();
+        // A stop request while the aside table fills is honoured once it is done: nothing of it
+        // is moved in then, and the working folder goes with it.
+        ImportOptions aside = options;
+        aside.committing = nullptr;
+        result.added = AppendAll(table, records, aside);
+        table.flushBuffers();
+        table.close();
         // The secondary orders are built once, after the records are in.
         AddSecondaryIndexes(table);
         table.setIndexName(ByWordDescription);
@@ -161,21 +176,9 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
 
     TTableDBF table;
     OpenWordTable(table, path);
-    const std::shared_ptr<TableFile> file = TableFile::acquire(path, false);
-    std::vector<qint64> added;
-    try {
-        AppendAll(*file, records, options, added);
-        file->flush();
-    } catch (...) {
-        try {
-            RemoveAdded(*file, added);
-        } catch (const EKwirdelError &) {
-            // The first failure is the one worth reporting.
-        }
-        throw;
-    }
     ImportResult result;
-    result.added = qint64(added.size());
+    result.added = AppendAll(table, records, options);
+    table.flushBuffers();
     return result;
 }
 

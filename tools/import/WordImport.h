@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -16,6 +17,10 @@ struct ImportOptions {
     bool createOnly = false;                   // refuse a target that exists
     const std::atomic<bool> *cancel = nullptr; // set from outside to stop the import
     ProgressFunction progress;                 // records written of all
+    // Called with true just before the records go into the table in their one commit, and with
+    // false when it is over. A stop request in between cannot be honoured by the import; a caller
+    // may end the process instead, which leaves the table as it was.
+    std::function<void(bool)> committing;
 };
 
 struct ImportResult {
@@ -26,8 +31,8 @@ struct ImportResult {
 // Makes a new word table (the record and its four indexes) at path, or appends to the one there.
 // Nothing changes when the target exists but is no word table, is held exclusively or cannot be
 // opened; each of these throws EKwirdelError with a message that names the file. A new table is
-// built aside and moved into place when complete, so a stopped run leaves no table behind; a
-// cancelled append takes its records out again. Cancelling throws EAbort.
+// built aside and moved into place when complete, so a stopped run leaves no table behind; an
+// append is one commit, so a stopped one adds nothing. Cancelling throws EAbort.
 ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry> &records,
                            const ImportOptions &options = {});
 
