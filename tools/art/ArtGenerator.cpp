@@ -219,9 +219,8 @@ QImage editorBackground()
     titleBand(p, 801, 52, 34);
     slot(p, QRect(18, 56, 113, 105), Qt::black);
     slot(p, QRect(18, 178, 112, 36), Qt::black);
-    sunkenFrame(p, QRect(8, 318, 134, 187));
-    sunkenFrame(p, QRect(142, 50, 649, 373));
-    sunkenFrame(p, QRect(142, 411, 649, 85));
+    sunkenFrame(p, QRect(9, 320, 132, 183));
+    sunkenFrame(p, QRect(142, 50, 649, 446));
     shadowText(p, QRect(18, 506, 300, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Editor"),
                arial(28, true, true));
     return image;
@@ -244,7 +243,13 @@ QImage questionBackground()
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     panel(p, image.size());
-    raisedFrame(p, QRect(8, 12, 277, 44));
+    // A light plate behind the question keeps the black text easy to read.
+    const QRect plate(8, 12, 277, 44);
+    QLinearGradient light(0, plate.top(), 0, plate.bottom());
+    light.setColorAt(0, QColor(0xA8, 0xE8, 0x9C));
+    light.setColorAt(1, QColor(0x7C, 0xCC, 0x74));
+    p.fillRect(plate, light);
+    bevel(p, plate, 2, true);
     return image;
 }
 
