@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -55,6 +56,31 @@ void BM_ImportNewTable(benchmark::State &state)
 }
 BENCHMARK(BM_ImportNewTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportNewTable)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole run as the tool does it: a list file read, decoded, parsed and imported.
+void BM_ImportListFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    {
+        QFile f(list);
+        f.open(QIODevice::WriteOnly);
+        f.write(ListText(state.range(0)).toUtf8());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(dir.filePath(QStringLiteral("kwirdel.db")));
+        QFile::remove(dir.filePath(QStringLiteral("kwirdel.px")));
+        QFile::remove(dir.filePath(QStringLiteral("kwirdel.xg0")));
+        state.ResumeTiming();
+        std::vector<WordEntry> records;
+        ImportTally tally;
+        ReadWordListFile(list, Separator::Auto, records, tally);
+        ImportRecords(dir.filePath(QStringLiteral("kwirdel.db")), records);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImportListFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AppendToTable(benchmark::State &state)
 {

@@ -114,8 +114,16 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
             {WordField, TFieldType::ftString, WordSize, false},
             {DescriptionField, TFieldType::ftString, DescriptionSize, false},
         };
-        table.indexDefs() = {{QString(), CounterField, ixPrimary}};
+        // All four orders from the start: the engine sorts each once after the batch, in this
+        // process, where adding them afterwards would load and save the records once per order.
+        table.indexDefs() = {
+            {QString(), CounterField, ixPrimary},
+            {ByWord, WordField, ixCaseInsensitive},
+            {ByDescription, DescriptionField, ixCaseInsensitive},
+            {ByWordDescription, WordField + u';' + DescriptionField, ixCaseInsensitive},
+        };
         table.createTable();
+        table.setIndexName(ByWordDescription); // the finished table must open with its orders
         table.open();
         // A stop request while the aside table fills is honoured once it is done: nothing of it
         // is moved in then, and the working folder goes with it.
@@ -123,11 +131,6 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
         aside.committing = nullptr;
         result.added = AppendAll(table, records, aside);
         table.flushBuffers();
-        table.close();
-        // The secondary orders are built once, after the records are in.
-        AddSecondaryIndexes(table);
-        table.setIndexName(ByWordDescription);
-        table.open(); // the finished table opens with its indexes before it is moved in
         table.close();
     }
     if (Cancelled(options))
