@@ -63,6 +63,10 @@ TEST(CleanText, TrimsControlCharactersAndNormalisesToNfc)
     EXPECT_EQ(CleanText(u"\t \x01word\x1F  "), QStringLiteral("word"));
     EXPECT_EQ(CleanText(u"\u00A0word\u00A0"), QStringLiteral("\u00A0word\u00A0")); // not a trim character
     EXPECT_EQ(CleanText(u"cafe\u0301"), QStringLiteral("caf\u00E9"));
+    // Composed Latin-1 letters before a combining mark, and a sign that NFC replaces.
+    EXPECT_EQ(CleanText(u"\u00E9te\u0301"), QStringLiteral("\u00E9t\u00E9"));
+    EXPECT_EQ(CleanText(u"10 \u2126"), QStringLiteral("10 \u03A9"));
+    EXPECT_EQ(CleanText(u"\u00C5ngstr\u00F6m \u00FF"), QStringLiteral("\u00C5ngstr\u00F6m \u00FF"));
     EXPECT_EQ(CleanText(u"  "), QString());
 }
 

@@ -99,8 +99,9 @@ QString CleanText(QStringView text)
     while (end > begin && text[end - 1].unicode() <= 0x20)
         --end;
     const QStringView core = text.sliced(begin, end - begin);
+    // Nothing below the combining marks at U+0300 changes under NFC, so Latin-1 text skips it.
     for (const QChar c : core) {
-        if (c.unicode() >= 0x80)
+        if (c.unicode() >= 0x300)
             return core.toString().normalized(QString::NormalizationForm_C);
     }
     return core.toString();
