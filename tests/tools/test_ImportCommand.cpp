@@ -109,6 +109,12 @@ TEST_F(ImportCommand, FailuresChangeNothing)
     ASSERT_EQ(Exec({table(), list}).exitCode, 0);
     const Outcome create = Exec({QStringLiteral("--create"), table(), list});
     EXPECT_EQ(create.exitCode, 1);
+    EXPECT_TRUE(create.err.contains(QLatin1String("exists already"))) << create.err.toStdString();
+    // The table is refused before any input is looked at.
+    const Outcome early =
+        Exec({QStringLiteral("--create"), table(), dir.filePath(QStringLiteral("none.txt"))});
+    EXPECT_EQ(early.exitCode, 1);
+    EXPECT_TRUE(early.err.contains(QLatin1String("exists already"))) << early.err.toStdString();
     EXPECT_EQ(Count(table()), 1);
 }
 

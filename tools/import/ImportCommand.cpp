@@ -123,6 +123,9 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     if (a.positional.size() < 2)
         throw EKwirdelError(QStringLiteral("Give the table and at least one input."));
     const QString tablePath = a.positional[0];
+    // Refused before the inputs are read, which may take a while.
+    if (a.createOnly && QFileInfo::exists(tablePath))
+        throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(tablePath));
     std::vector<WordEntry> records;
     ImportTally tally;
     const bool showBar = !a.quiet && IsTerminal(err);
