@@ -1,4 +1,5 @@
 // The table engine on synthetic word tables of 100,000 and 1,000,000 records.
+#include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "store/TTableDBF.h"
 
@@ -165,6 +166,28 @@ void BM_ReapplyWordPattern(benchmark::State &state)
     state.counters["shown"] = shown;
 }
 
+// The same question the way the search window asks it: the prepared matcher behind a length
+// and first-characters check that the kept per-order lists answer without the text.
+void BM_ReapplyPreparedPattern(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    TTableDBF table;
+    table.setTableName(t.path);
+    table.setIndexName(QStringLiteral("byWord"));
+    table.open();
+    table.setFiltered(true);
+    const int word = table.fieldIndex(QStringLiteral("Word"));
+    const PatternMatcher pattern(QStringLiteral("*A**E*"));
+    int shown = 0;
+    for (auto _ : state) {
+        table.setOnFilterRecord([&](TTableDBF &t, bool &accept) {
+            accept = t.fieldLength(word) == pattern.length() && pattern.matches(t.fieldView(word));
+        });
+        shown = table.recordCount();
+    }
+    state.counters["shown"] = shown;
+}
+
 void BM_SwitchOrder(benchmark::State &state)
 {
     const Table &t = table(int(state.range(0)));
@@ -222,6 +245,12 @@ BENCHMARK(BM_ReapplyTrivial)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReapplyWordPattern)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReapplyPreparedPattern)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)

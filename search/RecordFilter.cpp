@@ -1,9 +1,11 @@
 #include "search/RecordFilter.h"
 
 #include "common/Matchers.h"
+#include "common/TextUtils.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
+#include <algorithm>
 #include <optional>
 
 struct WordQuery::Impl {
@@ -11,8 +13,15 @@ struct WordQuery::Impl {
     QString clue;
     // Prepared on first use after a change of the text.
     std::optional<PatternMatcher> pattern;
+    // The pattern's fixed characters among its first four, as fieldHead gives them.
+    quint32 headChars = 0;
+    quint32 headMask = 0;
     std::optional<ClueMatcher> clueWords;
     const TTableDBF *fieldsOf = nullptr;
+    // The test chosen for the index name last seen; a name sharing its text skips the compare.
+    enum class Test { None, Word, Clue, Both };
+    QString testOf;
+    Test test = Test::None;
     int wordField = -1;
     int descriptionField = -1;
 
@@ -29,8 +38,42 @@ struct WordQuery::Impl {
         if (wordField < 0)
             return false;
         if (!pattern)
-            pattern.emplace(word);
-        return pattern->matches(table.fieldText(wordField));
+            prepareWord();
+        // Only values as long as the pattern can match: most records end here.
+        if (table.fieldLength(wordField) != pattern->length())
+            return false;
+        // Then the pattern's first characters against the value's, when the value starts with
+        // no blank to trim; the full match below has the last word either way.
+        if (headMask != 0) {
+            const quint32 head = table.fieldHead(wordField);
+            if (head != 0 && !TextChars::IsTrimmed(char16_t(head & 0xFF)) &&
+                ((head ^ headChars) & headMask & KnownBytes(head)) != 0)
+                return false;
+        }
+        return pattern->matches(table.fieldView(wordField));
+    }
+    static quint32 KnownBytes(quint32 head)
+    {
+        quint32 known = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (head & (0xFFu << (8 * i)))
+                known |= 0xFFu << (8 * i);
+        }
+        return known;
+    }
+    void prepareWord()
+    {
+        pattern.emplace(word);
+        headChars = 0;
+        headMask = 0;
+        const QStringView p = TrimText(word);
+        for (qsizetype i = 0; i < std::min<qsizetype>(p.size(), 4); ++i) {
+            const char16_t c = TextChars::Upper(p[i].unicode());
+            if (c == u'*' || c == 0 || c >= 0x100)
+                continue;
+            headChars |= quint32(c) << (8 * i);
+            headMask |= 0xFFu << (8 * i);
+        }
     }
     bool clueFits(const TTableDBF &table)
     {
@@ -42,7 +85,7 @@ struct WordQuery::Impl {
         const quint64 required = clueWords->requiredSignature();
         if ((table.fieldSignature(descriptionField) & required) != required)
             return false;
-        return clueWords->matches(table.fieldText(descriptionField));
+        return clueWords->matches(table.fieldView(descriptionField));
     }
 };
 
@@ -86,12 +129,23 @@ bool WordQuery::accept(const TTableDBF &table)
     const QString &index = table.indexName();
     if (index.isEmpty())
         return false;
+    if (!index.isSharedWith(d->testOf) || index.size() != d->testOf.size()) {
+        d->testOf = index;
+        d->test = index == WordTable::ByWord              ? Impl::Test::Word
+                  : index == WordTable::ByDescription     ? Impl::Test::Clue
+                  : index == WordTable::ByWordDescription ? Impl::Test::Both
+                                                          : Impl::Test::None;
+    }
     d->resolve(table);
-    if (index == WordTable::ByWord)
+    switch (d->test) {
+    case Impl::Test::Word:
         return d->wordFits(table);
-    if (index == WordTable::ByDescription)
+    case Impl::Test::Clue:
         return d->clueFits(table);
-    if (index == WordTable::ByWordDescription)
+    case Impl::Test::Both:
         return d->wordFits(table) && d->clueFits(table);
+    case Impl::Test::None:
+        break;
+    }
     return false;
 }

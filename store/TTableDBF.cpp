@@ -1,6 +1,7 @@
 #include "store/TTableDBF.h"
 
 #include "common/Matchers.h"
+#include "common/TextUtils.h"
 #include "store/FilterExpression.h"
 #include "store/TableFile.h"
 
@@ -45,6 +46,9 @@ void TSession::RemoveAllPasswords()
 }
 
 namespace {
+
+// A length kept in a byte: this one says "look at the text".
+constexpr quint8 LengthBeyond = 255;
 
 inline void prefetch(const void *address)
 {
@@ -111,7 +115,60 @@ struct TTableDBF::Impl {
     bool editing = false;
     QStringList editValues;
     mutable std::vector<QString> scratch;
-    mutable quint32 readMask = 0; // fields the record filter read
+    mutable quint32 readMask = 0;  // fields the record filter read
+    mutable quint32 textReads = 0; // texts the record filter read, for the prefetch decision
+
+    // Per-record facts laid out in one order's sequence, so that a filter pass reads them front
+    // to back instead of jumping to every record. A slot's text never changes, so a sequence
+    // stays right while its store and its order are the same.
+    struct Sequence {
+        std::weak_ptr<RecordStore> store;
+        std::vector<quint32> order;
+        std::vector<std::vector<quint8>> lengths; // per field, filled on first use
+        std::vector<std::vector<quint32>> heads;
+        std::vector<std::vector<quint64>> signatures;
+    };
+    static constexpr size_t KeptSequences = 4;
+    mutable std::vector<std::unique_ptr<Sequence>> sequences; // the last used first
+    Sequence *pass = nullptr;                                 // of the running filter pass
+    size_t position = 0;                                      // of the candidate in it
+
+    Sequence *sequenceFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
+    {
+        for (size_t i = 0; i < sequences.size(); ++i) {
+            Sequence &s = *sequences[i];
+            const bool sameStore = !s.store.owner_before(st) && !st.owner_before(s.store);
+            if (sameStore && !s.store.expired() && s.order == order) {
+                std::rotate(sequences.begin(), sequences.begin() + qsizetype(i),
+                            sequences.begin() + qsizetype(i) + 1);
+                return sequences.front().get();
+            }
+        }
+        auto s = std::make_unique<Sequence>();
+        s->store = st;
+        s->order = order;
+        const size_t fields = size_t(st->fieldCount());
+        s->lengths.resize(fields);
+        s->heads.resize(fields);
+        s->signatures.resize(fields);
+        sequences.insert(sequences.begin(), std::move(s));
+        if (sequences.size() > KeptSequences)
+            sequences.pop_back();
+        return sequences.front().get();
+    }
+
+    // The candidate's lane entry of a field, building the lane over the whole order on first use.
+    template <typename T, typename Make>
+    T laneValue(std::vector<std::vector<T>> Sequence::*lanes, int field, Make make) const
+    {
+        std::vector<T> &lane = (pass->*lanes)[size_t(field)];
+        if (lane.empty() && !pass->order.empty()) {
+            lane.resize(pass->order.size());
+            for (size_t i = 0; i < lane.size(); ++i)
+                lane[i] = make(pass->order[i]);
+        }
+        return lane[position];
+    }
     const QString empty;
 
     bool active() const { return file != nullptr; }
@@ -184,27 +241,40 @@ struct TTableDBF::Impl {
         if (filtered && (filterExpr || onFilter)) {
             struct Reset {
                 qint64 &c;
-                ~Reset() { c = -1; }
-            } reset{candidate};
+                Sequence *&s;
+                ~Reset()
+                {
+                    c = -1;
+                    s = nullptr;
+                }
+            } reset{candidate, pass};
             try {
                 const size_t fields = size_t(st->fieldCount());
+                const size_t count = order.size();
                 readMask = 0;
-                for (size_t i = 0; i < order.size(); ++i) {
-                    // The order jumps around the records: fetch ahead what the filter has been
-                    // reading, and nothing when it reads no field.
-                    if (readMask != 0) {
-                        if (i + 16 < order.size())
-                            prefetch(&st->refs[size_t(order[i + 16]) * fields]);
-                        if (i + 8 < order.size()) {
-                            const TextRef *refs = &st->refs[size_t(order[i + 8]) * fields];
-                            for (size_t f = 0; f < fields && f < 32; ++f) {
-                                if (readMask & (1u << f))
-                                    prefetch(st->arena.data(refs[f]));
-                            }
+                textReads = 0;
+                // Fetching texts ahead costs two far reads a record: done only while the filter
+                // reads the text of many records, not when the dense lists reject most of them.
+                bool fetchTexts = true;
+                constexpr size_t Window = 256;
+                pass = sequenceFor(st, order);
+                for (size_t i = 0; i < count; ++i) {
+                    if ((i & (Window - 1)) == 0 && i != 0) {
+                        fetchTexts = textReads * 8 > Window;
+                        textReads = 0;
+                    }
+                    if (readMask != 0 && fetchTexts && i + 16 < count)
+                        prefetch(&st->refs[size_t(order[i + 16]) * fields]);
+                    if (readMask != 0 && fetchTexts && i + 8 < count) {
+                        const TextRef *refs = &st->refs[size_t(order[i + 8]) * fields];
+                        for (size_t f = 0; f < fields && f < 32; ++f) {
+                            if (readMask & (1u << f))
+                                prefetch(st->arena.data(refs[f]));
                         }
                     }
                     const quint32 slot = order[i];
                     candidate = slot;
+                    position = i;
                     bool accept = true;
                     if (filterExpr)
                         accept = filterExpr->matches(SlotRecord(*st, slot));
@@ -561,8 +631,11 @@ const QString &TTableDBF::fieldText(int field) const
     const qint64 slot = d->currentSlot();
     if (slot < 0)
         return d->empty;
-    if (d->candidate >= 0 && field < 32)
-        d->readMask |= 1u << field;
+    if (d->candidate >= 0) {
+        ++d->textReads;
+        if (field < 32)
+            d->readMask |= 1u << field;
+    }
     QString &out = d->scratch[size_t(field)];
     const RecordStore &st = *d->store;
     if (field == st.keyField) {
@@ -577,6 +650,74 @@ const QString &TTableDBF::fieldText(int field) const
     return out;
 }
 
+qsizetype TTableDBF::fieldLength(int field) const
+{
+    if (!d->store || field < 0 || field >= d->store->fieldCount())
+        return 0;
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+        return fieldText(field).size();
+    const qint64 slot = d->currentSlot();
+    if (slot < 0)
+        return 0;
+    const RecordStore &st = *d->store;
+    const auto direct = [&](quint32 s) {
+        return TextArena::size(st.refs[size_t(s) * size_t(st.fieldCount()) + size_t(field)]);
+    };
+    if (d->candidate < 0 || d->pass == nullptr)
+        return direct(quint32(slot));
+    const quint8 n = d->laneValue(&Impl::Sequence::lengths, field, [&](quint32 s) {
+        return quint8(std::min<qsizetype>(direct(s), LengthBeyond));
+    });
+    return n != LengthBeyond ? n : direct(quint32(slot));
+}
+
+namespace {
+
+quint32 HeadOf(QStringView text)
+{
+    quint32 head = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 4); ++i) {
+        const char16_t c = TextChars::Upper(text[i].unicode());
+        if (c < 0x100)
+            head |= quint32(c) << (8 * i);
+    }
+    return head;
+}
+
+} // namespace
+
+quint32 TTableDBF::fieldHead(int field) const
+{
+    if (!d->store || field < 0 || field >= d->store->fieldCount())
+        return 0;
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+        return HeadOf(fieldText(field));
+    const qint64 slot = d->currentSlot();
+    if (slot < 0)
+        return 0;
+    const RecordStore &st = *d->store;
+    if (d->candidate < 0 || d->pass == nullptr)
+        return HeadOf(st.text(quint32(slot), field));
+    return d->laneValue(&Impl::Sequence::heads, field, [&](quint32 s) { return HeadOf(st.text(s, field)); });
+}
+
+QStringView TTableDBF::fieldView(int field) const
+{
+    if (!d->store || field < 0 || field >= d->store->fieldCount())
+        return {};
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+        return fieldText(field);
+    const qint64 slot = d->currentSlot();
+    if (slot < 0)
+        return {};
+    if (d->candidate >= 0) {
+        ++d->textReads;
+        if (field < 32)
+            d->readMask |= 1u << field;
+    }
+    return d->store->text(quint32(slot), field);
+}
+
 quint64 TTableDBF::fieldSignature(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
@@ -584,7 +725,13 @@ quint64 TTableDBF::fieldSignature(int field) const
     if ((d->editing && d->candidate < 0) || field == d->store->keyField)
         return ClueSignature(fieldText(field));
     const qint64 slot = d->currentSlot();
-    return slot < 0 ? ClueSignature(QStringView()) : d->store->signature(quint32(slot), field);
+    if (slot < 0)
+        return ClueSignature(QStringView());
+    if (d->candidate < 0 || d->pass == nullptr)
+        return d->store->signature(quint32(slot), field);
+    RecordStore &st = *d->store;
+    return d->laneValue(&Impl::Sequence::signatures, field,
+                        [&](quint32 s) { return st.signature(s, field); });
 }
 
 void TTableDBF::setFieldAsString(const QString &name, const QString &value)

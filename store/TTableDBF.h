@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
 #include <functional>
@@ -121,6 +122,15 @@ public:
     const QString &fieldText(int field) const;        // fast form for record filters
     // ClueSignature of fieldText(field), kept per record by the shared records.
     quint64 fieldSignature(int field) const;
+    // fieldText(field).size(); during a filter pass read from a dense list kept in the order's
+    // sequence, without touching the text.
+    qsizetype fieldLength(int field) const;
+    // The first four characters of fieldText(field) upper-cased, one byte each from the lowest;
+    // a byte is 0 past the end of the text or where the upper-cased character is beyond Latin-1.
+    // Kept like fieldLength, so a filter can reject on a few characters without the text.
+    quint32 fieldHead(int field) const;
+    // fieldText(field) without a copy; valid until the cursor moves or the records change.
+    QStringView fieldView(int field) const;
     void setFieldAsString(const QString &name, const QString &value); // in edit mode
     // Values by field position; an invalid QVariant leaves a field empty (the engine numbers
     // auto-increment fields). Posted at once.

@@ -179,7 +179,7 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
     return slot;
 }
 
-quint64 RecordStore::signature(quint32 slot, int field)
+const quint64 *RecordStore::signaturesOf(int field)
 {
     if (signatures.size() < size_t(fieldCount()))
         signatures.resize(size_t(fieldCount()));
@@ -189,7 +189,7 @@ quint64 RecordStore::signature(quint32 slot, int field)
         for (quint32 s = 0; s < ids.size(); ++s)
             sig[s] = ClueSignature(text(s, field));
     }
-    return sig[slot];
+    return sig.data();
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const

@@ -73,9 +73,9 @@ struct RecordStore {
     std::vector<IndexOrder> secondary;
     qint64 generation = 0;
     std::vector<std::vector<quint64>> signatures; // per field and slot, filled on first use
-
     // The clue signature of a slot's field text, kept for every slot once asked for.
-    quint64 signature(quint32 slot, int field);
+    quint64 signature(quint32 slot, int field) { return signaturesOf(field)[slot]; }
+    const quint64 *signaturesOf(int field);
 
     int fieldCount() const { return int(fields.size()); }
     QStringView text(quint32 slot, int field) const
