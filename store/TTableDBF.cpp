@@ -127,6 +127,7 @@ struct TTableDBF::Impl {
         std::vector<std::vector<quint8>> lengths; // per field, filled on first use
         std::vector<std::vector<quint32>> heads;
         std::vector<std::vector<quint64>> signatures;
+        std::vector<std::vector<TextRef>> texts; // where each text lives, read once per pass
     };
     static constexpr size_t KeptSequences = 4;
     mutable std::vector<std::unique_ptr<Sequence>> sequences; // the last used first
@@ -151,10 +152,25 @@ struct TTableDBF::Impl {
         s->lengths.resize(fields);
         s->heads.resize(fields);
         s->signatures.resize(fields);
+        s->texts.resize(fields);
         sequences.insert(sequences.begin(), std::move(s));
         if (sequences.size() > KeptSequences)
             sequences.pop_back();
         return sequences.front().get();
+    }
+
+    // A record's text; in a filter pass found through the order's list rather than the record.
+    QStringView slotView(quint32 slot, int field)
+    {
+        const RecordStore &st = *store;
+        if (candidate < 0 || pass == nullptr)
+            return st.text(slot, field);
+        ++textReads;
+        if (field < 32)
+            readMask |= 1u << field;
+        const size_t fields = size_t(st.fieldCount());
+        return st.arena.view(laneValue(
+            &Sequence::texts, field, [&](quint32 s) { return st.refs[size_t(s) * fields + size_t(field)]; }));
     }
 
     // The candidate's lane entry of a field, building the lane over the whole order on first use.
@@ -253,8 +269,8 @@ struct TTableDBF::Impl {
                 const size_t count = order.size();
                 readMask = 0;
                 textReads = 0;
-                // Fetching texts ahead costs two far reads a record: done only while the filter
-                // reads the text of many records, not when the dense lists reject most of them.
+                // Fetching texts ahead costs a far read a record: done only while the filter reads
+                // the text of many records, not when the kept lists reject most of them.
                 bool fetchTexts = true;
                 constexpr size_t Window = 256;
                 pass = sequenceFor(st, order);
@@ -263,13 +279,11 @@ struct TTableDBF::Impl {
                         fetchTexts = textReads * 8 > Window;
                         textReads = 0;
                     }
-                    if (readMask != 0 && fetchTexts && i + 16 < count)
-                        prefetch(&st->refs[size_t(order[i + 16]) * fields]);
                     if (readMask != 0 && fetchTexts && i + 8 < count) {
-                        const TextRef *refs = &st->refs[size_t(order[i + 8]) * fields];
                         for (size_t f = 0; f < fields && f < 32; ++f) {
-                            if (readMask & (1u << f))
-                                prefetch(st->arena.data(refs[f]));
+                            const std::vector<TextRef> &lane = pass->texts[f];
+                            if ((readMask & (1u << f)) && !lane.empty())
+                                prefetch(st->arena.data(lane[i + 8]));
                         }
                     }
                     const quint32 slot = order[i];
@@ -631,11 +645,6 @@ const QString &TTableDBF::fieldText(int field) const
     const qint64 slot = d->currentSlot();
     if (slot < 0)
         return d->empty;
-    if (d->candidate >= 0) {
-        ++d->textReads;
-        if (field < 32)
-            d->readMask |= 1u << field;
-    }
     QString &out = d->scratch[size_t(field)];
     const RecordStore &st = *d->store;
     if (field == st.keyField) {
@@ -643,7 +652,7 @@ const QString &TTableDBF::fieldText(int field) const
         return out;
     }
     // Copied into a buffer that keeps its capacity, so reading a record does not allocate.
-    const QStringView text = st.text(quint32(slot), field);
+    const QStringView text = d->slotView(quint32(slot), field);
     out.resize(text.size());
     if (!text.isEmpty())
         std::memcpy(out.data(), text.data(), size_t(text.size()) * sizeof(QChar));
@@ -710,12 +719,7 @@ QStringView TTableDBF::fieldView(int field) const
     const qint64 slot = d->currentSlot();
     if (slot < 0)
         return {};
-    if (d->candidate >= 0) {
-        ++d->textReads;
-        if (field < 32)
-            d->readMask |= 1u << field;
-    }
-    return d->store->text(quint32(slot), field);
+    return d->slotView(quint32(slot), field);
 }
 
 quint64 TTableDBF::fieldSignature(int field) const
