@@ -129,7 +129,9 @@ bool WordQuery::accept(const TTableDBF &table)
     const QString &index = table.indexName();
     if (index.isEmpty())
         return false;
-    if (!index.isSharedWith(d->testOf) || index.size() != d->testOf.size()) {
+    // The same characters in memory are the same name: the kept copy holds them, so they
+    // cannot have been freed and reused.
+    if (index.constData() != d->testOf.constData() || index.size() != d->testOf.size()) {
         d->testOf = index;
         d->test = index == WordTable::ByWord              ? Impl::Test::Word
                   : index == WordTable::ByDescription     ? Impl::Test::Clue
