@@ -60,6 +60,13 @@ public:
     WaitScope &operator=(const WaitScope &) = delete;
 };
 
+// Lets the table skip the records the query rejects at first sight; asked afresh every pass.
+void AttachFilterHint(TTableDBF &table, WordQuery &query)
+{
+    if (!table.hasOnFilterHint())
+        table.setOnFilterHint([&query](const TTableDBF &t) { return query.hint(t); });
+}
+
 void ShowDigits(const QString &digits, TCharLed *tens, TCharLed *units)
 {
     tens->setValue(digits.size() > 0 ? digits[0] : QLatin1Char(' '));
@@ -403,6 +410,7 @@ void TMainForm::UpdateHistory()
 void TMainForm::DFWImageButton1Click()
 {
     WaitScope wait;
+    AttachFilterHint(*TableDBF1, *query_);
     // Every change makes the table re-read a million records, so a step that changes nothing is
     // left out; the last step always re-applies, so the grid shows the new result from its top.
     if (!TableDBF1->filter().isEmpty())
@@ -520,6 +528,7 @@ void TMainForm::AutoComplete(QComboBox *box)
 void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
 {
     WaitScope wait;
+    AttachFilterHint(*TableDBF1, *query_);
     if (fieldName == WordTable::WordField)
         TableDBF1->setIndexName(WordTable::ByWord);
     else if (fieldName == WordTable::DescriptionField)

@@ -25,6 +25,25 @@ struct WordQuery::Impl {
     int wordField = -1;
     int descriptionField = -1;
 
+    // Chooses the test for the table's index; false when the index has none.
+    bool select(const TTableDBF &table)
+    {
+        // Exact names, case included: any other index name accepts nothing.
+        const QString &index = table.indexName();
+        if (index.isEmpty())
+            return false;
+        // The same characters in memory are the same name: the kept copy holds them, so they
+        // cannot have been freed and reused.
+        if (index.constData() != testOf.constData() || index.size() != testOf.size()) {
+            testOf = index;
+            test = index == WordTable::ByWord              ? Test::Word
+                   : index == WordTable::ByDescription     ? Test::Clue
+                   : index == WordTable::ByWordDescription ? Test::Both
+                                                           : Test::None;
+        }
+        return true;
+    }
+
     void resolve(const TTableDBF &table)
     {
         if (fieldsOf == &table && wordField >= 0 && descriptionField >= 0)
@@ -123,21 +142,31 @@ void WordQuery::resetFields()
     d->fieldsOf = nullptr;
 }
 
+TTableDBF::TFilterHint WordQuery::hint(const TTableDBF &table)
+{
+    TTableDBF::TFilterHint h;
+    if (!d->select(table))
+        return h;
+    d->resolve(table);
+    if ((d->test == Impl::Test::Word || d->test == Impl::Test::Both) && d->wordField >= 0) {
+        if (!d->pattern)
+            d->prepareWord();
+        h.lengthField = d->wordField;
+        h.length = d->pattern->length();
+    }
+    if ((d->test == Impl::Test::Clue || d->test == Impl::Test::Both) && d->descriptionField >= 0) {
+        if (!d->clueWords)
+            d->clueWords.emplace(d->clue, true);
+        h.signatureField = d->descriptionField;
+        h.required = d->clueWords->requiredSignature();
+    }
+    return h;
+}
+
 bool WordQuery::accept(const TTableDBF &table)
 {
-    // Exact names, case included: any other index name accepts nothing.
-    const QString &index = table.indexName();
-    if (index.isEmpty())
+    if (!d->select(table))
         return false;
-    // The same characters in memory are the same name: the kept copy holds them, so they
-    // cannot have been freed and reused.
-    if (index.constData() != d->testOf.constData() || index.size() != d->testOf.size()) {
-        d->testOf = index;
-        d->test = index == WordTable::ByWord              ? Impl::Test::Word
-                  : index == WordTable::ByDescription     ? Impl::Test::Clue
-                  : index == WordTable::ByWordDescription ? Impl::Test::Both
-                                                          : Impl::Test::None;
-    }
     d->resolve(table);
     switch (d->test) {
     case Impl::Test::Word:

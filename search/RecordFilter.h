@@ -1,10 +1,10 @@
 #pragma once
 
+#include "store/TTableDBF.h"
+
 #include <QString>
 
 #include <memory>
-
-class TTableDBF;
 
 // The main window's record filter: which test runs is keyed on the table's index name, and the
 // queries are the inputs' texts as they stand. Matching state is rebuilt only when a text
@@ -25,6 +25,8 @@ public:
     void resetFields();
     // The record filter for the table's current record.
     bool accept(const TTableDBF &table);
+    // What accept() needs of a record at least, for the table's current index.
+    TTableDBF::TFilterHint hint(const TTableDBF &table);
 
 private:
     struct Impl;

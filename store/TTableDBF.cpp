@@ -105,6 +105,7 @@ struct TTableDBF::Impl {
     std::unique_ptr<FilterExpression> filterExpr;
     bool filtered = false;
     TFilterRecordEvent onFilter;
+    TFilterHintEvent onHint;
 
     std::shared_ptr<TableFile> file;
     std::shared_ptr<RecordStore> store; // the one the view was built from
@@ -171,6 +172,17 @@ struct TTableDBF::Impl {
         const size_t fields = size_t(st.fieldCount());
         return st.arena.view(laneValue(
             &Sequence::texts, field, [&](quint32 s) { return st.refs[size_t(s) * fields + size_t(field)]; }));
+    }
+
+    template <typename T, typename Make>
+    void laneAt(std::vector<std::vector<T>> Sequence::*lanes, int field, Make make) const
+    {
+        std::vector<T> &lane = (pass->*lanes)[size_t(field)];
+        if (lane.empty() && !pass->order.empty()) {
+            lane.resize(pass->order.size());
+            for (size_t i = 0; i < lane.size(); ++i)
+                lane[i] = make(pass->order[i]);
+        }
     }
 
     // The candidate's lane entry of a field, building the lane over the whole order on first use.
@@ -272,14 +284,73 @@ struct TTableDBF::Impl {
                 // Fetching texts ahead costs a far read a record: done only while the filter reads
                 // the text of many records, not when the kept lists reject most of them.
                 bool fetchTexts = true;
-                constexpr size_t Window = 256;
+                constexpr size_t Window = 4096;
                 pass = sequenceFor(st, order);
+                // The filter's promise, checked on the kept lists in order, spares it the records
+                // it would reject at first sight, and tells which texts it will read next.
+                TFilterHint hint;
+                if (onFilter && onHint)
+                    hint = onHint(*q);
+                const bool bySignature = hint.signatureField >= 0 && hint.signatureField < int(fields) &&
+                                         hint.required != 0 && hint.signatureField != st->keyField;
+                const bool byLength = hint.length >= 0 && hint.lengthField >= 0 &&
+                                      hint.lengthField < int(fields) && hint.lengthField != st->keyField;
+                const quint64 *signatures = nullptr;
+                const quint8 *lengths = nullptr;
+                if (bySignature) {
+                    RecordStore &rs = *st;
+                    const int f = hint.signatureField;
+                    laneAt(&Sequence::signatures, f, [&](quint32 slot) { return rs.signature(slot, f); });
+                    signatures = pass->signatures[size_t(f)].data();
+                }
+                if (byLength) {
+                    const int f = hint.lengthField;
+                    laneAt(&Sequence::lengths, f, [&](quint32 slot) {
+                        return quint8(std::min<qsizetype>(
+                            TextArena::size(st->refs[size_t(slot) * fields + size_t(f)]), LengthBeyond));
+                    });
+                    lengths = pass->lengths[size_t(f)].data();
+                }
+                const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
+                const auto promising = [&](size_t at) {
+                    if (signatures && (signatures[at] & hint.required) != hint.required)
+                        return false;
+                    return !lengths || lengths[at] == wantLength;
+                };
+                const bool hinted = bySignature || byLength;
+                quint32 promisingSeen = 0;
+                size_t scout = 0; // texts of promising records are fetched up to here
+                int scouted = 0;  // promising records between the current one and the scout
                 for (size_t i = 0; i < count; ++i) {
                     if ((i & (Window - 1)) == 0 && i != 0) {
-                        fetchTexts = textReads * 8 > Window;
+                        // With a hint: whether the filter reads the text of most promising records.
+                        fetchTexts = hinted ? textReads * 2 > promisingSeen : textReads * 8 > Window;
                         textReads = 0;
+                        promisingSeen = 0;
                     }
-                    if (readMask != 0 && fetchTexts && i + 8 < count) {
+                    if (hinted) {
+                        if (!promising(i))
+                            continue;
+                        ++promisingSeen;
+                        if (scout > i) {
+                            --scouted; // this one was counted by the scout
+                        } else {
+                            scout = i + 1;
+                            scouted = 0;
+                        }
+                        // Keep the texts of the next few promising records on their way.
+                        while (fetchTexts && scouted < 8 && scout < count && scout < i + 4096) {
+                            if (promising(scout)) {
+                                ++scouted;
+                                for (size_t f = 0; f < fields && f < 32; ++f) {
+                                    const std::vector<TextRef> &lane = pass->texts[f];
+                                    if ((readMask & (1u << f)) && !lane.empty())
+                                        prefetch(st->arena.data(lane[scout]));
+                                }
+                            }
+                            ++scout;
+                        }
+                    } else if (readMask != 0 && fetchTexts && i + 8 < count) {
                         for (size_t f = 0; f < fields && f < 32; ++f) {
                             const std::vector<TextRef> &lane = pass->texts[f];
                             if ((readMask & (1u << f)) && !lane.empty())
@@ -550,6 +621,16 @@ void TTableDBF::setOnFilterRecord(TFilterRecordEvent event)
 {
     d->onFilter = std::move(event);
     d->apply(true);
+}
+
+void TTableDBF::setOnFilterHint(TFilterHintEvent event)
+{
+    d->onHint = std::move(event);
+}
+
+bool TTableDBF::hasOnFilterHint() const
+{
+    return bool(d->onHint);
 }
 
 bool TTableDBF::hasOnFilterRecord() const

@@ -101,6 +101,20 @@ public:
     void setOnFilterRecord(TFilterRecordEvent event); // empty function detaches
     bool hasOnFilterRecord() const;
 
+    // What the record filter promises before a pass: it accepts no record whose field
+    // `signatureField` has a kept signature lacking a bit of `required`, nor one whose field
+    // `lengthField` is not `length` characters long. Such records are skipped without calling it.
+    struct TFilterHint {
+        int signatureField = -1;
+        quint64 required = 0;
+        int lengthField = -1;
+        qsizetype length = 0;
+    };
+    // Asked at the start of every pass that runs the record filter; setting it re-applies nothing.
+    using TFilterHintEvent = std::function<TFilterHint(const TTableDBF &table)>;
+    void setOnFilterHint(TFilterHintEvent event); // empty function detaches
+    bool hasOnFilterHint() const;
+
     // The cursor over the records that pass, in the current order.
     void first();
     void next();

@@ -67,14 +67,18 @@ TEST(WordQuery, AcceptsExactlyWhatThePlainMatchersAccept)
     t.open();
     const int word = t.fieldIndex(WordTable::WordField);
     const int clue = t.fieldIndex(WordTable::DescriptionField);
+    QList<QPair<QString, QString>> records;
+    for (t.first(); !t.eof(); t.next())
+        records.append({t.fieldText(word), t.fieldText(clue)});
     WordQuery query;
+    // The table skips what the hint rules out: the counts below show it rules out no match.
+    t.setOnFilterHint([&](const TTableDBF &table) { return query.hint(table); });
     t.setFiltered(true);
     for (const QString &index : {WordTable::ByWord, WordTable::ByDescription, WordTable::ByWordDescription}) {
         for (const QString &pattern : patterns) {
             for (const QString &q : queries) {
                 query.setWord(pattern);
                 query.setClue(q);
-                int expected = 0;
                 t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
                     const bool w = MatchPattern(pattern, table.fieldText(word));
                     const bool c = MatchClue(q, table.fieldText(clue), true);
@@ -88,12 +92,21 @@ TEST(WordQuery, AcceptsExactlyWhatThePlainMatchersAccept)
                     EXPECT_EQ(accept, want)
                         << qPrintable(index) << " '" << qPrintable(pattern) << "' '" << qPrintable(q)
                         << "' on '" << qPrintable(table.fieldText(word)) << "'";
-                    expected += want ? 1 : 0;
                 });
                 t.setIndexName(QString());
-                expected = 0;
                 t.setIndexName(index);
-                EXPECT_EQ(t.recordCount(), expected);
+                int expected = 0;
+                for (const auto &[w, c] : records) {
+                    const bool wordFits = MatchPattern(pattern, w);
+                    const bool clueFits = MatchClue(q, c, true);
+                    expected += (index == WordTable::ByWord          ? wordFits
+                                 : index == WordTable::ByDescription ? clueFits
+                                                                     : wordFits && clueFits)
+                                    ? 1
+                                    : 0;
+                }
+                EXPECT_EQ(t.recordCount(), expected)
+                    << qPrintable(index) << " '" << qPrintable(pattern) << "' '" << qPrintable(q) << "'";
             }
         }
     }

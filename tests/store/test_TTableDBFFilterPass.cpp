@@ -147,4 +147,50 @@ TEST_F(FilterPass, OutsideAPassTheAccessorsReadTheCurrentRecord)
     t.cancel();
 }
 
+TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    const int word = t.fieldIndex(QStringLiteral("Word"));
+    const int clue = t.fieldIndex(QStringLiteral("Description"));
+    struct Case {
+        TTableDBF::TFilterHint hint;
+        QStringList called; // words the filter must see, in the order
+    };
+    const QString q300(300, QLatin1Char('q'));
+    const QString z255(255, u'z');
+    const Case cases[] = {
+        {{-1, 0, word, 3}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}},
+        // Lengths past a byte are left for the filter to judge, both of them.
+        {{-1, 0, word, 300}, {q300, z255}},
+        {{clue, ClueSignature(QStringLiteral("clue 7")), -1, 0}, {QStringLiteral("ab")}},
+        {{clue, ClueSignature(QStringLiteral("clue 7")), word, 3}, {}},
+        {{}, {}}, // no promise: every record
+    };
+    for (const Case &c : cases) {
+        QStringList called;
+        t.setOnFilterHint([&](const TTableDBF &) { return c.hint; });
+        t.setFiltered(true);
+        t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+            called << table.fieldText(word);
+            accept = true;
+        });
+        if (c.hint.signatureField < 0 && c.hint.lengthField < 0) {
+            EXPECT_EQ(called.size(), 10);
+        } else {
+            EXPECT_EQ(called, c.called);
+            EXPECT_EQ(t.recordCount(), c.called.size());
+        }
+        t.setOnFilterRecord({});
+    }
+    // A free filter alone is no record filter: the hint does not apply to it.
+    t.setFilter(QStringLiteral("Word = 'ab'"));
+    EXPECT_EQ(t.recordCount(), 1);
+    t.setFilter(QString());
+    t.setOnFilterHint({});
+    EXPECT_FALSE(t.hasOnFilterHint());
+}
+
 } // namespace
