@@ -339,7 +339,7 @@ struct TTableDBF::Impl {
                             scouted = 0;
                         }
                         // Keep the texts of the next few promising records on their way.
-                        while (fetchTexts && scouted < 8 && scout < count && scout < i + 4096) {
+                        while (fetchTexts && scouted < 16 && scout < count && scout < i + 4096) {
                             if (promising(scout)) {
                                 ++scouted;
                                 for (size_t f = 0; f < fields && f < 32; ++f) {
