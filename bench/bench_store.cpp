@@ -166,8 +166,8 @@ void BM_ReapplyWordPattern(benchmark::State &state)
     state.counters["shown"] = shown;
 }
 
-// The same question the way the search window asks it: the prepared matcher behind a length
-// and first-characters check that the kept per-order lists answer without the text.
+// The same question the way the search window asks it: the prepared matcher, with the length
+// promised to the table so that the pass skips the other records on its kept lists.
 void BM_ReapplyPreparedPattern(benchmark::State &state)
 {
     const Table &t = table(int(state.range(0)));
@@ -178,6 +178,9 @@ void BM_ReapplyPreparedPattern(benchmark::State &state)
     table.setFiltered(true);
     const int word = table.fieldIndex(QStringLiteral("Word"));
     const PatternMatcher pattern(QStringLiteral("*A**E*"));
+    table.setOnFilterHint([&](const TTableDBF &) {
+        return TTableDBF::TFilterHint{-1, 0, word, pattern.length()};
+    });
     int shown = 0;
     for (auto _ : state) {
         table.setOnFilterRecord([&](TTableDBF &t, bool &accept) {
