@@ -4,6 +4,7 @@
 #include "app/Forms.h"
 #include "app/WindowServices.h"
 #include "common/TextUtils.h"
+#include "controls/GridFont.h"
 #include "controls/Art.h"
 #include "controls/ClipboardActions.h"
 #include "controls/TClock.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -338,13 +338,7 @@ void TEditorForm::DFWImageButton4Click()
 
 void TEditorForm::Changefont1Click()
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, RxDBGrid1->font(), this);
-    if (ok) {
-        RxDBGrid1->setFont(font);
-        RxDBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
-    }
-    RxDBGrid1->viewport()->update();
+    ChooseGridFont(RxDBGrid1, this);
 }
 
 void TEditorForm::Image1MouseDown(Qt::MouseButton button, const QPoint &globalPos)

@@ -6,6 +6,7 @@
 #include "app/WindowServices.h"
 #include "common/Errors.h"
 #include "common/TextUtils.h"
+#include "controls/GridFont.h"
 #include "controls/Art.h"
 #include "controls/ClipboardActions.h"
 #include "controls/TCharLed.h"
@@ -28,7 +29,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -568,13 +568,7 @@ void TMainForm::Filter1Click()
 
 void TMainForm::Changefont1Click()
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, RxDBGrid1->font(), this);
-    if (ok) {
-        RxDBGrid1->setFont(font);
-        RxDBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
-    }
-    RxDBGrid1->viewport()->update();
+    ChooseGridFont(RxDBGrid1, this);
 }
 
 void TMainForm::DFWImageButton4Click()

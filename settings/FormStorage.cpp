@@ -1,6 +1,7 @@
 #include "settings/FormStorage.h"
 
 #include "app/Application.h"
+#include "controls/GridFont.h"
 #include "settings/PLACEMNT2.h"
 #include "settings/ProfileFile.h"
 
@@ -277,12 +278,10 @@ void TFormStorage::restoreFont(const TProfileFile &file)
     font.setUnderline(has("fsUnderline"));
     font.setStrikeOut(has("fsStrikeOut"));
 
-    grid_->setFont(font);
+    SetGridFont(grid_, font);
     QPalette palette = grid_->palette();
     palette.setColor(QPalette::Text, ValueColor(color));
     grid_->setPalette(palette);
-    // Rows follow the font, as after "Change font".
-    grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
 }
 
 void TFormStorage::Save(bool destroying)
