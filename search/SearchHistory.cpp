@@ -118,10 +118,17 @@ bool ReadHistoryFile(const QString &path, QStringList &items)
 
 bool WriteHistoryFile(const QString &path, const QStringList &items)
 {
+    const QByteArray bytes = EncodeHistory(items);
+    // Every search saves both histories, mostly unchanged: a read is far cheaper than a synced
+    // rewrite.
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes &&
+        old.error() == QFileDevice::NoError)
+        return true;
+    old.close();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = EncodeHistory(items);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct DecodeCase {
@@ -119,6 +121,37 @@ TEST(HistoryFile, EmptyListWritesAnEmptyFile)
     ASSERT_TRUE(WriteHistoryFile(path, {"CAT"}));
     ASSERT_TRUE(WriteHistoryFile(path, {}));
     EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST(HistoryFile, AFileHoldingTheBytesIsLeftAloneAnyOtherIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history1");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    ASSERT_TRUE(WriteHistoryFile(path, {"CAT"}));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_TRUE(WriteHistoryFile(path, {"CAT"}));
+    EXPECT_EQ(inode(), first);
+
+    // The same size with other bytes, and the same items with other line ends, are rewritten.
+    ASSERT_TRUE(WriteHistoryFile(path, {"COT"}));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(bytes(), QByteArray("COT\r\n"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("COT\n");
+    }
+    ASSERT_TRUE(WriteHistoryFile(path, {"COT"}));
+    EXPECT_EQ(bytes(), QByteArray("COT\r\n"));
 }
 
 TEST(HistoryFile, MissingFileReadsAsNoItems)
