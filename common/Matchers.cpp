@@ -33,6 +33,19 @@ inline quint64 WordBit(quint64 hash)
     return quint64(1) << (48 + ((hash * mixer) >> 60));
 }
 
+// Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 the whole word.
+constexpr quint64 detailMixer = 0xD6E8FEB86659FD93ull;
+
+inline quint64 TripleBit(quint64 hashOfThree)
+{
+    return quint64(1) << ((hashOfThree * detailMixer) >> 59);
+}
+
+inline quint64 DetailWordBit(quint64 hash)
+{
+    return quint64(1) << (32 + ((hash * detailMixer) >> 59));
+}
+
 // The clean form of each ASCII character: upper-cased, or the mark for punctuation that is dropped.
 // Outside ASCII nothing is dropped and the mapping is Upper.
 constexpr char16_t droppedMark = 0xFFFF;
@@ -207,8 +220,12 @@ ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
         m_required |= FirstBit(c[0]);
         if (w.length >= 2)
             m_required |= PairBit(c[0], c[1]);
-        if (mode == Mode::Whole)
+        if (w.length >= 3)
+            m_requiredDetail |= TripleBit(HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]));
+        if (mode == Mode::Whole) {
             m_required |= WordBit(w.hash);
+            m_requiredDetail |= DetailWordBit(w.hash);
+        }
     }
 }
 
@@ -319,4 +336,23 @@ quint64 ClueSignature(QStringView value)
         return false;
     });
     return signature;
+}
+
+quint64 ClueDetailSignature(QStringView value)
+{
+    quint64 detail = 0;
+    ForEachWord(TrimText(value), [&](const char16_t *b, const char16_t *e) {
+        quint64 hash = hashSeed;
+        int length = 0;
+        char16_t c;
+        for (const char16_t *p = b; NextClean(p, e, c); ++length) {
+            hash = HashStep(hash, c);
+            if (length == 2)
+                detail |= TripleBit(hash);
+        }
+        if (length > 0)
+            detail |= DetailWordBit(hash);
+        return false;
+    });
+    return detail;
 }

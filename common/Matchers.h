@@ -35,6 +35,8 @@ public:
     bool matches(QStringView value) const;
     // Bits that ClueSignature(value) holds for every value that matches; 0 when no bit is known.
     quint64 requiredSignature() const { return m_required; }
+    // Bits that ClueDetailSignature(value) holds for every value that matches; 0 when none is known.
+    quint64 requiredDetail() const { return m_requiredDetail; }
 
 private:
     enum class Mode { Never, AnyNonBlank, Whole, Prefix, Substring };
@@ -53,8 +55,12 @@ private:
     QString m_pool;            // the distinct, non-empty clean query words, one after another
     std::vector<Word> m_words; // at most 80
     quint64 m_required = 0;
+    quint64 m_requiredDetail = 0;
 };
 
 // A set of bits drawn from the clean words of a value (a record's description): a cheap necessary
 // condition for ClueMatcher::matches, meant to be computed once per record and kept.
 quint64 ClueSignature(QStringView value);
+// Finer bits of the same words (their first three characters, and each whole word), for skipping
+// the values that share a common word's first letters without holding the query's words.
+quint64 ClueDetailSignature(QStringView value);

@@ -231,12 +231,14 @@ TEST(ClueMatcher, MatchesExactlyLikeMatchClueAndKeepsItsSignature)
     int positives[2] = {0, 0};
     int prefixPositives = 0;
     int filtered = 0;
+    int filteredWithDetail = 0;
     int negatives = 0;
     for (int i = 0; i < 30000; ++i) {
         QStringList valueWords;
         const QString value = gen.value(valueWords);
         const QString query = gen.query(valueWords);
         const quint64 signature = ClueSignature(value);
+        const quint64 detail = ClueDetailSignature(value);
         for (const bool wholeWords : {true, false}) {
             const ClueMatcher matcher(query, wholeWords);
             const bool expected = MatchClue(query, value, wholeWords);
@@ -244,22 +246,28 @@ TEST(ClueMatcher, MatchesExactlyLikeMatchClueAndKeepsItsSignature)
                 << "case " << i << ": '" << Show(query) << "' against '" << Show(value) << "', "
                 << (wholeWords ? "whole words" : "switch off");
             const quint64 required = matcher.requiredSignature();
+            const quint64 requiredDetail = matcher.requiredDetail();
             if (expected) {
                 ASSERT_EQ(signature & required, required)
+                    << "case " << i << ": '" << Show(query) << "' against '" << Show(value) << "'";
+                ASSERT_EQ(detail & requiredDetail, requiredDetail)
                     << "case " << i << ": '" << Show(query) << "' against '" << Show(value) << "'";
                 ++positives[wholeWords];
                 prefixPositives += TrimText(query).startsWith(QLatin1Char('+'));
             } else if (wholeWords) {
                 ++negatives;
                 filtered += (signature & required) != required;
+                filteredWithDetail +=
+                    (signature & required) != required || (detail & requiredDetail) != requiredDetail;
             }
         }
     }
     EXPECT_GT(positives[true], 3000);
     EXPECT_GT(positives[false], 3000);
     EXPECT_GT(prefixPositives, 1000);
-    // The signature rejects a good share of the values that do not match.
+    // The signature rejects a good share of the values that do not match, and the detail more.
     EXPECT_GT(filtered, negatives / 3);
+    EXPECT_GT(filteredWithDetail, filtered);
 }
 
 TEST(ClueMatcher, OneMatcherServesManyValues)
@@ -278,6 +286,7 @@ TEST(ClueMatcher, OneMatcherServesManyValues)
     EXPECT_TRUE(any.matches(u"--"));
     EXPECT_FALSE(any.matches(u" \t"));
     EXPECT_EQ(any.requiredSignature(), 0u);
+    EXPECT_EQ(any.requiredDetail(), 0u);
 
     const ClueMatcher repeated(u"cat cat,", true);
     EXPECT_FALSE(repeated.matches(u"cat"));
@@ -285,6 +294,32 @@ TEST(ClueMatcher, OneMatcherServesManyValues)
     const ClueMatcher substring(u"cat", false);
     EXPECT_TRUE(substring.matches(u"Vacation"));
     EXPECT_EQ(substring.requiredSignature(), 0u);
+    EXPECT_EQ(substring.requiredDetail(), 0u);
+}
+
+TEST(ClueDetailSignature, SeparatesWordsThatShareTheirFirstLetters)
+{
+    struct Case {
+        const char16_t *query;
+        const char16_t *value; // holds the query's first two letters but not its first three
+    };
+    const Case cases[] = {{u"+cat", u"Cab driver"},
+                          {u"+prop", u"Prize, pride"},
+                          {u"+dove", u"Dog days"},
+                          {u"+train +bus", u"Trick bugs"}};
+    for (const Case &c : cases) {
+        const ClueMatcher matcher(c.query, true);
+        ASSERT_FALSE(matcher.matches(c.value)) << Show(QString::fromUtf16(c.query));
+        EXPECT_EQ(ClueSignature(c.value) & matcher.requiredSignature(), matcher.requiredSignature())
+            << Show(QString::fromUtf16(c.query));
+        EXPECT_NE(ClueDetailSignature(c.value) & matcher.requiredDetail(), matcher.requiredDetail())
+            << Show(QString::fromUtf16(c.query));
+    }
+    // Short prefixes and empty values need nothing of it.
+    EXPECT_EQ(ClueMatcher(u"+ca", true).requiredDetail(), 0u);
+    EXPECT_EQ(ClueDetailSignature(u""), 0u);
+    EXPECT_EQ(ClueDetailSignature(u" -- "), 0u);
+    EXPECT_EQ(ClueDetailSignature(u"(Cat), dog."), ClueDetailSignature(u"DOG CAT"));
 }
 
 TEST(ClueSignature, LetsTheRecordFilterSkipValuesWithoutTheQueryWords)
