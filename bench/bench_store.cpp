@@ -191,6 +191,37 @@ void BM_ReapplyPreparedPattern(benchmark::State &state)
     state.counters["shown"] = shown;
 }
 
+// The first question after the table opens: the pass builds its kept lists of the order first.
+void BM_FirstPatternAfterOpen(benchmark::State &state)
+{
+    const Table &t = table(int(state.range(0)));
+    TTableDBF table;
+    table.setTableName(t.path);
+    table.setIndexName(QStringLiteral("byWord"));
+    const PatternMatcher pattern(QStringLiteral("C*T**"));
+    int word = -1;
+    table.setOnFilterHint([&](const TTableDBF &) {
+        const quint32 c = 'C' | 'T' << 16;
+        return TTableDBF::TFilterHint{-1, 0, word, pattern.length(), word, c, 0xFF00FF};
+    });
+    int shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.close();
+        table.setFiltered(false);
+        table.setOnFilterRecord({});
+        table.open();
+        word = table.fieldIndex(QStringLiteral("Word"));
+        table.setFiltered(true);
+        state.ResumeTiming();
+        table.setOnFilterRecord([&](TTableDBF &t, bool &accept) {
+            accept = t.fieldLength(word) == pattern.length() && pattern.matches(t.fieldView(word));
+        });
+        shown = table.recordCount();
+    }
+    state.counters["shown"] = shown;
+}
+
 void BM_SwitchOrder(benchmark::State &state)
 {
     const Table &t = table(int(state.range(0)));
@@ -259,6 +290,7 @@ BENCHMARK(BM_ReapplyPreparedPattern)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstPatternAfterOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SwitchOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindNearest)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendFlush)

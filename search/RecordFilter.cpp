@@ -63,22 +63,9 @@ struct WordQuery::Impl {
             return false;
         // Then the pattern's first characters against the value's, when the value starts with
         // no blank to trim; the full match below has the last word either way.
-        if (headMask != 0) {
-            const quint32 head = table.fieldHead(wordField);
-            if (head != 0 && !TextChars::IsTrimmed(char16_t(head & 0xFF)) &&
-                ((head ^ headChars) & headMask & KnownBytes(head)) != 0)
-                return false;
-        }
+        if (headMask != 0 && TTableDBF::HeadRulesOut(table.fieldHead(wordField), headChars, headMask))
+            return false;
         return pattern->matches(table.fieldView(wordField));
-    }
-    static quint32 KnownBytes(quint32 head)
-    {
-        quint32 known = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (head & (0xFFu << (8 * i)))
-                known |= 0xFFu << (8 * i);
-        }
-        return known;
     }
     void prepareWord()
     {
@@ -153,12 +140,16 @@ TTableDBF::TFilterHint WordQuery::hint(const TTableDBF &table)
             d->prepareWord();
         h.lengthField = d->wordField;
         h.length = d->pattern->length();
+        h.headField = d->wordField;
+        h.head = d->headChars;
+        h.headMask = d->headMask;
     }
     if ((d->test == Impl::Test::Clue || d->test == Impl::Test::Both) && d->descriptionField >= 0) {
         if (!d->clueWords)
             d->clueWords.emplace(d->clue, true);
         h.signatureField = d->descriptionField;
         h.required = d->clueWords->requiredSignature();
+        h.detailRequired = d->clueWords->requiredDetail();
     }
     return h;
 }

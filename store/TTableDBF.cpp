@@ -50,6 +50,18 @@ namespace {
 // A length kept in a byte: this one says "look at the text".
 constexpr quint8 LengthBeyond = 255;
 
+// The first four characters upper-cased, a byte each; see TTableDBF::fieldHead.
+quint32 HeadOf(QStringView text)
+{
+    quint32 head = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 4); ++i) {
+        const char16_t c = TextChars::Upper(text[i].unicode());
+        if (c < 0x100)
+            head |= quint32(c) << (8 * i);
+    }
+    return head;
+}
+
 inline void prefetch(const void *address)
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -121,43 +133,95 @@ struct TTableDBF::Impl {
 
     // Per-record facts laid out in one order's sequence, so that a filter pass reads them front
     // to back instead of jumping to every record. A slot's text never changes, so a sequence
-    // stays right while its store and its order are the same.
+    // stays right while its store has not changed since it was made.
     struct Sequence {
         std::weak_ptr<RecordStore> store;
+        quint64 revision = 0;
+        const quint32 *source = nullptr; // the order's data when it was copied
         std::vector<quint32> order;
         std::vector<std::vector<quint8>> lengths; // per field, filled on first use
         std::vector<std::vector<quint32>> heads;
         std::vector<std::vector<quint64>> signatures;
+        std::vector<std::vector<quint64>> details;
         std::vector<std::vector<TextRef>> texts; // where each text lives, read once per pass
+        // Per field and kept length: the positions of the texts that long, with their heads.
+        struct Entry {
+            quint32 position;
+            quint32 head;
+        };
+        std::vector<std::vector<std::vector<Entry>>> byLength;
     };
     static constexpr size_t KeptSequences = 4;
     mutable std::vector<std::unique_ptr<Sequence>> sequences; // the last used first
     Sequence *pass = nullptr;                                 // of the running filter pass
     size_t position = 0;                                      // of the candidate in it
+    // What the pass already knows of the candidate, so the filter's own look is no far read.
+    struct Known {
+        int lengthField = -1;
+        qsizetype length = 0;
+        int headField = -1;
+        quint32 head = 0;
+    } known;
 
     Sequence *sequenceFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
     {
         for (size_t i = 0; i < sequences.size(); ++i) {
             Sequence &s = *sequences[i];
             const bool sameStore = !s.store.owner_before(st) && !st.owner_before(s.store);
-            if (sameStore && !s.store.expired() && s.order == order) {
+            if (sameStore && !s.store.expired() && s.revision == st->revision && s.source == order.data() &&
+                s.order.size() == order.size()) {
                 std::rotate(sequences.begin(), sequences.begin() + qsizetype(i),
                             sequences.begin() + qsizetype(i) + 1);
                 return sequences.front().get();
             }
         }
+        // Lists of a store's earlier state are never right again.
+        std::erase_if(sequences, [&](const std::unique_ptr<Sequence> &s) {
+            const bool sameStore = !s->store.owner_before(st) && !st.owner_before(s->store);
+            return s->store.expired() || (sameStore && s->revision != st->revision);
+        });
         auto s = std::make_unique<Sequence>();
         s->store = st;
+        s->revision = st->revision;
+        s->source = order.data();
         s->order = order;
         const size_t fields = size_t(st->fieldCount());
         s->lengths.resize(fields);
         s->heads.resize(fields);
         s->signatures.resize(fields);
+        s->details.resize(fields);
         s->texts.resize(fields);
+        s->byLength.resize(fields);
         sequences.insert(sequences.begin(), std::move(s));
         if (sequences.size() > KeptSequences)
             sequences.pop_back();
         return sequences.front().get();
+    }
+
+    quint8 keptLength(const RecordStore &st, quint32 slot, int field) const
+    {
+        const size_t at = size_t(slot) * size_t(st.fieldCount()) + size_t(field);
+        return quint8(std::min<qsizetype>(TextArena::size(st.refs[at]), LengthBeyond));
+    }
+
+    // The pass's records whose field is `length` long (kept length), in order.
+    const std::vector<Sequence::Entry> &lengthBucket(int field, quint8 length)
+    {
+        std::vector<std::vector<Sequence::Entry>> &buckets = pass->byLength[size_t(field)];
+        if (buckets.empty()) {
+            const RecordStore &st = *store;
+            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return keptLength(st, slot, field); });
+            const std::vector<quint8> &lane = pass->lengths[size_t(field)];
+            buckets.resize(size_t(LengthBeyond) + 1);
+            std::vector<size_t> counts(buckets.size());
+            for (const quint8 n : lane)
+                ++counts[n];
+            for (size_t n = 0; n < buckets.size(); ++n)
+                buckets[n].reserve(counts[n]);
+            for (size_t i = 0; i < lane.size(); ++i)
+                buckets[lane[i]].push_back({quint32(i), HeadOf(st.text(pass->order[i], field))});
+        }
+        return buckets[length];
     }
 
     // A record's text; in a filter pass found through the order's list rather than the record.
@@ -189,13 +253,8 @@ struct TTableDBF::Impl {
     template <typename T, typename Make>
     T laneValue(std::vector<std::vector<T>> Sequence::*lanes, int field, Make make) const
     {
-        std::vector<T> &lane = (pass->*lanes)[size_t(field)];
-        if (lane.empty() && !pass->order.empty()) {
-            lane.resize(pass->order.size());
-            for (size_t i = 0; i < lane.size(); ++i)
-                lane[i] = make(pass->order[i]);
-        }
-        return lane[position];
+        laneAt(lanes, field, make);
+        return (pass->*lanes)[size_t(field)][position];
     }
     const QString empty;
 
@@ -270,93 +329,23 @@ struct TTableDBF::Impl {
             struct Reset {
                 qint64 &c;
                 Sequence *&s;
+                Known &k;
                 ~Reset()
                 {
                     c = -1;
                     s = nullptr;
+                    k = Known();
                 }
-            } reset{candidate, pass};
+            } reset{candidate, pass, known};
             try {
                 const size_t fields = size_t(st->fieldCount());
                 const size_t count = order.size();
                 readMask = 0;
                 textReads = 0;
-                // Fetching texts ahead costs a far read a record: done only while the filter reads
-                // the text of many records, not when the kept lists reject most of them.
-                bool fetchTexts = true;
+                known = Known();
                 constexpr size_t Window = 4096;
                 pass = sequenceFor(st, order);
-                // The filter's promise, checked on the kept lists in order, spares it the records
-                // it would reject at first sight, and tells which texts it will read next.
-                TFilterHint hint;
-                if (onFilter && onHint)
-                    hint = onHint(*q);
-                const bool bySignature = hint.signatureField >= 0 && hint.signatureField < int(fields) &&
-                                         hint.required != 0 && hint.signatureField != st->keyField;
-                const bool byLength = hint.length >= 0 && hint.lengthField >= 0 &&
-                                      hint.lengthField < int(fields) && hint.lengthField != st->keyField;
-                const quint64 *signatures = nullptr;
-                const quint8 *lengths = nullptr;
-                if (bySignature) {
-                    RecordStore &rs = *st;
-                    const int f = hint.signatureField;
-                    laneAt(&Sequence::signatures, f, [&](quint32 slot) { return rs.signature(slot, f); });
-                    signatures = pass->signatures[size_t(f)].data();
-                }
-                if (byLength) {
-                    const int f = hint.lengthField;
-                    laneAt(&Sequence::lengths, f, [&](quint32 slot) {
-                        return quint8(std::min<qsizetype>(
-                            TextArena::size(st->refs[size_t(slot) * fields + size_t(f)]), LengthBeyond));
-                    });
-                    lengths = pass->lengths[size_t(f)].data();
-                }
-                const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
-                const auto promising = [&](size_t at) {
-                    if (signatures && (signatures[at] & hint.required) != hint.required)
-                        return false;
-                    return !lengths || lengths[at] == wantLength;
-                };
-                const bool hinted = bySignature || byLength;
-                quint32 promisingSeen = 0;
-                size_t scout = 0; // texts of promising records are fetched up to here
-                int scouted = 0;  // promising records between the current one and the scout
-                for (size_t i = 0; i < count; ++i) {
-                    if ((i & (Window - 1)) == 0 && i != 0) {
-                        // With a hint: whether the filter reads the text of most promising records.
-                        fetchTexts = hinted ? textReads * 2 > promisingSeen : textReads * 8 > Window;
-                        textReads = 0;
-                        promisingSeen = 0;
-                    }
-                    if (hinted) {
-                        if (!promising(i))
-                            continue;
-                        ++promisingSeen;
-                        if (scout > i) {
-                            --scouted; // this one was counted by the scout
-                        } else {
-                            scout = i + 1;
-                            scouted = 0;
-                        }
-                        // Keep the texts of the next few promising records on their way.
-                        while (fetchTexts && scouted < 16 && scout < count && scout < i + 4096) {
-                            if (promising(scout)) {
-                                ++scouted;
-                                for (size_t f = 0; f < fields && f < 32; ++f) {
-                                    const std::vector<TextRef> &lane = pass->texts[f];
-                                    if ((readMask & (1u << f)) && !lane.empty())
-                                        prefetch(st->arena.data(lane[scout]));
-                                }
-                            }
-                            ++scout;
-                        }
-                    } else if (readMask != 0 && fetchTexts && i + 8 < count) {
-                        for (size_t f = 0; f < fields && f < 32; ++f) {
-                            const std::vector<TextRef> &lane = pass->texts[f];
-                            if ((readMask & (1u << f)) && !lane.empty())
-                                prefetch(st->arena.data(lane[i + 8]));
-                        }
-                    }
+                const auto visit = [&](size_t i) {
                     const quint32 slot = order[i];
                     candidate = slot;
                     position = i;
@@ -367,6 +356,112 @@ struct TTableDBF::Impl {
                         onFilter(*q, accept);
                     if (accept)
                         view.push_back(slot);
+                };
+                const auto prefetchTexts = [&](size_t i) {
+                    for (size_t f = 0; f < fields && f < 32; ++f) {
+                        const std::vector<TextRef> &lane = pass->texts[f];
+                        if ((readMask & (1u << f)) && !lane.empty())
+                            prefetch(st->arena.data(lane[i]));
+                    }
+                };
+                // The filter's promise, checked on the kept lists in order, spares it the records
+                // it would reject at first sight.
+                TFilterHint hint;
+                if (onFilter && onHint)
+                    hint = onHint(*q);
+                const auto usable = [&](int f) { return f >= 0 && f < int(fields) && f != st->keyField; };
+                const bool bySignature =
+                    usable(hint.signatureField) && (hint.required != 0 || hint.detailRequired != 0);
+                const bool byLength = usable(hint.lengthField) && hint.length >= 0;
+                const bool byHead = usable(hint.headField) && hint.headMask != 0;
+                if (bySignature || byLength || byHead) {
+                    const quint64 *signatures = nullptr;
+                    const quint64 *details = nullptr;
+                    const quint32 *heads = nullptr;
+                    if (bySignature) {
+                        RecordStore &rs = *st;
+                        const int f = hint.signatureField;
+                        if (hint.required != 0) {
+                            laneAt(&Sequence::signatures, f,
+                                   [&](quint32 slot) { return rs.signature(slot, f); });
+                            signatures = pass->signatures[size_t(f)].data();
+                        }
+                        if (hint.detailRequired != 0) {
+                            laneAt(&Sequence::details, f, [&](quint32 slot) { return rs.detail(slot, f); });
+                            details = pass->details[size_t(f)].data();
+                        }
+                    }
+                    const bool headInBucket = byLength && hint.headField == hint.lengthField;
+                    if (byHead && !headInBucket) {
+                        const int f = hint.headField;
+                        laneAt(&Sequence::heads, f, [&](quint32 slot) { return HeadOf(st->text(slot, f)); });
+                        heads = pass->heads[size_t(f)].data();
+                    }
+                    const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
+                    // The positions let through, a window at a time; the filter reads the texts of
+                    // most of them, so those of the next few are fetched ahead.
+                    std::vector<Sequence::Entry> batch;
+                    batch.reserve(std::min(Window, count));
+                    const auto runBatch = [&] {
+                        constexpr size_t Ahead = 8;
+                        for (size_t k = 0; k < batch.size(); ++k) {
+                            if (k + 2 * Ahead < batch.size()) {
+                                const size_t far = batch[k + 2 * Ahead].position;
+                                prefetch(&order[far]);
+                                for (size_t f = 0; f < fields && f < 32; ++f) {
+                                    if ((readMask & (1u << f)) && !pass->texts[f].empty())
+                                        prefetch(&pass->texts[f][far]);
+                                }
+                            }
+                            if (k + Ahead < batch.size())
+                                prefetchTexts(batch[k + Ahead].position);
+                            if (headInBucket)
+                                known.head = batch[k].head;
+                            visit(batch[k].position);
+                        }
+                        batch.clear();
+                    };
+                    const auto keep = [&](quint32 i, quint32 head) {
+                        if (signatures && (signatures[i] & hint.required) != hint.required)
+                            return;
+                        if (details && (details[i] & hint.detailRequired) != hint.detailRequired)
+                            return;
+                        if (heads && TTableDBF::HeadRulesOut(heads[i], hint.head, hint.headMask))
+                            return;
+                        batch.push_back({i, head});
+                        if (batch.size() == Window)
+                            runBatch();
+                    };
+                    if (byLength) {
+                        const auto &bucket = lengthBucket(hint.lengthField, wantLength);
+                        if (wantLength != LengthBeyond)
+                            known.lengthField = hint.lengthField;
+                        known.length = hint.length;
+                        if (headInBucket)
+                            known.headField = hint.headField;
+                        for (const Sequence::Entry &e : bucket) {
+                            if (!headInBucket || !byHead ||
+                                !TTableDBF::HeadRulesOut(e.head, hint.head, hint.headMask))
+                                keep(e.position, e.head);
+                        }
+                    } else {
+                        for (size_t i = 0; i < count; ++i)
+                            keep(quint32(i), 0);
+                    }
+                    runBatch();
+                } else {
+                    // Fetching texts ahead costs a far read a record: done only while the filter
+                    // reads the text of many records.
+                    bool fetchTexts = true;
+                    for (size_t i = 0; i < count; ++i) {
+                        if ((i & (Window - 1)) == 0 && i != 0) {
+                            fetchTexts = textReads * 8 > Window;
+                            textReads = 0;
+                        }
+                        if (readMask != 0 && fetchTexts && i + 8 < count)
+                            prefetchTexts(i + 8);
+                        visit(i);
+                    }
                 }
             } catch (...) {
                 view.clear();
@@ -755,26 +850,13 @@ qsizetype TTableDBF::fieldLength(int field) const
     };
     if (d->candidate < 0 || d->pass == nullptr)
         return direct(quint32(slot));
+    if (field == d->known.lengthField)
+        return d->known.length;
     const quint8 n = d->laneValue(&Impl::Sequence::lengths, field, [&](quint32 s) {
         return quint8(std::min<qsizetype>(direct(s), LengthBeyond));
     });
     return n != LengthBeyond ? n : direct(quint32(slot));
 }
-
-namespace {
-
-quint32 HeadOf(QStringView text)
-{
-    quint32 head = 0;
-    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 4); ++i) {
-        const char16_t c = TextChars::Upper(text[i].unicode());
-        if (c < 0x100)
-            head |= quint32(c) << (8 * i);
-    }
-    return head;
-}
-
-} // namespace
 
 quint32 TTableDBF::fieldHead(int field) const
 {
@@ -788,6 +870,8 @@ quint32 TTableDBF::fieldHead(int field) const
     const RecordStore &st = *d->store;
     if (d->candidate < 0 || d->pass == nullptr)
         return HeadOf(st.text(quint32(slot), field));
+    if (field == d->known.headField)
+        return d->known.head;
     return d->laneValue(&Impl::Sequence::heads, field, [&](quint32 s) { return HeadOf(st.text(s, field)); });
 }
 

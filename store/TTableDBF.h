@@ -104,12 +104,33 @@ public:
     // What the record filter promises before a pass: it accepts no record whose field
     // `signatureField` has a kept signature lacking a bit of `required`, nor one whose field
     // `lengthField` is not `length` characters long. Such records are skipped without calling it.
+    // Nor one whose field `signatureField` has a ClueDetailSignature lacking a bit of
+    // `detailRequired`, nor one whose field `headField` has a kept head (see fieldHead) that
+    // HeadRulesOut.
     struct TFilterHint {
         int signatureField = -1;
         quint64 required = 0;
         int lengthField = -1;
         qsizetype length = 0;
+        int headField = -1;
+        quint32 head = 0;
+        quint32 headMask = 0;
+        quint64 detailRequired = 0;
     };
+    // Whether a text whose fieldHead is `head` cannot hold `want` in the bytes of `mask`. A head
+    // starting with a blank or control character proves nothing, nor does a byte it does not
+    // know (0).
+    static bool HeadRulesOut(quint32 head, quint32 want, quint32 mask)
+    {
+        if ((head & 0xFFu) <= 0x20u)
+            return false;
+        quint32 known = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (head & (0xFFu << (8 * i)))
+                known |= 0xFFu << (8 * i);
+        }
+        return ((head ^ want) & mask & known) != 0;
+    }
     // Asked at the start of every pass that runs the record filter; setting it re-applies nothing.
     using TFilterHintEvent = std::function<TFilterHint(const TTableDBF &table)>;
     void setOnFilterHint(TFilterHintEvent event); // empty function detaches

@@ -168,6 +168,7 @@ size_t TextArena::bytes() const
 quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
 {
     const quint32 slot = quint32(ids.size());
+    ++revision;
     ids.push_back(id);
     dead.push_back(0);
     for (int f = 0; f < fieldCount(); ++f)
@@ -176,20 +177,40 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
         if (!signatures[f].empty())
             signatures[f].push_back(ClueSignature(text(slot, int(f))));
     }
+    for (size_t f = 0; f < details.size(); ++f) {
+        if (!details[f].empty())
+            details[f].push_back(ClueDetailSignature(text(slot, int(f))));
+    }
     return slot;
 }
 
+namespace {
+
+// A field's list of bits per slot, made for every slot on first use.
+const quint64 *KeptBits(const RecordStore &st, std::vector<std::vector<quint64>> &lists, int field,
+                        quint64 (*bitsOf)(QStringView))
+{
+    if (lists.size() < size_t(st.fieldCount()))
+        lists.resize(size_t(st.fieldCount()));
+    std::vector<quint64> &list = lists[size_t(field)];
+    if (list.empty() && !st.ids.empty()) {
+        list.resize(st.ids.size());
+        for (quint32 s = 0; s < st.ids.size(); ++s)
+            list[s] = bitsOf(st.text(s, field));
+    }
+    return list.data();
+}
+
+} // namespace
+
 const quint64 *RecordStore::signaturesOf(int field)
 {
-    if (signatures.size() < size_t(fieldCount()))
-        signatures.resize(size_t(fieldCount()));
-    std::vector<quint64> &sig = signatures[size_t(field)];
-    if (sig.empty() && !ids.empty()) {
-        sig.resize(ids.size());
-        for (quint32 s = 0; s < ids.size(); ++s)
-            sig[s] = ClueSignature(text(s, field));
-    }
-    return sig.data();
+    return KeptBits(*this, signatures, field, ClueSignature);
+}
+
+const quint64 *RecordStore::detailsOf(int field)
+{
+    return KeptBits(*this, details, field, ClueDetailSignature);
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const
@@ -300,6 +321,7 @@ void RecordStore::sort(IndexOrder &index) const
 
 void RecordStore::insertSlot(quint32 slot)
 {
+    ++revision;
     const qint64 id = ids[slot];
     auto at = std::upper_bound(byId.begin(), byId.end(), id, [&](qint64 v, quint32 s) { return v < ids[s]; });
     byId.insert(at, slot);
@@ -318,6 +340,7 @@ void RecordStore::insertSlot(quint32 slot)
 
 void RecordStore::removeSlot(quint32 slot)
 {
+    ++revision;
     dead[slot] = 1;
     const qint64 id = ids[slot];
     auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
@@ -973,6 +996,7 @@ void TableFile::addIndex(const TIndexDef &def)
     RecordStore &st = *store_;
     IndexOrder ix = st.makeIndex(def);
     st.sort(ix);
+    ++st.revision;
     if (def.options & ixPrimary) {
         st.primary = std::move(ix);
     } else {

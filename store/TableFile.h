@@ -72,10 +72,16 @@ struct RecordStore {
     std::optional<IndexOrder> primary;
     std::vector<IndexOrder> secondary;
     qint64 generation = 0;
+    // Moves on with every change to the slots or the orders, so a copy made from them can tell
+    // it is still right without comparing.
+    quint64 revision = 0;
     std::vector<std::vector<quint64>> signatures; // per field and slot, filled on first use
+    std::vector<std::vector<quint64>> details;    // the same for ClueDetailSignature
     // The clue signature of a slot's field text, kept for every slot once asked for.
     quint64 signature(quint32 slot, int field) { return signaturesOf(field)[slot]; }
     const quint64 *signaturesOf(int field);
+    quint64 detail(quint32 slot, int field) { return detailsOf(field)[slot]; }
+    const quint64 *detailsOf(int field);
 
     int fieldCount() const { return int(fields.size()); }
     QStringView text(quint32 slot, int field) const

@@ -161,12 +161,24 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     };
     const QString q300(300, QLatin1Char('q'));
     const QString z255(255, u'z');
+    const auto head = [](const char *text) { return ExpectedHead(QString::fromLatin1(text)); };
+    const quint64 clue7 = ClueSignature(QStringLiteral("clue 7"));
+    const quint64 clue7Detail = ClueDetailSignature(QStringLiteral("clue 7"));
     const Case cases[] = {
         {{-1, 0, word, 3}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}},
         // Lengths past a byte are left for the filter to judge, both of them.
         {{-1, 0, word, 300}, {q300, z255}},
-        {{clue, ClueSignature(QStringLiteral("clue 7")), -1, 0}, {QStringLiteral("ab")}},
-        {{clue, ClueSignature(QStringLiteral("clue 7")), word, 3}, {}},
+        {{clue, clue7, -1, 0}, {QStringLiteral("ab")}},
+        {{clue, clue7, word, 3}, {}},
+        {{clue, 0, -1, 0, -1, 0, 0, clue7Detail}, {QStringLiteral("ab")}},
+        // Heads: 'ÿ' upper-cases beyond Latin-1, so its head proves nothing; nor does a blank.
+        {{-1, 0, word, 3, word, head("C"), 0xFF}, {QStringLiteral("cat"), QStringLiteral("ÿes")}},
+        {{-1, 0, word, 5, word, head("C"), 0xFF}, {QStringLiteral("  cot")}},
+        {{-1, 0, word, 3, word, head("CAT"), 0xFF00FF}, {QStringLiteral("cat"), QStringLiteral("ÿes")}},
+        {{-1, 0, word, 3, word, head("COX"), 0xFF00FF}, {QStringLiteral("ÿes")}},
+        // A head without a length: every record whose head does not rule it out.
+        {{-1, 0, -1, 0, word, head("X"), 0xFF},
+         {QString(), QStringLiteral("  cot"), QStringLiteral("x\u4e00yz"), QStringLiteral("ÿes")}},
         {{}, {}}, // no promise: every record
     };
     for (const Case &c : cases) {
@@ -174,10 +186,15 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
         t.setOnFilterHint([&](const TTableDBF &) { return c.hint; });
         t.setFiltered(true);
         t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
-            called << table.fieldText(word);
+            // What the pass knows of a candidate is what its text says.
+            const QString text = table.fieldText(word);
+            EXPECT_EQ(table.fieldLength(word), text.size()) << qPrintable(text);
+            EXPECT_EQ(table.fieldHead(word), ExpectedHead(text)) << qPrintable(text);
+            EXPECT_EQ(table.fieldView(word), text);
+            called << text;
             accept = true;
         });
-        if (c.hint.signatureField < 0 && c.hint.lengthField < 0) {
+        if (c.hint.signatureField < 0 && c.hint.lengthField < 0 && c.hint.headField < 0) {
             EXPECT_EQ(called.size(), 10);
         } else {
             EXPECT_EQ(called, c.called);
@@ -191,6 +208,86 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     t.setFilter(QString());
     t.setOnFilterHint({});
     EXPECT_FALSE(t.hasOnFilterHint());
+}
+
+TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    const int word = t.fieldIndex(QStringLiteral("Word"));
+    TTableDBF::TFilterHint hint{-1, 0, word, 3, word, ExpectedHead(QStringLiteral("B")), 0xFF};
+    t.setOnFilterHint([&](const TTableDBF &) { return hint; });
+    QStringList called;
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+        called << table.fieldText(word);
+        accept = true;
+    });
+    const auto pass = [&](qsizetype length, const char *first) {
+        hint.length = length;
+        hint.head = ExpectedHead(QString::fromLatin1(first));
+        called.clear();
+        t.setFiltered(false);
+        t.setFiltered(true);
+        return called;
+    };
+    EXPECT_EQ(pass(3, "B"), QStringList{QStringLiteral("ÿes")});
+    EXPECT_EQ(pass(3, "C"), (QStringList{QStringLiteral("cat"), QStringLiteral("ÿes")}));
+
+    // Through a second object on the same file: first a word grows, which leaves the number of
+    // records as it was.
+    TTableDBF other;
+    other.setTableName(path);
+    other.open();
+    for (other.first(); !other.eof(); other.next()) {
+        const QString text = other.fieldAsString(QStringLiteral("Word"));
+        if (text == QStringLiteral("cat")) {
+            other.edit();
+            other.setFieldAsString(QStringLiteral("Word"), QStringLiteral("cats"));
+            other.post();
+            break;
+        }
+    }
+    EXPECT_EQ(pass(3, "C"), QStringList{QStringLiteral("ÿes")});
+    EXPECT_EQ(pass(4, "C"), QStringList{QStringLiteral("cats")});
+    // Then one is added and one deleted.
+    other.appendRecord({QVariant(), QStringLiteral("bee"), QStringLiteral("a new clue")});
+    for (other.first(); !other.eof(); other.next()) {
+        if (other.fieldAsString(QStringLiteral("Word")) == QStringLiteral("ÿes")) {
+            other.deleteRecord();
+            break;
+        }
+    }
+    EXPECT_EQ(pass(3, "B"), QStringList{QStringLiteral("bee")});
+    EXPECT_EQ(pass(3, "C"), QStringList());
+    EXPECT_EQ(pass(4, "C"), QStringList{QStringLiteral("cats")});
+}
+
+TEST(HeadRulesOut, OnlyAKnownDifferentByteRulesOut)
+{
+    struct Case {
+        const char *head; // upper-cased, as fieldHead keeps it
+        const char *want;
+        quint32 mask;
+        bool out;
+    };
+    const Case cases[] = {
+        {"CAT", "C", 0xFF, false},       {"CAT", "D", 0xFF, true},
+        {"CAT", "CXT", 0xFF00FF, false}, {"CAT", "CAX", 0xFF00FF, true},
+        {"CAT", "D", 0, false},          {" CAT", "C", 0xFF, false},
+        {"", "C", 0xFF, false},          {"AB", "ABCD", 0xFFFFFFFF, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TTableDBF::HeadRulesOut(ExpectedHead(QString::fromLatin1(c.head)),
+                                          ExpectedHead(QString::fromLatin1(c.want)), c.mask),
+                  c.out)
+            << c.head << " / " << c.want;
+    }
+    // A byte the head does not know (a character beyond Latin-1) proves nothing.
+    const quint32 unknownSecond = ExpectedHead(QStringLiteral("C\u4e00T"));
+    EXPECT_FALSE(TTableDBF::HeadRulesOut(unknownSecond, ExpectedHead(QStringLiteral("CAT")), 0xFFFFFF));
+    EXPECT_TRUE(TTableDBF::HeadRulesOut(unknownSecond, ExpectedHead(QStringLiteral("CAX")), 0xFFFFFF));
 }
 
 } // namespace
