@@ -357,13 +357,6 @@ struct TTableDBF::Impl {
                     if (accept)
                         view.push_back(slot);
                 };
-                const auto prefetchTexts = [&](size_t i) {
-                    for (size_t f = 0; f < fields && f < 32; ++f) {
-                        const std::vector<TextRef> &lane = pass->texts[f];
-                        if ((readMask & (1u << f)) && !lane.empty())
-                            prefetch(st->arena.data(lane[i]));
-                    }
-                };
                 // The filter's promise, checked on the kept lists in order, spares it the records
                 // it would reject at first sight.
                 TFilterHint hint;
@@ -405,16 +398,17 @@ struct TTableDBF::Impl {
                     const auto runBatch = [&] {
                         constexpr size_t Ahead = 8;
                         for (size_t k = 0; k < batch.size(); ++k) {
-                            if (k + 2 * Ahead < batch.size()) {
-                                const size_t far = batch[k + 2 * Ahead].position;
-                                prefetch(&order[far]);
-                                for (size_t f = 0; f < fields && f < 32; ++f) {
-                                    if ((readMask & (1u << f)) && !pass->texts[f].empty())
-                                        prefetch(&pass->texts[f][far]);
+                            const size_t far =
+                                k + 2 * Ahead < batch.size() ? batch[k + 2 * Ahead].position : 0;
+                            const size_t near = k + Ahead < batch.size() ? batch[k + Ahead].position : 0;
+                            for (size_t f = 0; f < fields && f < 32; ++f) {
+                                const std::vector<TextRef> &lane = pass->texts[f];
+                                if ((readMask & (1u << f)) && !lane.empty()) {
+                                    prefetch(&lane[far]);
+                                    prefetch(st->arena.data(lane[near]));
                                 }
                             }
-                            if (k + Ahead < batch.size())
-                                prefetchTexts(batch[k + Ahead].position);
+                            prefetch(&order[far]);
                             if (headInBucket)
                                 known.head = batch[k].head;
                             visit(batch[k].position);
@@ -458,8 +452,13 @@ struct TTableDBF::Impl {
                             fetchTexts = textReads * 8 > Window;
                             textReads = 0;
                         }
-                        if (readMask != 0 && fetchTexts && i + 8 < count)
-                            prefetchTexts(i + 8);
+                        if (readMask != 0 && fetchTexts && i + 8 < count) {
+                            for (size_t f = 0; f < fields && f < 32; ++f) {
+                                const std::vector<TextRef> &lane = pass->texts[f];
+                                if ((readMask & (1u << f)) && !lane.empty())
+                                    prefetch(st->arena.data(lane[i + 8]));
+                            }
+                        }
                         visit(i);
                     }
                 }
