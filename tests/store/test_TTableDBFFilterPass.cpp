@@ -50,6 +50,13 @@ protected:
         t.flushBuffers();
     }
 
+    void openByWord(TTableDBF &t) const
+    {
+        t.setTableName(path);
+        t.setIndexName(QStringLiteral("byWord"));
+        t.open();
+    }
+
     // Runs a filter pass in the order and checks every fast accessor against the text; returns
     // the texts the pass saw.
     static QStringList checkPass(TTableDBF &t, const QString &order)
@@ -127,9 +134,7 @@ TEST_F(FilterPass, KeptListsFollowChangesFromAnyTableObject)
 TEST_F(FilterPass, OutsideAPassTheAccessorsReadTheCurrentRecord)
 {
     TTableDBF t;
-    t.setTableName(path);
-    t.setIndexName(QStringLiteral("byWord"));
-    t.open();
+    openByWord(t);
     const int word = t.fieldIndex(QStringLiteral("Word"));
     for (t.first(); !t.eof(); t.next()) {
         const QString text = t.fieldText(word);
@@ -150,9 +155,7 @@ TEST_F(FilterPass, OutsideAPassTheAccessorsReadTheCurrentRecord)
 TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
 {
     TTableDBF t;
-    t.setTableName(path);
-    t.setIndexName(QStringLiteral("byWord"));
-    t.open();
+    openByWord(t);
     const int word = t.fieldIndex(QStringLiteral("Word"));
     const int clue = t.fieldIndex(QStringLiteral("Description"));
     struct Case {
@@ -213,9 +216,7 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
 TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
 {
     TTableDBF t;
-    t.setTableName(path);
-    t.setIndexName(QStringLiteral("byWord"));
-    t.open();
+    openByWord(t);
     const int word = t.fieldIndex(QStringLiteral("Word"));
     TTableDBF::TFilterHint hint{-1, 0, word, 3, word, ExpectedHead(QStringLiteral("B")), 0xFF};
     t.setOnFilterHint([&](const TTableDBF &) { return hint; });
