@@ -102,11 +102,10 @@ public:
     bool hasOnFilterRecord() const;
 
     // What the record filter promises before a pass: it accepts no record whose field
-    // `signatureField` has a kept signature lacking a bit of `required`, nor one whose field
-    // `lengthField` is not `length` characters long. Such records are skipped without calling it.
-    // Nor one whose field `signatureField` has a ClueDetailSignature lacking a bit of
-    // `detailRequired`, nor one whose field `headField` has a kept head (see fieldHead) that
-    // HeadRulesOut.
+    // `signatureField` has a kept signature lacking a bit of `required` or a ClueDetailSignature
+    // lacking a bit of `detailRequired`, nor one whose field `lengthField` is not `length`
+    // characters long, nor one whose field `headField` has a kept head (see fieldHead) that
+    // HeadRulesOut. Such records are skipped without calling it.
     struct TFilterHint {
         int signatureField = -1;
         quint64 required = 0;
