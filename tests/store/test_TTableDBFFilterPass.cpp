@@ -265,6 +265,27 @@ TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
     EXPECT_EQ(pass(4, "C"), QStringList{QStringLiteral("cats")});
 }
 
+// The oracle above shares its loop with the engine; these literals hold both to the layout the
+// record filter's hint is built on.
+TEST(ExpectedHead, KeepsTheFirstFourCharactersUpperCasedOneByteEachFirstLowest)
+{
+    struct Case {
+        const char16_t *text;
+        quint32 head;
+    };
+    const Case cases[] = {
+        {u"", 0},
+        {u"cat", 0x00544143},
+        {u"words", 0x44524F57},
+        {u"  cot", 0x4F432020},
+        {u"\u00e9t\u00e9", 0x00C954C9}, // é upper-cases to É within Latin-1
+        {u"\u00ffes", 0x00534500},      // ÿ upper-cases to Ÿ, beyond a byte: left 0
+        {u"x\u4e00yz", 0x5A590058},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExpectedHead(QString::fromUtf16(c.text)), c.head) << qPrintable(QString::fromUtf16(c.text));
+}
+
 TEST(HeadRulesOut, OnlyAKnownDifferentByteRulesOut)
 {
     struct Case {
