@@ -5,7 +5,6 @@
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
-#include <algorithm>
 #include <optional>
 
 struct WordQuery::Impl {
@@ -70,15 +69,15 @@ struct WordQuery::Impl {
     void prepareWord()
     {
         pattern.emplace(word);
-        headChars = 0;
         headMask = 0;
-        const QStringView p = TrimText(word);
-        for (qsizetype i = 0; i < std::min<qsizetype>(p.size(), 4); ++i) {
-            const char16_t c = TextChars::Upper(p[i].unicode());
-            if (c == u'*' || c == 0 || c >= 0x100)
-                continue;
-            headChars |= quint32(c) << (8 * i);
-            headMask |= 0xFFu << (8 * i);
+        headChars = TTableDBF::HeadOf(TrimText(word));
+        for (int i = 0; i < 4; ++i) {
+            const quint32 byte = 0xFFu << (8 * i);
+            // A wildcard fixes nothing; a 0 byte is past the pattern or unknown.
+            if ((headChars & byte) == quint32(u'*') << (8 * i))
+                headChars &= ~byte;
+            else if ((headChars & byte) != 0)
+                headMask |= byte;
         }
     }
     bool clueFits(const TTableDBF &table)

@@ -50,18 +50,6 @@ namespace {
 // A length kept in a byte: this one says "look at the text".
 constexpr quint8 LengthBeyond = 255;
 
-// The first four characters upper-cased, a byte each; see TTableDBF::fieldHead.
-quint32 HeadOf(QStringView text)
-{
-    quint32 head = 0;
-    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 4); ++i) {
-        const char16_t c = TextChars::Upper(text[i].unicode());
-        if (c < 0x100)
-            head |= quint32(c) << (8 * i);
-    }
-    return head;
-}
-
 inline void prefetch(const void *address)
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -103,6 +91,17 @@ QString variantText(const QVariant &value)
 }
 
 } // namespace
+
+quint32 TTableDBF::HeadOf(QStringView text)
+{
+    quint32 head = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 4); ++i) {
+        const char16_t c = TextChars::Upper(text[i].unicode());
+        if (c < 0x100)
+            head |= quint32(c) << (8 * i);
+    }
+    return head;
+}
 
 struct TTableDBF::Impl {
     TTableDBF *q = nullptr;

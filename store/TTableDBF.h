@@ -116,6 +116,9 @@ public:
         quint32 headMask = 0;
         quint64 detailRequired = 0;
     };
+    // The first four characters of `text` upper-cased, one byte each from the lowest; a byte is 0
+    // past the end of the text or where the upper-cased character is beyond Latin-1.
+    static quint32 HeadOf(QStringView text);
     // Whether a text whose fieldHead is `head` cannot hold `want` in the bytes of `mask`. A head
     // starting with a blank or control character proves nothing, nor does a byte it does not
     // know (0).
@@ -159,9 +162,8 @@ public:
     // fieldText(field).size(); during a filter pass read from a dense list kept in the order's
     // sequence, without touching the text.
     qsizetype fieldLength(int field) const;
-    // The first four characters of fieldText(field) upper-cased, one byte each from the lowest;
-    // a byte is 0 past the end of the text or where the upper-cased character is beyond Latin-1.
-    // Kept like fieldLength, so a filter can reject on a few characters without the text.
+    // HeadOf(fieldText(field)), kept like fieldLength, so a filter can reject on a few
+    // characters without the text.
     quint32 fieldHead(int field) const;
     // fieldText(field) without a copy; valid until the cursor moves or the records change.
     QStringView fieldView(int field) const;

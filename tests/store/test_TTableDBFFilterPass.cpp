@@ -1,5 +1,4 @@
 #include "common/Matchers.h"
-#include "common/TextUtils.h"
 #include "store/TTableDBF.h"
 
 #include <QTemporaryDir>
@@ -7,18 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// What fieldHead must give, from the text itself.
-quint32 ExpectedHead(const QString &text)
-{
-    quint32 head = 0;
-    for (int i = 0; i < std::min<int>(text.size(), 4); ++i) {
-        const char16_t c = TextChars::Upper(text[i].unicode());
-        if (c < 0x100)
-            head |= quint32(c) << (8 * i);
-    }
-    return head;
-}
 
 class FilterPass : public ::testing::Test {
 protected:
@@ -71,7 +58,7 @@ protected:
             for (const int f : {word, clue}) {
                 const QString text = table.fieldText(f);
                 EXPECT_EQ(table.fieldLength(f), text.size()) << qPrintable(order) << " " << qPrintable(text);
-                EXPECT_EQ(table.fieldHead(f), ExpectedHead(text))
+                EXPECT_EQ(table.fieldHead(f), TTableDBF::HeadOf(text))
                     << qPrintable(order) << " " << qPrintable(text);
                 EXPECT_EQ(table.fieldView(f), text) << qPrintable(order);
                 EXPECT_EQ(table.fieldSignature(f), ClueSignature(text)) << qPrintable(order);
@@ -139,7 +126,7 @@ TEST_F(FilterPass, OutsideAPassTheAccessorsReadTheCurrentRecord)
     for (t.first(); !t.eof(); t.next()) {
         const QString text = t.fieldText(word);
         EXPECT_EQ(t.fieldLength(word), text.size());
-        EXPECT_EQ(t.fieldHead(word), ExpectedHead(text));
+        EXPECT_EQ(t.fieldHead(word), TTableDBF::HeadOf(text));
         EXPECT_EQ(t.fieldView(word), text);
     }
     // In edit mode they give the edited values.
@@ -147,7 +134,7 @@ TEST_F(FilterPass, OutsideAPassTheAccessorsReadTheCurrentRecord)
     t.edit();
     t.setFieldAsString(QStringLiteral("Word"), QStringLiteral("owl"));
     EXPECT_EQ(t.fieldLength(word), 3);
-    EXPECT_EQ(t.fieldHead(word), ExpectedHead(QStringLiteral("OWL")));
+    EXPECT_EQ(t.fieldHead(word), TTableDBF::HeadOf(QStringLiteral("OWL")));
     EXPECT_EQ(t.fieldView(word), QStringLiteral("owl"));
     t.cancel();
 }
@@ -164,7 +151,7 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     };
     const QString q300(300, QLatin1Char('q'));
     const QString z255(255, u'z');
-    const auto head = [](const char *text) { return ExpectedHead(QString::fromLatin1(text)); };
+    const auto head = [](const char *text) { return TTableDBF::HeadOf(QString::fromLatin1(text)); };
     const quint64 clue7 = ClueSignature(QStringLiteral("clue 7"));
     const quint64 clue7Detail = ClueDetailSignature(QStringLiteral("clue 7"));
     const Case cases[] = {
@@ -192,7 +179,7 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
             // What the pass knows of a candidate is what its text says.
             const QString text = table.fieldText(word);
             EXPECT_EQ(table.fieldLength(word), text.size()) << qPrintable(text);
-            EXPECT_EQ(table.fieldHead(word), ExpectedHead(text)) << qPrintable(text);
+            EXPECT_EQ(table.fieldHead(word), TTableDBF::HeadOf(text)) << qPrintable(text);
             EXPECT_EQ(table.fieldView(word), text);
             called << text;
             accept = true;
@@ -218,7 +205,7 @@ TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
     TTableDBF t;
     openByWord(t);
     const int word = t.fieldIndex(QStringLiteral("Word"));
-    TTableDBF::TFilterHint hint{-1, 0, word, 3, word, ExpectedHead(QStringLiteral("B")), 0xFF};
+    TTableDBF::TFilterHint hint{-1, 0, word, 3, word, TTableDBF::HeadOf(QStringLiteral("B")), 0xFF};
     t.setOnFilterHint([&](const TTableDBF &) { return hint; });
     QStringList called;
     t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
@@ -227,7 +214,7 @@ TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
     });
     const auto pass = [&](qsizetype length, const char *first) {
         hint.length = length;
-        hint.head = ExpectedHead(QString::fromLatin1(first));
+        hint.head = TTableDBF::HeadOf(QString::fromLatin1(first));
         called.clear();
         t.setFiltered(false);
         t.setFiltered(true);
@@ -265,9 +252,8 @@ TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
     EXPECT_EQ(pass(4, "C"), QStringList{QStringLiteral("cats")});
 }
 
-// The oracle above shares its loop with the engine; these literals hold both to the layout the
-// record filter's hint is built on.
-TEST(ExpectedHead, KeepsTheFirstFourCharactersUpperCasedOneByteEachFirstLowest)
+// The layout both fieldHead and the record filter's hint are built on.
+TEST(HeadOf, KeepsTheFirstFourCharactersUpperCasedOneByteEachFirstLowest)
 {
     struct Case {
         const char16_t *text;
@@ -283,7 +269,8 @@ TEST(ExpectedHead, KeepsTheFirstFourCharactersUpperCasedOneByteEachFirstLowest)
         {u"x\u4e00yz", 0x5A590058},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ExpectedHead(QString::fromUtf16(c.text)), c.head) << qPrintable(QString::fromUtf16(c.text));
+        EXPECT_EQ(TTableDBF::HeadOf(QString::fromUtf16(c.text)), c.head)
+            << qPrintable(QString::fromUtf16(c.text));
 }
 
 TEST(HeadRulesOut, OnlyAKnownDifferentByteRulesOut)
@@ -301,15 +288,15 @@ TEST(HeadRulesOut, OnlyAKnownDifferentByteRulesOut)
         {"", "C", 0xFF, false},          {"AB", "ABCD", 0xFFFFFFFF, false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(TTableDBF::HeadRulesOut(ExpectedHead(QString::fromLatin1(c.head)),
-                                          ExpectedHead(QString::fromLatin1(c.want)), c.mask),
+        EXPECT_EQ(TTableDBF::HeadRulesOut(TTableDBF::HeadOf(QString::fromLatin1(c.head)),
+                                          TTableDBF::HeadOf(QString::fromLatin1(c.want)), c.mask),
                   c.out)
             << c.head << " / " << c.want;
     }
     // A byte the head does not know (a character beyond Latin-1) proves nothing.
-    const quint32 unknownSecond = ExpectedHead(QStringLiteral("C\u4e00T"));
-    EXPECT_FALSE(TTableDBF::HeadRulesOut(unknownSecond, ExpectedHead(QStringLiteral("CAT")), 0xFFFFFF));
-    EXPECT_TRUE(TTableDBF::HeadRulesOut(unknownSecond, ExpectedHead(QStringLiteral("CAX")), 0xFFFFFF));
+    const quint32 unknownSecond = TTableDBF::HeadOf(QStringLiteral("C\u4e00T"));
+    EXPECT_FALSE(TTableDBF::HeadRulesOut(unknownSecond, TTableDBF::HeadOf(QStringLiteral("CAT")), 0xFFFFFF));
+    EXPECT_TRUE(TTableDBF::HeadRulesOut(unknownSecond, TTableDBF::HeadOf(QStringLiteral("CAX")), 0xFFFFFF));
 }
 
 } // namespace
