@@ -126,6 +126,7 @@ struct TTableDBF::Impl {
     qint64 candidate = -1; // the record under the running filter
     bool editing = false;
     QStringList editValues;
+    QStringList editOriginal; // the record as the edit found it
     mutable std::vector<QString> scratch;
     mutable quint32 readMask = 0;  // fields the record filter read
     mutable quint32 textReads = 0; // texts the record filter read, for the prefetch decision
@@ -491,7 +492,13 @@ struct TTableDBF::Impl {
         if (slot < 0)
             return;
         const qint64 id = store->ids[size_t(slot)];
-        file->update(id, editValues);
+        try {
+            file->update(id, editValues, editOriginal);
+        } catch (const EDatabaseError &) {
+            // Shows the record as it now is, so the change can be made again from it.
+            apply(true, id);
+            throw;
+        }
         apply(false, id);
     }
 
@@ -952,6 +959,7 @@ void TTableDBF::edit()
     if (d->currentSlot() < 0)
         throw EDatabaseError(QStringLiteral("Cannot edit: no current record in %1").arg(filePath()));
     d->editValues = d->currentValues();
+    d->editOriginal = d->editValues;
     d->editing = true;
 }
 

@@ -1,6 +1,7 @@
 #include "store/TableFile.h"
 
 #include "store/Collation.h"
+#include "store/Sqlite.h"
 
 #include "common/Matchers.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -19,43 +21,18 @@
 #include <algorithm>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr quint32 IndexMagic = 0x4b574958; // "KWIX"
 constexpr quint32 IndexVersion = 1;
 constexpr int PasswordIterations = 100000;
 
-// A prepared statement, finalized when it goes out of scope.
-class Stmt {
-public:
-    Stmt(sqlite3 *db, const QString &sql) : db_(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
-            stmt_ = nullptr;
-    }
-    ~Stmt() { sqlite3_finalize(stmt_); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-    bool ok() const { return stmt_ != nullptr; }
-    sqlite3_stmt *get() const { return stmt_; }
-    int step() { return sqlite3_step(stmt_); }
-
-private:
-    sqlite3 *db_;
-    sqlite3_stmt *stmt_ = nullptr;
-};
+using Sql::Statement;
+using Sql::Transaction;
 
 QString engineMessage(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    return Sql::EngineMessage(db);
 }
 
 QString quoted(const QString &name)
@@ -104,27 +81,6 @@ QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iteration
                           reinterpret_cast<unsigned char *>(out.data())) != 1)
         throw EDatabaseError(QStringLiteral("Password hashing failed"));
     return out;
-}
-
-int lockFd(const QString &base, bool exclusive, const QString &path)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray lockName = QFile::encodeName(base + QStringLiteral(".lck"));
-    const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw EDatabaseError(
-            QStringLiteral("Cannot lock table: %1 (%2)").arg(path, QString::fromLocal8Bit(strerror(errno))));
-    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        ::close(fd);
-        throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
-    }
-    return fd;
-#else
-    Q_UNUSED(base);
-    Q_UNUSED(exclusive);
-    Q_UNUSED(path);
-    return -1;
-#endif
 }
 
 } // namespace
@@ -378,14 +334,6 @@ void TableFile::DbCloser::operator()(sqlite3 *db) const
     sqlite3_close_v2(db);
 }
 
-TableFile::FdCloser::~FdCloser()
-{
-#ifdef Q_OS_UNIX
-    if (fd >= 0)
-        ::close(fd); // also drops the lock
-#endif
-}
-
 QString TableFile::canonical(const QString &dbPath)
 {
     const QFileInfo fi(dbPath);
@@ -403,8 +351,10 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclus
     const QString path = canonical(dbPath);
     std::shared_ptr<TableFile> file = registry().value(path).lock();
     if (file) {
-        if (exclusive || file->exclusive_)
-            throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
+        // The table objects of this process share what it holds; other processes are shut out.
+        if (exclusive && !file->exclusive_)
+            file->takeExclusive();
+        file->syncWithDisk();
     } else {
         if (!QFileInfo(path).isFile())
             throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(path));
@@ -414,24 +364,34 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclus
         throw EDatabaseError(
             QStringLiteral("Table is protected by a password this session does not know: %1").arg(path));
     if (!file->store_) {
-        file->store_ = file->loadRecords();
+        try {
+            file->store_ = file->loadRecords();
+        } catch (const Sql::Error &e) {
+            file->rethrow(QStringLiteral("Cannot read table"), e);
+        }
         registry().insert(path, file);
     }
     return file;
 }
 
-TableFile::TableFile(const QString &path, bool exclusive)
-    : path_(path), base_(basePath(path)), exclusive_(exclusive)
+TableFile::TableFile(const QString &path, bool exclusive) : path_(path), base_(basePath(path))
 {
-    lock_.fd = lockFd(base_, exclusive, path_);
     openDatabase();
+    readSchema();
+    if (exclusive)
+        takeExclusive();
+}
+
+TableFile::TableFile(const QString &path, std::unique_ptr<sqlite3, DbCloser> db)
+    : path_(path), base_(basePath(path)), exclusive_(true), db_(std::move(db))
+{
     readSchema();
 }
 
 TableFile::~TableFile()
 {
     try {
-        saveIndexFiles();
+        saveIndexFiles(false);
     } catch (...) {
         // A stale index file is rebuilt at the next open; nothing is lost.
     }
@@ -443,94 +403,188 @@ TableFile::~TableFile()
 
 void TableFile::fail(const QString &what) const
 {
-    throw EDatabaseError(QStringLiteral("%1: %2 (%3)").arg(what, path_, engineMessage(db_.get())));
+    throw Sql::Error(sqlite3_extended_errcode(db_.get()),
+                     QStringLiteral("%1: %2 (%3)").arg(what, path_, engineMessage(db_.get())));
 }
+
+void TableFile::rethrow(const QString &what, const Sql::Error &e) const
+{
+    switch (e.failure()) {
+    case Sql::Failure::Busy:
+        throw Sql::Error(e.code(), QStringLiteral("Table is busy: %1").arg(path_));
+    case Sql::Failure::Damaged:
+        throw Sql::Error(
+            e.code(),
+            QStringLiteral("Table file is damaged or not a table: %1 (%2)").arg(path_, e.message()));
+    default:
+        throw Sql::Error(e.code(), QStringLiteral("%1: %2 (%3)").arg(what, path_, e.message()));
+    }
+}
+
+void TableFile::requireWritable() const
+{
+    if (!readOnlyReason_.isEmpty())
+        throw Sql::Error(SQLITE_READONLY,
+                         QStringLiteral("Table cannot be written: %1 (%2)").arg(path_, readOnlyReason_));
+}
+
+namespace {
+
+sqlite3 *OpenConnection(const QString &path, int flags, const char *options = nullptr)
+{
+    QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    if (options)
+        uri += QByteArray("?") + options;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        const Sql::Error e(raw ? sqlite3_extended_errcode(raw) : rc, Sql::EngineMessage(raw));
+        sqlite3_close_v2(raw);
+        throw e;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    return raw;
+}
+
+// Whether the connection can read the file's first page; the engine's error otherwise.
+void ProbeRead(sqlite3 *db)
+{
+    Statement q(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    q.step();
+}
+
+} // namespace
 
 void TableFile::openDatabase()
 {
-    sqlite3 *raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path_).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    db_.reset(raw);
-    if (rc != SQLITE_OK)
-        fail(QStringLiteral("Cannot open table"));
-    sqlite3_busy_timeout(db_.get(), 5000);
-    sqlite3_extended_result_codes(db_.get(), 1);
+    const QFileInfo file(path_);
+    const bool folderWritable = QFileInfo(file.absolutePath()).isWritable();
+    if (folderWritable && file.isWritable()) {
+        db_.reset(OpenConnection(path_, SQLITE_OPEN_READWRITE));
+        // Opening waits only briefly for a holder of the whole table.
+        sqlite3_busy_timeout(db_.get(), 250);
+        try {
+            ProbeRead(db_.get());
+            return;
+        } catch (const Sql::Error &e) {
+            if (e.failure() != Sql::Failure::ReadOnly)
+                rethrow(QStringLiteral("Cannot open table"), e);
+        }
+    }
+    // A folder that cannot be written holds no lock or log files: the table is read as it lies.
+    readOnlyReason_ = !folderWritable     ? QStringLiteral("its folder cannot be written")
+                      : file.isWritable() ? QStringLiteral("its lock files cannot be made")
+                                          : QStringLiteral("the file cannot be written");
+    try {
+        db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, "mode=ro"));
+        sqlite3_busy_timeout(db_.get(), 250);
+        ProbeRead(db_.get());
+    } catch (const Sql::Error &) {
+        try {
+            db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, "mode=ro&immutable=1"));
+            ProbeRead(db_.get());
+        } catch (const Sql::Error &e) {
+            rethrow(QStringLiteral("Cannot open table"), e);
+        }
+    }
+}
+
+void TableFile::takeExclusive()
+{
+    if (!readOnlyReason_.isEmpty()) {
+        exclusive_ = true; // nothing else can write it either
+        return;
+    }
+    // The engine's own lock, held until the connection closes: other processes are refused at
+    // their first read, and a crashed holder's lock goes with its process.
+    try {
+        Sql::Exec(db_.get(), "PRAGMA locking_mode=EXCLUSIVE");
+        Transaction take(db_.get(), Transaction::Exclusive);
+        take.commit();
+    } catch (const Sql::Error &e) {
+        sqlite3_exec(db_.get(), "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
+        // In NORMAL mode the next read lets go of the lock the failed attempt may hold.
+        sqlite3_exec(db_.get(), "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        rethrow(QStringLiteral("Cannot lock table"), e);
+    }
+    exclusive_ = true;
 }
 
 void TableFile::readSchema()
 {
     // Read before anything is written, so a file that is not ours is left exactly as it was.
-    {
-        Stmt q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'key_column'"));
-        if (!q.ok()) {
-            const int code = sqlite3_errcode(db_.get());
-            if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-                fail(QStringLiteral("Table file is damaged or not a table"));
-            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path_));
-            fail(QStringLiteral("Not a word table file"));
+    try {
+        Transaction read(db_.get(), Transaction::Read);
+        {
+            Statement q(db_.get(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name IN ('kw_meta', 'kw_fields', 'records')"));
+            if (!q.step() || q.integer(0) != 3)
+                throw Sql::Error(SQLITE_NOTADB, QStringLiteral("not a word table"));
         }
-        if (q.step() != SQLITE_ROW)
-            fail(QStringLiteral("Not a word table file"));
-        keyColumn_ = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.get(), 0)));
-    }
-    {
-        Stmt q(db_.get(), QStringLiteral("SELECT name, type, size, required FROM kw_fields ORDER BY pos"));
-        if (!q.ok())
-            fail(QStringLiteral("Table file is damaged"));
-        int rc;
-        while ((rc = q.step()) == SQLITE_ROW) {
-            TFieldDef def;
-            def.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.get(), 0)));
-            def.type = TFieldType(sqlite3_column_int(q.get(), 1));
-            def.size = sqlite3_column_int(q.get(), 2);
-            def.required = sqlite3_column_int(q.get(), 3) != 0;
-            fields_.append(def);
+        {
+            Statement q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'key_column'"));
+            if (!q.step())
+                throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no key column"));
+            keyColumn_ = q.text(0);
         }
-        if (rc != SQLITE_DONE || fields_.isEmpty())
-            fail(QStringLiteral("Table file is damaged"));
-    }
-    {
-        Stmt q(db_.get(), QStringLiteral("SELECT key, value FROM kw_meta WHERE key LIKE 'pw_%'"));
-        while (q.ok() && q.step() == SQLITE_ROW) {
-            const QByteArray key(reinterpret_cast<const char *>(sqlite3_column_text(q.get(), 0)));
-            const QByteArray value(static_cast<const char *>(sqlite3_column_blob(q.get(), 1)),
-                                   sqlite3_column_bytes(q.get(), 1));
-            if (key == "pw_salt")
-                pwSalt_ = value;
-            else if (key == "pw_hash")
-                pwHash_ = value;
-            else if (key == "pw_iter")
-                pwIterations_ = sqlite3_column_int(q.get(), 1);
+        {
+            Statement q(db_.get(),
+                        QStringLiteral("SELECT name, type, size, required FROM kw_fields ORDER BY pos"));
+            while (q.step()) {
+                TFieldDef def;
+                def.name = q.text(0);
+                def.type = TFieldType(q.integer(1));
+                def.size = int(q.integer(2));
+                def.required = q.integer(3) != 0;
+                fields_.append(def);
+            }
+            if (fields_.isEmpty())
+                throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no fields"));
         }
+        {
+            Statement q(db_.get(), QStringLiteral("SELECT key, value FROM kw_meta WHERE key LIKE 'pw_%'"));
+            while (q.step()) {
+                const QByteArray key = q.text(0).toUtf8();
+                const QByteArray value(static_cast<const char *>(sqlite3_column_blob(q.get(), 1)),
+                                       sqlite3_column_bytes(q.get(), 1));
+                if (key == "pw_salt")
+                    pwSalt_ = value;
+                else if (key == "pw_hash")
+                    pwHash_ = value;
+                else if (key == "pw_iter")
+                    pwIterations_ = int(q.integer(1));
+            }
+        }
+        {
+            Statement q(db_.get(), QStringLiteral("PRAGMA journal_mode"));
+            walReady_ = q.step() && q.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        }
+        read.commit();
+        // Every commit reaches the disk before it is reported: a power cut keeps what was acknowledged.
+        Sql::Exec(db_.get(), "PRAGMA synchronous=FULL; PRAGMA cache_size=-2048;");
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot open table"), e);
     }
-    char *err = nullptr;
-    if (sqlite3_exec(db_.get(),
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-2048;", nullptr,
-                     nullptr, &err) != SQLITE_OK) {
-        sqlite3_free(err);
-        const int code = sqlite3_errcode(db_.get());
-        if (code == SQLITE_BUSY || (code & 0xff) == SQLITE_BUSY)
-            throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path_));
-        fail(QStringLiteral("Cannot open table"));
-    }
+    sqlite3_busy_timeout(db_.get(), 5000);
 }
 
 qint64 TableFile::readGeneration()
 {
-    Stmt q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
-    if (!q.ok() || q.step() != SQLITE_ROW)
+    Statement q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
+    if (!q.step())
         fail(QStringLiteral("Table file is damaged"));
-    return sqlite3_column_int64(q.get(), 0);
+    return q.integer(0);
 }
 
 qint64 TableFile::dataVersion()
 {
-    Stmt q(db_.get(), QStringLiteral("PRAGMA data_version"));
-    if (!q.ok() || q.step() != SQLITE_ROW)
-        fail(QStringLiteral("Cannot read table"));
-    return sqlite3_column_int64(q.get(), 0);
+    try {
+        Statement q(db_.get(), QStringLiteral("PRAGMA data_version"));
+        q.step();
+        return q.integer(0);
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot read table"), e);
+    }
 }
 
 std::shared_ptr<RecordStore> TableFile::loadRecords()
@@ -548,21 +602,13 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     }
     sql += QStringLiteral(" FROM records ORDER BY ") + quoted(keyColumn_);
 
-    if (sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Cannot read table"));
-    struct EndRead {
-        sqlite3 *db;
-        ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-    } endRead{db_.get()};
+    Transaction read(db_.get(), Transaction::Read);
 
     st->generation = readGeneration();
-    Stmt q(db_.get(), sql);
-    if (!q.ok())
-        fail(QStringLiteral("Table file is damaged"));
+    Statement q(db_.get(), sql);
     std::vector<char16_t> buffer(256);
     const int fieldCount = int(fields_.size());
-    int rc;
-    while ((rc = q.step()) == SQLITE_ROW) {
+    while (q.step()) {
         st->ids.push_back(sqlite3_column_int64(q.get(), 0));
         st->dead.push_back(0);
         int column = 1;
@@ -594,8 +640,6 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
             }
         }
     }
-    if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Cannot read table"));
     st->byId.resize(st->ids.size());
     for (quint32 i = 0; i < st->byId.size(); ++i)
         st->byId[i] = i;
@@ -673,6 +717,17 @@ bool readIndexFile(const QString &name, qint64 generation, const RecordStore &st
     return true;
 }
 
+bool InOrder(const RecordStore &st, const IndexOrder &ix)
+{
+    if (ix.order.size() != st.byId.size())
+        return false;
+    for (size_t i = 1; i < ix.order.size(); ++i) {
+        if (st.compare(ix, ix.order[i - 1], ix.order[i]) >= 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TableFile::loadIndexFiles(RecordStore &st)
@@ -693,9 +748,10 @@ void TableFile::loadIndexFiles(RecordStore &st)
                 continue; // names a field the table lacks: not usable
             }
             if (!ix.byKey) {
-                if (content.ordersValid && !content.orders[size_t(i)].empty()) {
+                if (content.ordersValid && !content.orders[size_t(i)].empty())
                     ix.order = std::move(content.orders[size_t(i)]);
-                } else {
+                // The file is a cache: an order is used only when it is these records' order.
+                if (!InOrder(st, ix)) {
                     st.sort(ix);
                     indexesDirty_ = true;
                 }
@@ -708,31 +764,50 @@ void TableFile::loadIndexFiles(RecordStore &st)
     }
 }
 
-void TableFile::saveIndexFiles()
+void TableFile::saveIndexFiles(bool mustStore)
 {
-    if (!store_ || !indexesDirty_ || !db_)
+    if (!store_ || (!indexesDirty_ && !mustStore) || !db_ || !readOnlyReason_.isEmpty())
         return;
     const RecordStore &st = *store_;
-    if (st.generation < 0 || st.generation != readGeneration())
-        return; // another process changed the file: our orders are not its orders
+    // Orders made from records another process has changed since are written as stale, so the
+    // next load sorts afresh; their definitions are written all the same when they must be stored.
+    const bool current = st.generation >= 0 && st.generation == readGeneration();
+    if (!current && !mustStore)
+        return;
     // Slots are saved as ranks in key order, which is the slot numbering of the next load.
     std::vector<quint32> rank(st.ids.size(), 0);
     for (quint32 r = 0; r < st.byId.size(); ++r)
         rank[st.byId[r]] = r;
-    auto write = [&](const QString &name, const std::vector<const IndexOrder *> &list) {
+    auto write = [&](const QString &name, std::vector<const IndexOrder *> list) {
+        // Indexes another process stored meanwhile stay named, to be sorted when next loaded.
+        IndexFileContent onDisk;
+        std::vector<IndexOrder> kept;
+        readIndexFile(name, -1, st, onDisk);
+        for (const TIndexDef &def : onDisk.defs) {
+            if (std::none_of(list.begin(), list.end(), [&](const IndexOrder *ix) {
+                    return ix->def.name.compare(def.name, Qt::CaseInsensitive) == 0;
+                })) {
+                IndexOrder ix;
+                ix.def = def;
+                kept.push_back(ix);
+            }
+        }
+        for (const IndexOrder &ix : kept)
+            list.push_back(&ix);
         QSaveFile file(name);
         if (!file.open(QIODevice::WriteOnly))
-            throw EDatabaseError(QStringLiteral("Cannot write index file: %1").arg(name));
+            throw EDatabaseError(
+                QStringLiteral("Cannot write index file: %1 (%2)").arg(name, file.errorString()));
         QDataStream out(&file);
         out.setVersion(QDataStream::Qt_6_4);
         out << IndexMagic << IndexVersion << quint32(list.size());
         for (const IndexOrder *ix : list)
             out << ix->def.name << ix->def.fields << qint32(ix->def.options);
-        out << qint64(st.generation) << quint32(st.byId.size())
+        out << qint64(current ? st.generation : -1) << quint32(st.byId.size())
             << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]);
         std::vector<quint32> ranks;
         for (const IndexOrder *ix : list) {
-            if (ix->byKey) {
+            if (ix->byKey || ix->order.size() != st.byId.size()) {
                 out << quint32(0);
                 continue;
             }
@@ -744,7 +819,8 @@ void TableFile::saveIndexFiles()
                              int(ranks.size() * sizeof(quint32)));
         }
         if (out.status() != QDataStream::Ok || !file.commit())
-            throw EDatabaseError(QStringLiteral("Cannot write index file: %1").arg(name));
+            throw EDatabaseError(
+                QStringLiteral("Cannot write index file: %1 (%2)").arg(name, file.errorString()));
     };
     if (st.primary)
         write(base_ + QStringLiteral(".px"), {&*st.primary});
@@ -761,7 +837,11 @@ bool TableFile::syncWithDisk()
 {
     if (dataVersion() == dataVersion_)
         return false;
-    store_ = loadRecords();
+    try {
+        store_ = loadRecords();
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot read table"), e);
+    }
     return true;
 }
 
@@ -770,7 +850,10 @@ QString TableFile::storedValue(int field, const QString &value) const
     const TFieldDef &def = fields_.at(field);
     switch (def.type) {
     case TFieldType::ftString:
-        return def.size > 0 && value.size() > def.size ? value.left(def.size) : value;
+        if (def.size <= 0 || value.size() <= def.size)
+            return value;
+        // Whole characters only: half a surrogate pair would be stored as something else.
+        return value.left(value.at(def.size - 1).isHighSurrogate() ? def.size - 1 : def.size);
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
     case TFieldType::ftCurrency: {
@@ -796,26 +879,27 @@ QString TableFile::storedValue(int field, const QString &value) const
 
 qint64 TableFile::commitChange(const std::function<void()> &change)
 {
-    if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if ((sqlite3_errcode(db_.get()) & 0xff) == SQLITE_BUSY)
-            throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path_));
-        fail(QStringLiteral("Cannot change table"));
-    }
+    requireWritable();
     try {
+        if (!walReady_) {
+            // Switched on the first change, not at opening, so that a file only read, or one
+            // refused after opening, keeps every byte.
+            Sql::Exec(db_.get(), "PRAGMA journal_mode=WAL");
+            walReady_ = true;
+        }
+        Transaction write(db_.get(), Transaction::Write);
         change();
-        Stmt bump(db_.get(), QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
-        if (!bump.ok() || bump.step() != SQLITE_DONE)
-            fail(QStringLiteral("Cannot change table"));
+        Statement bump(db_.get(),
+                       QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
+        bump.step();
         const qint64 gen = readGeneration();
-        if (sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("Cannot change table"));
+        write.commit();
         // Another process wrote in between: our records are behind until the next re-read.
         store_->generation = gen == store_->generation + 1 ? gen : -1;
         indexesDirty_ = true;
         return gen;
-    } catch (...) {
-        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot change table"), e);
     }
 }
 
@@ -872,28 +956,24 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
         const QString sql = cols.isEmpty()
                                 ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
                                 : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
-        Stmt ins(db_.get(), sql);
-        if (!ins.ok())
-            fail(QStringLiteral("Cannot append to table"));
+        Statement ins(db_.get(), sql);
         for (QStringList &one : stored) {
-            sqlite3_reset(ins.get());
+            ins.reset();
             int b = 1;
             for (int f = 0; f < fields_.size(); ++f) {
                 if (f != keyField)
                     bindValue(ins.get(), b++, fields_.at(f), one.at(f));
             }
-            if (ins.step() != SQLITE_DONE)
-                fail(QStringLiteral("Cannot append to table"));
+            ins.step();
             const qint64 id = sqlite3_last_insert_rowid(db_.get());
             ids.push_back(id);
             // Further auto-increment fields carry the record's number too.
             for (int f = 0; f < fields_.size(); ++f) {
                 if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
-                    Stmt up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
-                                           .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
-                    sqlite3_bind_int64(up.get(), 1, id);
-                    if (!up.ok() || up.step() != SQLITE_DONE)
-                        fail(QStringLiteral("Cannot append to table"));
+                    Statement up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                                .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
+                    up.bindInt(1, id);
+                    up.step();
                     one[f] = QString::number(id);
                 }
             }
@@ -921,7 +1001,28 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
     return slot;
 }
 
-quint32 TableFile::update(qint64 id, const QStringList &values)
+bool TableFile::sameAs(qint64 id, const QStringList &expected)
+{
+    Statement q(db_.get(), QStringLiteral("SELECT * FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
+    q.bindInt(1, id);
+    if (!q.step())
+        return true; // deleted: said by the update itself
+    for (int c = 0; c < sqlite3_column_count(q.get()); ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(q.get(), c));
+        for (int f = 0; f < fields_.size() && f < expected.size(); ++f) {
+            if (fields_.at(f).name != name || f == store_->keyField)
+                continue;
+            const QString now = q.text(c);
+            const bool same = isNumeric(fields_.at(f).type) ? compareNumbers(now, expected.at(f)) == 0
+                                                            : now == expected.at(f);
+            if (!same)
+                return false;
+        }
+    }
+    return true;
+}
+
+quint32 TableFile::update(qint64 id, const QStringList &values, const QStringList &expected)
 {
     const int keyField = store_->keyField;
     QStringList stored;
@@ -936,18 +1037,21 @@ quint32 TableFile::update(qint64 id, const QStringList &values)
         }
         if (sets.isEmpty())
             return;
-        Stmt up(db_.get(),
-                QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, quoted(keyColumn_)));
-        if (!up.ok())
-            fail(QStringLiteral("Cannot change record"));
+        // An edit made from an older text must not undo another user's newer change.
+        if (!expected.isEmpty() && !sameAs(id, expected))
+            throw EDatabaseError(
+                QStringLiteral("Record was changed by another user: %1. The table was read again; "
+                               "make the change again.")
+                    .arg(path_));
+        Statement up(db_.get(),
+                     QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, quoted(keyColumn_)));
         int b = 1;
         for (int f = 0; f < fields_.size(); ++f) {
             if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
                 bindValue(up.get(), b++, fields_.at(f), stored.at(f));
         }
-        sqlite3_bind_int64(up.get(), b, id);
-        if (up.step() != SQLITE_DONE)
-            fail(QStringLiteral("Cannot change record"));
+        up.bindInt(b, id);
+        up.step();
         if (sqlite3_changes(db_.get()) == 0)
             throw EDatabaseError(QStringLiteral("Record was deleted by another user: %1").arg(path_));
     });
@@ -967,12 +1071,9 @@ quint32 TableFile::update(qint64 id, const QStringList &values)
 void TableFile::remove(qint64 id)
 {
     commitChange([&] {
-        Stmt del(db_.get(), QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
-        if (!del.ok())
-            fail(QStringLiteral("Cannot delete record"));
-        sqlite3_bind_int64(del.get(), 1, id);
-        if (del.step() != SQLITE_DONE)
-            fail(QStringLiteral("Cannot delete record"));
+        Statement del(db_.get(), QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
+        del.bindInt(1, id);
+        del.step();
     });
     const qint64 slot = store_->slotOfId(id);
     if (slot >= 0)
@@ -981,18 +1082,27 @@ void TableFile::remove(qint64 id)
 
 void TableFile::flush()
 {
-    // In WAL mode a checkpoint first syncs the log to disk: after it every commit is durable.
-    Stmt q(db_.get(), QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    if (!q.ok())
-        fail(QStringLiteral("Cannot flush table"));
-    while (q.step() == SQLITE_ROW) {
+    // Every commit already reached the disk (synchronous=FULL); the checkpoint only keeps the
+    // log short, and may be left for later while another connection reads.
+    if (!readOnlyReason_.isEmpty() || !walReady_)
+        return;
+    try {
+        Statement q(db_.get(), QStringLiteral("PRAGMA synchronous"));
+        if (!q.step() || q.integer(0) < 2)
+            throw Sql::Error(SQLITE_MISUSE, QStringLiteral("commits are not synced"));
+        Statement checkpoint(db_.get(), QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        while (checkpoint.step()) {
+        }
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot flush table"), e);
     }
-    if (sqlite3_errcode(db_.get()) != SQLITE_OK && sqlite3_errcode(db_.get()) != SQLITE_DONE)
-        fail(QStringLiteral("Cannot flush table"));
 }
 
 void TableFile::addIndex(const TIndexDef &def)
 {
+    requireWritable();
+    // Built from the records as they are now, so that the orders stored belong to them.
+    syncWithDisk();
     RecordStore &st = *store_;
     IndexOrder ix = st.makeIndex(def);
     st.sort(ix);
@@ -1009,11 +1119,12 @@ void TableFile::addIndex(const TIndexDef &def)
             st.secondary.push_back(std::move(ix));
     }
     indexesDirty_ = true;
-    saveIndexFiles();
+    saveIndexFiles(true);
 }
 
 void TableFile::pack()
 {
+    requireWritable();
     auto engineFailure = [&] {
         throw EPackEngineError(sqlite3_extended_errcode(db_.get()), engineMessage(db_.get()));
     };
@@ -1028,9 +1139,13 @@ void TableFile::pack()
     if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
         engineFailure();
     // Rebuild every order from the rewritten file.
-    store_ = loadRecords();
+    try {
+        store_ = loadRecords();
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot read table"), e);
+    }
     indexesDirty_ = true;
-    saveIndexFiles();
+    saveIndexFiles(true);
 }
 
 bool TableFile::isProtected() const
@@ -1059,9 +1174,7 @@ void TableFile::protect(const QString &password)
         throw EDatabaseError(QStringLiteral("Cannot protect table: %1").arg(path_));
     const QByteArray hash = pbkdf2(password, salt, PasswordIterations);
     commitChange([&] {
-        Stmt put(db_.get(), QStringLiteral("INSERT OR REPLACE INTO kw_meta (key, value) VALUES (?, ?)"));
-        if (!put.ok())
-            fail(QStringLiteral("Cannot protect table"));
+        Statement put(db_.get(), QStringLiteral("INSERT OR REPLACE INTO kw_meta (key, value) VALUES (?, ?)"));
         const struct {
             const char *key;
             QByteArray blob;
@@ -1069,14 +1182,13 @@ void TableFile::protect(const QString &password)
         } rows[] = {
             {"pw_salt", salt, 0}, {"pw_hash", hash, 0}, {"pw_iter", QByteArray(), PasswordIterations}};
         for (const auto &row : rows) {
-            sqlite3_reset(put.get());
+            put.reset();
             sqlite3_bind_text(put.get(), 1, row.key, -1, SQLITE_STATIC);
             if (row.blob.isEmpty())
                 sqlite3_bind_int(put.get(), 2, row.number);
             else
                 sqlite3_bind_blob(put.get(), 2, row.blob.constData(), int(row.blob.size()), SQLITE_TRANSIENT);
-            if (put.step() != SQLITE_DONE)
-                fail(QStringLiteral("Cannot protect table"));
+            put.step();
         }
     });
     pwSalt_ = salt;
@@ -1102,82 +1214,136 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
         if (fields.at(i).type == TFieldType::ftString && fields.at(i).size <= 0)
             throw EDatabaseError(QStringLiteral("Field '%1' needs a size: %2").arg(name, path));
     }
-    const QString base = basePath(path);
-    {
-        FdCloser lock;
-        lock.fd = lockFd(base, true, path);
-        for (const char *suffix : {".db-wal", ".db-shm", ".db-journal", ".px", ".xg0"})
-            QFile::remove(base + QLatin1String(suffix));
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            throw EDatabaseError(QStringLiteral("Cannot replace table: %1").arg(path));
-
-        QString key;
-        for (const TFieldDef &f : fields) {
-            if (key.isEmpty() && f.type == TFieldType::ftAutoInc)
-                key = f.name;
+    // Checked before the old table goes, so that a refusal leaves it as it was.
+    for (const TIndexDef &def : indexes) {
+        const QStringList names = def.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (names.isEmpty())
+            throw EDatabaseError(QStringLiteral("Index '%1' has no fields").arg(def.name));
+        for (const QString &name : names) {
+            if (std::none_of(fields.begin(), fields.end(), [&](const TFieldDef &f) {
+                    return f.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+                }))
+                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name.trimmed()));
         }
-        QString columns;
-        if (key.isEmpty()) {
-            key = QStringLiteral("kw_rid");
-            while (std::any_of(fields.begin(), fields.end(), [&](const TFieldDef &f) {
-                return f.name.compare(key, Qt::CaseInsensitive) == 0;
-            }))
-                key += QLatin1Char('_');
-            columns = quoted(key) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-        }
-        for (const TFieldDef &f : fields) {
-            if (!columns.isEmpty())
-                columns += QStringLiteral(", ");
-            columns +=
-                quoted(f.name) + QLatin1Char(' ') +
-                (f.name == key ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : columnType(f.type));
-        }
-        sqlite3 *raw = nullptr;
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        std::unique_ptr<sqlite3, DbCloser> db(raw);
-        auto failed = [&] {
-            throw EDatabaseError(
-                QStringLiteral("Cannot create table: %1 (%2)").arg(path, engineMessage(db.get())));
-        };
-        if (rc != SQLITE_OK)
-            failed();
-        const QString schema =
-            QStringLiteral(
-                "PRAGMA journal_mode=WAL; BEGIN;"
-                "CREATE TABLE kw_meta (key TEXT PRIMARY KEY, value);"
-                "CREATE TABLE kw_fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT "
-                "NULL, size INTEGER NOT NULL, required INTEGER NOT NULL);"
-                "CREATE TABLE records (%1);"
-                "INSERT INTO kw_meta VALUES ('format', 1), ('generation', 0);")
-                .arg(columns);
-        if (sqlite3_exec(db.get(), schema.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            failed();
-        {
-            Stmt meta(db.get(), QStringLiteral("INSERT INTO kw_meta VALUES ('key_column', ?)"));
-            const QByteArray k = key.toUtf8();
-            sqlite3_bind_text(meta.get(), 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-            if (!meta.ok() || meta.step() != SQLITE_DONE)
-                failed();
-            Stmt put(db.get(), QStringLiteral("INSERT INTO kw_fields VALUES (?, ?, ?, ?, ?)"));
-            for (qsizetype i = 0; i < fields.size(); ++i) {
-                const QByteArray name = fields.at(i).name.toUtf8();
-                sqlite3_reset(put.get());
-                sqlite3_bind_int(put.get(), 1, int(i));
-                sqlite3_bind_text(put.get(), 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int(put.get(), 3, int(fields.at(i).type));
-                sqlite3_bind_int(put.get(), 4, fields.at(i).size);
-                sqlite3_bind_int(put.get(), 5, fields.at(i).required ? 1 : 0);
-                if (!put.ok() || put.step() != SQLITE_DONE)
-                    failed();
-            }
-        }
-        if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            failed();
     }
-    if (indexes.isEmpty())
-        return;
-    std::shared_ptr<TableFile> file = acquire(path, true);
+    std::unique_ptr<sqlite3, DbCloser> db = takeForCreate(path);
+    try {
+        // The old table goes and the new one comes in one transaction under the engine's
+        // exclusive lock: a failure leaves the old table whole, and no other process sees
+        // anything between the two.
+        Transaction replace(db.get(), Transaction::Exclusive);
+        qint64 generation = 0;
+        std::vector<std::pair<QString, QString>> old;
+        {
+            Statement q(db.get(), QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE "
+                                                 "'sqlite_%' AND type IN ('table', 'view')"));
+            while (q.step())
+                old.emplace_back(q.text(0), q.text(1));
+        }
+        for (const auto &[type, name] : old) {
+            if (name == QLatin1String("kw_meta")) {
+                // Numbers go on rising, so no one's cached orders can match the new records.
+                Statement q(db.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
+                if (q.step())
+                    generation = q.integer(0) + 1;
+            }
+            Sql::Exec(db.get(), QStringLiteral("DROP %1 %2").arg(type.toUpper(), quoted(name)));
+        }
+        createSchema(db.get(), fields, generation);
+        replace.commit();
+    } catch (const Sql::Error &e) {
+        throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
+    }
+    // The room of the old records; the table is complete without it.
+    sqlite3_exec(db.get(), "VACUUM", nullptr, nullptr, nullptr);
+    // Still under the lock: the old orders go before anyone can read them with the new records.
+    const QString base = basePath(path);
+    for (const char *suffix : {".px", ".xg0"}) {
+        if (QFileInfo::exists(base + QLatin1String(suffix)) && !QFile::remove(base + QLatin1String(suffix)))
+            throw EDatabaseError(
+                QStringLiteral("The table was emptied, but its old index file %1 cannot be removed")
+                    .arg(base + QLatin1String(suffix)));
+    }
+    std::shared_ptr<TableFile> file(new TableFile(path, std::move(db)));
+    file->store_ = file->loadRecords();
+    registry().insert(path, file);
     for (const TIndexDef &def : indexes)
         file->addIndex(def);
+}
+
+std::unique_ptr<sqlite3, TableFile::DbCloser> TableFile::takeForCreate(const QString &path)
+{
+    const QString base = basePath(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!QFileInfo::exists(path) && QFileInfo::exists(base + QStringLiteral(".db-wal")))
+            throw EDatabaseError(QStringLiteral("Cannot create table: %1 (a log of it is left)").arg(path));
+        std::unique_ptr<sqlite3, DbCloser> db;
+        try {
+            db.reset(OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+            sqlite3_busy_timeout(db.get(), 1000);
+            Sql::Exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE");
+            Transaction take(db.get(), Transaction::Exclusive);
+            take.commit();
+            Sql::Exec(db.get(), "PRAGMA journal_mode=WAL");
+            Sql::Exec(db.get(), "PRAGMA synchronous=FULL");
+            return db;
+        } catch (const Sql::Error &e) {
+            if (e.failure() == Sql::Failure::Busy)
+                throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
+            if (e.failure() != Sql::Failure::Damaged || attempt > 0)
+                throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
+        }
+        // Not a database at all: nothing in it can be read, so it is replaced whole.
+        db.reset();
+        for (const char *suffix : {".db-wal", ".db-shm", ".db-journal"})
+            QFile::remove(base + QLatin1String(suffix));
+        if (!QFile::remove(path))
+            throw EDatabaseError(QStringLiteral("Cannot replace table: %1").arg(path));
+    }
+    throw EDatabaseError(QStringLiteral("Cannot create table: %1").arg(path));
+}
+
+void TableFile::createSchema(sqlite3 *db, const QList<TFieldDef> &fields, qint64 generation)
+{
+    QString key;
+    for (const TFieldDef &f : fields) {
+        if (key.isEmpty() && f.type == TFieldType::ftAutoInc)
+            key = f.name;
+    }
+    QString columns;
+    if (key.isEmpty()) {
+        key = QStringLiteral("kw_rid");
+        while (std::any_of(fields.begin(), fields.end(),
+                           [&](const TFieldDef &f) { return f.name.compare(key, Qt::CaseInsensitive) == 0; }))
+            key += QLatin1Char('_');
+        columns = quoted(key) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    for (const TFieldDef &f : fields) {
+        if (!columns.isEmpty())
+            columns += QStringLiteral(", ");
+        columns += quoted(f.name) + QLatin1Char(' ') +
+                   (f.name == key ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : columnType(f.type));
+    }
+    Sql::Exec(db, QStringLiteral("CREATE TABLE kw_meta (key TEXT PRIMARY KEY, value);"
+                                 "CREATE TABLE kw_fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type "
+                                 "INTEGER NOT NULL, size INTEGER NOT NULL, required INTEGER NOT NULL);"
+                                 "CREATE TABLE records (%1);")
+                      .arg(columns));
+    // Numbering starts afresh in the new table.
+    sqlite3_exec(db, "DELETE FROM sqlite_sequence", nullptr, nullptr, nullptr);
+    Statement meta(db, QStringLiteral("INSERT INTO kw_meta VALUES ('format', 1), ('generation', ?), "
+                                      "('key_column', ?)"));
+    meta.bindInt(1, generation);
+    meta.bindText(2, key);
+    meta.step();
+    Statement put(db, QStringLiteral("INSERT INTO kw_fields VALUES (?, ?, ?, ?, ?)"));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        put.reset();
+        put.bindInt(1, i);
+        put.bindText(2, fields.at(i).name);
+        put.bindInt(3, int(fields.at(i).type));
+        put.bindInt(4, fields.at(i).size);
+        put.bindInt(5, fields.at(i).required ? 1 : 0);
+        put.step();
+    }
 }

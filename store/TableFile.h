@@ -13,6 +13,9 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+namespace Sql {
+class Error;
+}
 
 // Texts of one file, packed into large blocks that never move, so a view may keep reading a
 // record's text after the record was changed or deleted through another table object.
@@ -110,7 +113,9 @@ struct RecordStore {
 // last table object lets go of it.
 class TableFile {
 public:
-    // Throws "Table does not exist", "Table is busy", a damaged file, a missing password.
+    // Throws "Table does not exist", "Table is busy", a damaged file, a missing password. A file
+    // this process already has is shared, re-read when another process changed it; exclusive
+    // mode shuts out other processes only.
     static std::shared_ptr<TableFile> acquire(const QString &dbPath, bool exclusive);
     // Whether any table object of this process has the file.
     static bool inUse(const QString &dbPath);
@@ -125,6 +130,8 @@ public:
 
     const QString &path() const { return path_; }
     bool exclusive() const { return exclusive_; }
+    // Why the table cannot be written; empty when it can.
+    const QString &readOnlyReason() const { return readOnlyReason_; }
     const std::shared_ptr<RecordStore> &store() const { return store_; }
     // Picks up another process's committed changes; true when the records were reloaded.
     bool syncWithDisk();
@@ -132,7 +139,8 @@ public:
     // Each is committed at once; the values are complete records, by field position.
     quint32 append(const QStringList &values);
     quint32 appendMany(const QList<QStringList> &rows); // the last one's slot
-    quint32 update(qint64 id, const QStringList &values);
+    // Refused when the stored record no longer holds `expected` (unless that is empty).
+    quint32 update(qint64 id, const QStringList &values, const QStringList &expected = {});
     void remove(qint64 id);
     void flush();
     void addIndex(const TIndexDef &def);
@@ -144,31 +152,34 @@ public:
     QString storedValue(int field, const QString &value) const;
 
 private:
+    struct DbCloser {
+        void operator()(sqlite3 *db) const;
+    };
+
     TableFile(const QString &path, bool exclusive);
+    TableFile(const QString &path, std::unique_ptr<sqlite3, DbCloser> db); // db holds the lock
+    static std::unique_ptr<sqlite3, DbCloser> takeForCreate(const QString &path);
+    static void createSchema(sqlite3 *db, const QList<TFieldDef> &fields, qint64 generation);
     void openDatabase();
-    void lockFile(bool exclusive);
+    void takeExclusive();
+    void requireWritable() const;
+    bool sameAs(qint64 id, const QStringList &expected);
     void readSchema();
     std::shared_ptr<RecordStore> loadRecords();
     void loadIndexFiles(RecordStore &store);
-    void saveIndexFiles();
+    void saveIndexFiles(bool mustStore);
     qint64 readGeneration();
     qint64 dataVersion();
     qint64 commitChange(const std::function<void()> &change);
     [[noreturn]] void fail(const QString &what) const;
-
-    struct DbCloser {
-        void operator()(sqlite3 *db) const;
-    };
-    struct FdCloser {
-        int fd = -1;
-        ~FdCloser();
-    };
+    [[noreturn]] void rethrow(const QString &what, const Sql::Error &e) const;
 
     QString path_;
     QString base_; // path without ".db"
     bool exclusive_ = false;
     std::unique_ptr<sqlite3, DbCloser> db_;
-    FdCloser lock_;
+    QString readOnlyReason_;
+    bool walReady_ = false;
     QString keyColumn_;
     QList<TFieldDef> fields_;
     std::shared_ptr<RecordStore> store_;

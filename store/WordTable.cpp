@@ -1,18 +1,83 @@
 #include "store/WordTable.h"
 
+#include "store/Sqlite.h"
 #include "store/TTableDBF.h"
 #include "store/bdeunit.h"
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace WordTable;
+
+QList<TFieldDef> WordTable::Fields()
+{
+    return {{CounterField, TFieldType::ftAutoInc, 0, false},
+            {WordField, TFieldType::ftString, WordSize, false},
+            {DescriptionField, TFieldType::ftString, DescriptionSize, false}};
+}
+
+QList<TIndexDef> WordTable::Indexes()
+{
+    return {{QString(), CounterField, ixPrimary},
+            {ByWord, WordField, ixCaseInsensitive},
+            {ByDescription, DescriptionField, ixCaseInsensitive},
+            {ByWordDescription, WordField + u';' + DescriptionField, ixCaseInsensitive}};
+}
 
 void AddSecondaryIndexes(TTableDBF &table)
 {
-    table.addIndex(ByWord, WordField, ixCaseInsensitive);
-    table.addIndex(ByDescription, DescriptionField, ixCaseInsensitive);
-    table.addIndex(ByWordDescription, WordField + u';' + DescriptionField, ixCaseInsensitive);
+    const QList<TIndexDef> indexes = Indexes();
+    for (const TIndexDef &def : indexes) {
+        if (!(def.options & ixPrimary))
+            table.addIndex(def.name, def.fields, def.options);
+    }
 }
+
+namespace {
+
+bool SameFields(const QString &a, const QString &b)
+{
+    const auto parts = [](const QString &s) {
+        QStringList list = s.split(u';', Qt::SkipEmptyParts);
+        for (QString &p : list)
+            p = p.trimmed().toUpper();
+        return list;
+    };
+    return parts(a) == parts(b);
+}
+
+// The index file is a cache: an index the word table needs that it lacks, or names on other
+// fields, is built again from the records.
+void RepairSecondaryIndexes(TTableDBF &table)
+{
+    QList<TIndexDef> missing;
+    const QList<TIndexDef> has = table.indexDefs();
+    const QList<TIndexDef> needed = Indexes();
+    for (const TIndexDef &def : needed) {
+        if (def.options & ixPrimary)
+            continue;
+        const bool found = std::any_of(has.begin(), has.end(), [&](const TIndexDef &d) {
+            return d.name.compare(def.name, Qt::CaseInsensitive) == 0 && SameFields(d.fields, def.fields) &&
+                   (d.options & ixCaseInsensitive);
+        });
+        if (!found)
+            missing.append(def);
+    }
+    if (missing.isEmpty())
+        return;
+    table.close();
+    try {
+        for (const TIndexDef &def : missing)
+            table.addIndex(def.name, def.fields, def.options);
+    } catch (...) {
+        table.open(); // what can be read still is
+        throw;
+    }
+    table.open();
+}
+
+} // namespace
 
 TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir)
 {
@@ -21,9 +86,16 @@ TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir)
     if (QFile::exists(appDir + SecondaryIndexFile)) {
         try {
             table.open();
-        } catch (const std::exception &) {
-            // The program runs on with the table closed and nothing to show.
+        } catch (const Sql::Error &e) {
+            if (e.failure() != Sql::Failure::Busy)
+                throw;
+            return TPrepareWay::Short; // another program holds it: nothing to show for now
+        } catch (const EDatabaseError &) {
+            if (!QFile::exists(appDir + FileName))
+                return TPrepareWay::Short; // the program runs on with nothing to show
+            throw;
         }
+        RepairSecondaryIndexes(table);
         return TPrepareWay::Short;
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "store/TTableDBF.h"
 
-class TTableDBF;
+#include <QList>
+#include <QString>
 
 // The word table: one record per word with its clue, in the program directory.
 namespace WordTable {
@@ -21,6 +22,10 @@ constexpr int DescriptionSize = 80;
 inline const QString ByWord = QStringLiteral("byWord");
 inline const QString ByDescription = QStringLiteral("byDescription");
 inline const QString ByWordDescription = QStringLiteral("byWordDescription");
+
+// The word record, field by field, and its indexes: the primary one first.
+QList<TFieldDef> Fields();
+QList<TIndexDef> Indexes();
 } // namespace WordTable
 
 enum class TPrepareWay { Short, Long };
@@ -30,6 +35,9 @@ enum class TPrepareWay { Short, Long };
 // Otherwise the indexes are rebuilt first: "kwirdel.px" is deleted, the primary index and then
 // byWord, byDescription and byWordDescription are added, and the table is opened; the first
 // failure of these steps is raised (long way). appDir ends with "/".
+// On the short way a missing table or one another program holds is passed over without a word;
+// any other failure is raised, and a secondary index the index file lacks or names wrongly is
+// built again.
 TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir);
 
 // Adds byWord, byDescription and byWordDescription, in that order, to a closed table object.

@@ -412,22 +412,31 @@ TEST_F(WordTable, TwoObjectsSeeEachOthersChangesAtTheNextReRead)
     EXPECT_EQ(column(main, "Description"), QStringList({"1", "new", "three"}));
 }
 
-TEST_F(WordTable, ExclusiveHoldsTheTableForOneObject)
+TEST_F(WordTable, ExclusiveIsSharedByTheObjectsOfOneProcess)
 {
+    // Exclusive mode shuts out other processes (see the process tests); the editor's object in
+    // the same program keeps working beside the main window's exclusive one, also after a pack.
     create();
+    fill({{"A", "1"}, {"B", "2"}});
     TTableDBF a, b;
     a.setTableName(path());
     b.setTableName(path());
-    const QString busy = "Table is busy: " + QFileInfo(path()).canonicalFilePath();
-
     a.setExclusive(true);
     a.open();
-    EXPECT_EQ(errorOf([&] { b.open(); }), busy);
+    ASSERT_NO_THROW(b.open());
+    b.setIndexName("byWord");
+    b.appendRecord({QVariant(), "C", "3"});
+    a.refresh();
+    EXPECT_EQ(a.recordCount(), 3);
+    a.pack();
+    EXPECT_NO_THROW(b.findNearest("B"));
+    EXPECT_EQ(b.fieldAsString("Word"), "B");
     a.close();
-    b.open();
-    EXPECT_EQ(errorOf([&] { a.open(); }), busy); // exclusive needs nobody else
     b.close();
-    EXPECT_NO_THROW(a.open());
+    b.open();
+    EXPECT_NO_THROW(a.open()); // exclusive beside an object of its own process
+    EXPECT_TRUE(a.exclusive());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("kwirdel.lck")));
 }
 
 TEST_F(WordTable, SignalsFollowTheViewAndTheCursor)

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,17 +142,105 @@ TEST_F(Prepare, MissingTableWithSecondaryIndexFileIsSilentAndLeavesTheObjectClos
     EXPECT_FALSE(t.active());
 }
 
-TEST_F(Prepare, DamagedTableOnTheShortWayIsSilent)
+TEST_F(Prepare, DamagedTableOnTheShortWayIsReportedAndLeftAsItWas)
 {
     makeTable(appDir);
-    {
-        QFile db(file(FileName));
+    QFile db(file(FileName));
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray whole = db.readAll();
+    db.close();
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"emptied", QByteArray()},
+        {"cut to its first page", whole.left(4096)},
+        {"overwritten", QByteArray(4096, 'x')},
+    };
+    for (const auto &c : cases) {
         ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        db.write(QByteArray(4096, 'x'));
+        db.write(c.content);
+        db.close();
+        const QStringList before = QDir(appDir).entryList(QDir::Files | QDir::Hidden);
+        TTableDBF t;
+        QString message;
+        try {
+            PrepareWordTable(t, appDir);
+        } catch (const EDatabaseError &e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.startsWith("Table file is damaged or not a table: " +
+                                       QFileInfo(file(FileName)).canonicalFilePath()))
+            << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(t.active()) << c.name;
+        ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+        EXPECT_EQ(db.readAll(), c.content) << c.name;
+        db.close();
+        EXPECT_EQ(QDir(appDir).entryList(QDir::Files | QDir::Hidden), before) << c.name;
     }
-    TTableDBF t;
-    EXPECT_NO_THROW(PrepareWordTable(t, appDir));
-    EXPECT_FALSE(t.active());
+}
+
+TEST_F(Prepare, SecondaryIndexFileThatLiesIsRebuiltOnTheShortWay)
+{
+    // An index file is a cache of the orders: whatever is wrong with it, every search of the
+    // word table works afterwards, and the next start finds a file naming all three indexes.
+    const auto build = [&](const QString &inDir, const QStringList &newWords) {
+        makeTable(inDir);
+        TTableDBF t;
+        t.setTableName(inDir + FileName);
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.setFieldAsString(WordField, newWords.at(t.recNo()));
+            t.post();
+        }
+    };
+    // The same records, keys and number of changes, other words: its orders must not be taken.
+    QTemporaryDir otherDir;
+    const QString other = otherDir.path() + u'/';
+    build(other, {"CAT", "COT", "CUT"});
+    const auto copyOther = [&] {
+        QFile::remove(file(SecondaryIndexFile));
+        ASSERT_TRUE(QFile::copy(other + SecondaryIndexFile, file(SecondaryIndexFile)));
+    };
+    const auto writeBytes = [&](const QByteArray &bytes) {
+        QFile f(file(SecondaryIndexFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto twoOfThree = [&] {
+        QFile::remove(file(SecondaryIndexFile));
+        TTableDBF t;
+        t.setTableName(file(FileName));
+        t.addIndex(ByWord, WordField, ixCaseInsensitive);
+        t.addIndex(ByDescription, DescriptionField, ixCaseInsensitive);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"copied from another table", copyOther},
+        {"random bytes", [&] { writeBytes(QByteArray::fromHex("8e1f77a0c3d4e5f60718293a4b5c6d7e8f90")); }},
+        {"emptied", [&] { writeBytes(QByteArray()); }},
+        {"two of three indexes", twoOfThree},
+    };
+    for (const auto &c : cases) {
+        QDir(appDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(appDir));
+        build(appDir, {"COT", "CUT", "CAT"});
+        c.spoil();
+        for (int start = 0; start < 2; ++start) {
+            TTableDBF t;
+            ASSERT_NO_THROW(PrepareWordTable(t, appDir)) << c.name;
+            ASSERT_TRUE(t.active()) << c.name;
+            t.setIndexName(ByWord);
+            EXPECT_EQ(words(t), QStringList({"CAT", "COT", "CUT"})) << c.name << ", start " << start;
+            t.setIndexName(ByDescription);
+            EXPECT_EQ(words(t), QStringList({"CAT", "CUT", "COT"})) << c.name << ", start " << start;
+            t.setIndexName(ByWordDescription);
+            EXPECT_EQ(words(t), QStringList({"CAT", "COT", "CUT"})) << c.name << ", start " << start;
+        }
+    }
 }
 
 TEST_F(Prepare, NoTableAndNoSecondaryIndexFileRaisesExactlyOneError)
