@@ -1,4 +1,5 @@
-// A second process for the table tests: appends until killed, or holds the table open.
+// A second process for the table tests: appends until killed, holds the table open, changes one
+// record, reads a table it may not write, or works at random on a table shared with others.
 #include "store/TTableDBF.h"
 
 #include <QCoreApplication>
@@ -6,9 +7,15 @@
 
 #include <sqlite3.h>
 
+#include <QRandomGenerator>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,6 +36,75 @@ QString clueOf(int n)
     return QStringLiteral("clue %1 ").arg(n).repeated(4).left(80);
 }
 
+bool goTo(TTableDBF &table, qint64 id)
+{
+    table.setIndexName(QString());
+    table.findNearest(QString::number(id));
+    return !table.eof() && table.fieldAsString(QStringLiteral("Counter")).toLongLong() == id;
+}
+
+// Random appends (one and many), edits, deletes and searches; every change is said only once
+// its commit returned. The parent checks the table against what was said.
+void soak(TTableDBF &table, quint32 seed, int steps)
+{
+    QRandomGenerator rng(seed);
+    table.open();
+    for (int step = 0; step < steps; ++step) {
+        const QString tag = QStringLiteral("p%1s%2").arg(seed).arg(step);
+        try {
+            switch (rng.bounded(6)) {
+            case 0:
+            case 1:
+                table.appendRecord({QVariant(), tag, QStringLiteral("one ") + tag});
+                say(QStringLiteral("append %1 %2").arg(table.fieldAsString(QStringLiteral("Counter")), tag));
+                break;
+            case 2: {
+                QList<QVariantList> rows;
+                const int n = int(rng.bounded(2, 40));
+                for (int i = 0; i < n; ++i)
+                    rows.append({QVariant(), tag + QStringLiteral("m%1").arg(i), QStringLiteral("many")});
+                table.appendRecords(rows);
+                // Numbers of one commit are consecutive and end with the last one's.
+                say(QStringLiteral("many %1 %2 %3")
+                        .arg(table.fieldAsString(QStringLiteral("Counter")))
+                        .arg(n)
+                        .arg(tag));
+                break;
+            }
+            case 3:
+            case 4: {
+                table.refresh();
+                if (table.recordCount() == 0)
+                    break;
+                table.setIndexName(QString());
+                table.setRecNo(int(rng.bounded(table.recordCount())));
+                const QString id = table.fieldAsString(QStringLiteral("Counter"));
+                if (rng.bounded(2) == 0) {
+                    table.edit();
+                    table.setFieldAsString(QStringLiteral("Word"), tag + QStringLiteral("e"));
+                    table.post();
+                    say(QStringLiteral("edit %1 %2e").arg(id, tag));
+                } else {
+                    table.deleteRecord();
+                    say(QStringLiteral("delete %1").arg(id));
+                }
+                break;
+            }
+            default:
+                table.setIndexName(QStringLiteral("byWord"));
+                table.findNearest(QStringLiteral("P"));
+                table.refresh();
+                break;
+            }
+        } catch (const EDatabaseError &e) {
+            // A refused change (busy, or the record changed meanwhile) is no acknowledgement.
+            say(QStringLiteral("refused ") + e.message());
+        }
+    }
+    table.flushBuffers();
+    say(QStringLiteral("finished"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -36,7 +112,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        say(QStringLiteral("usage: table_child append|hold|try|append-one <table> <number>"));
+        say(QStringLiteral("usage: table_child append|hold|try|append-one|edit|soak|read-only <table> ..."));
         return 2;
     }
     const QString mode = args.at(1);
@@ -68,6 +144,45 @@ int main(int argc, char **argv)
             std::getline(std::cin, line);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(db);
+        } else if (mode == QLatin1String("edit")) {
+            table.open();
+            if (!goTo(table, args.at(3).toLongLong())) {
+                say(QStringLiteral("no such record"));
+                return 1;
+            }
+            table.edit();
+            table.setFieldAsString(QStringLiteral("Word"), args.at(4));
+            table.post();
+            say(QStringLiteral("done"));
+        } else if (mode == QLatin1String("soak")) {
+            soak(table, args.at(3).toUInt(), args.at(4).toInt());
+        } else if (mode == QLatin1String("read-only")) {
+#ifdef Q_OS_UNIX
+            // As a user who may not write the folder, which the superuser always may.
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                say(QStringLiteral("cannot drop rights"));
+                return 3;
+            }
+#endif
+            table.setIndexName(QStringLiteral("byWord"));
+            table.open();
+            table.findNearest(args.at(3));
+            say(QStringLiteral("found ") + table.fieldAsString(QStringLiteral("Word")));
+            say(QStringLiteral("count %1").arg(table.recordCount()));
+            try {
+                table.appendRecord({QVariant(), QStringLiteral("NEW"), QString()});
+                say(QStringLiteral("appended"));
+            } catch (const EDatabaseError &e) {
+                say(QStringLiteral("append: ") + e.message());
+            }
+            try {
+                table.edit();
+                table.setFieldAsString(QStringLiteral("Word"), QStringLiteral("CHANGED"));
+                table.post();
+                say(QStringLiteral("edited"));
+            } catch (const EDatabaseError &e) {
+                say(QStringLiteral("edit: ") + e.message());
+            }
         } else if (mode == QLatin1String("append-one")) {
             table.open();
             table.appendRecord({QVariant(), args.at(3), QStringLiteral("from another process")});
