@@ -1,6 +1,7 @@
 #include "report/PrintUnit.h"
 #include "report/support/PdfProbe.h"
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,9 +53,7 @@ protected:
     void SetUp() override
     {
         table.setTableName(dir.filePath(QStringLiteral("kwirdel.db")));
-        table.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                             {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                             {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+        table.fieldDefs() = WordTable::Fields();
         table.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
         table.createTable();
         table.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);

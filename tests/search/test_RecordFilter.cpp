@@ -19,9 +19,7 @@ TEST(WordQuery, AcceptsExactlyWhatThePlainMatchersAccept)
     {
         TTableDBF t;
         t.setTableName(path);
-        t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                         {WordTable::WordField, TFieldType::ftString, 40, false},
-                         {WordTable::DescriptionField, TFieldType::ftString, 80, false}};
+        t.fieldDefs() = WordTable::Fields();
         t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
         t.createTable();
         t.addIndex(WordTable::ByWord, WordTable::WordField, ixCaseInsensitive);

@@ -1,4 +1,5 @@
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,9 +35,7 @@ protected:
         TSession::Default().RemoveAllPasswords();
         TTableDBF t;
         t.setTableName(path());
-        t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                         {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                         {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+        t.fieldDefs() = WordTable::Fields();
         t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
         t.createTable();
         t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);

@@ -1,4 +1,5 @@
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -23,9 +24,7 @@ protected:
     {
         TTableDBF t;
         t.setTableName(path());
-        t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                         {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                         {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+        t.fieldDefs() = WordTable::Fields();
         t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
         t.createTable();
         t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);

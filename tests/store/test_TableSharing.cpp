@@ -38,7 +38,10 @@ sqlite3_vfs layer;
 sqlite3_io_methods methods;
 std::set<File *> open;
 
-sqlite3_file *real(sqlite3_file *f) { return reinterpret_cast<File *>(f)->real; }
+sqlite3_file *real(sqlite3_file *f)
+{
+    return reinterpret_cast<File *>(f)->real;
+}
 
 int Close(sqlite3_file *f)
 {
@@ -48,7 +51,10 @@ int Close(sqlite3_file *f)
     sqlite3_free(file->real);
     return rc;
 }
-int Read(sqlite3_file *f, void *p, int n, sqlite3_int64 off) { return real(f)->pMethods->xRead(real(f), p, n, off); }
+int Read(sqlite3_file *f, void *p, int n, sqlite3_int64 off)
+{
+    return real(f)->pMethods->xRead(real(f), p, n, off);
+}
 int Write(sqlite3_file *f, const void *p, int n, sqlite3_int64 off)
 {
     reinterpret_cast<File *>(f)->dirty = true;
@@ -66,13 +72,34 @@ int Sync(sqlite3_file *f, int flags)
         reinterpret_cast<File *>(f)->dirty = false;
     return rc;
 }
-int FileSize(sqlite3_file *f, sqlite3_int64 *size) { return real(f)->pMethods->xFileSize(real(f), size); }
-int Lock(sqlite3_file *f, int l) { return real(f)->pMethods->xLock(real(f), l); }
-int Unlock(sqlite3_file *f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
-int CheckReserved(sqlite3_file *f, int *out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int FileControl(sqlite3_file *f, int op, void *arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
-int SectorSize(sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int Device(sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int FileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    return real(f)->pMethods->xFileSize(real(f), size);
+}
+int Lock(sqlite3_file *f, int l)
+{
+    return real(f)->pMethods->xLock(real(f), l);
+}
+int Unlock(sqlite3_file *f, int l)
+{
+    return real(f)->pMethods->xUnlock(real(f), l);
+}
+int CheckReserved(sqlite3_file *f, int *out)
+{
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+}
+int FileControl(sqlite3_file *f, int op, void *arg)
+{
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
+int SectorSize(sqlite3_file *f)
+{
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int Device(sqlite3_file *f)
+{
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
 int ShmMap(sqlite3_file *f, int page, int size, int extend, void volatile **p)
 {
     return real(f)->pMethods->xShmMap(real(f), page, size, extend, p);
@@ -81,10 +108,22 @@ int ShmLock(sqlite3_file *f, int offset, int n, int flags)
 {
     return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
 }
-void ShmBarrier(sqlite3_file *f) { real(f)->pMethods->xShmBarrier(real(f)); }
-int ShmUnmap(sqlite3_file *f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); }
-int Fetch(sqlite3_file *f, sqlite3_int64 off, int n, void **p) { return real(f)->pMethods->xFetch(real(f), off, n, p); }
-int Unfetch(sqlite3_file *f, sqlite3_int64 off, void *p) { return real(f)->pMethods->xUnfetch(real(f), off, p); }
+void ShmBarrier(sqlite3_file *f)
+{
+    real(f)->pMethods->xShmBarrier(real(f));
+}
+int ShmUnmap(sqlite3_file *f, int del)
+{
+    return real(f)->pMethods->xShmUnmap(real(f), del);
+}
+int Fetch(sqlite3_file *f, sqlite3_int64 off, int n, void **p)
+{
+    return real(f)->pMethods->xFetch(real(f), off, n, p);
+}
+int Unfetch(sqlite3_file *f, sqlite3_int64 off, void *p)
+{
+    return real(f)->pMethods->xUnfetch(real(f), off, p);
+}
 
 int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
 {
@@ -111,9 +150,9 @@ void Install()
     layer.szOsFile = int(sizeof(File));
     layer.zName = "unsynced";
     layer.xOpen = Open;
-    methods = {3,         Close,     Read,   Write,    Truncate,   Sync,     FileSize, Lock,    Unlock,
-               CheckReserved, FileControl, SectorSize, Device, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch,
-               Unfetch};
+    methods = {3,       Close,      Read,          Write,       Truncate,   Sync,   FileSize,
+               Lock,    Unlock,     CheckReserved, FileControl, SectorSize, Device, ShmMap,
+               ShmLock, ShmBarrier, ShmUnmap,      Fetch,       Unfetch};
     sqlite3_vfs_register(&layer, 1);
 }
 
@@ -218,7 +257,8 @@ TEST_F(TableSharing, AnIndexAddedAfterAnotherProcessWroteIsStored)
 
     TTableDBF builder;
     builder.setTableName(path());
-    ASSERT_NO_THROW(builder.addIndex(WordTable::ByDescription, WordTable::DescriptionField, ixCaseInsensitive));
+    ASSERT_NO_THROW(
+        builder.addIndex(WordTable::ByDescription, WordTable::DescriptionField, ixCaseInsensitive));
     reader.close();
 
     TTableDBF later;
@@ -305,8 +345,9 @@ TEST_F(TableSharing, AFailedCreateLeavesTheOldTable)
         t.indexDefs() = indexes;
         t.createTable();
     };
-    EXPECT_FALSE(errorOf([&] { createWith({{QString(), QStringLiteral("Nothing"), ixPrimary}}); })
-                     .startsWith(QLatin1String("<no error>")));
+    EXPECT_FALSE(errorOf([&] {
+                     createWith({{QString(), QStringLiteral("Nothing"), ixPrimary}});
+                 }).startsWith(QLatin1String("<no error>")));
     EXPECT_EQ(stored().size(), 2u);
 
     // Another program reading the table: nothing is replaced under it.

@@ -268,9 +268,7 @@ TEST_F(Prepare, UsesTheProgramDirectoryWhateverTheCurrentDirectory)
     {
         TTableDBF other;
         other.setTableName(otherDir + FileName);
-        other.fieldDefs() = {{"Counter", TFieldType::ftAutoInc, 0, false},
-                             {"Word", TFieldType::ftString, 40, false},
-                             {"Description", TFieldType::ftString, 80, false}};
+        other.fieldDefs() = WordTable::Fields();
         other.indexDefs() = {{QString(), "Counter", ixPrimary}};
         other.createTable();
         other.open();

@@ -109,19 +109,10 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
         TTableDBF table;
         table.setTableName(building);
         table.setTableType(TTableType::ttParadox);
-        table.fieldDefs() = {
-            {CounterField, TFieldType::ftAutoInc, 0, false},
-            {WordField, TFieldType::ftString, WordSize, false},
-            {DescriptionField, TFieldType::ftString, DescriptionSize, false},
-        };
+        table.fieldDefs() = Fields();
         // All four orders from the start: the engine sorts each once after the batch, in this
         // process, where adding them afterwards would load and save the records once per order.
-        table.indexDefs() = {
-            {QString(), CounterField, ixPrimary},
-            {ByWord, WordField, ixCaseInsensitive},
-            {ByDescription, DescriptionField, ixCaseInsensitive},
-            {ByWordDescription, WordField + u';' + DescriptionField, ixCaseInsensitive},
-        };
+        table.indexDefs() = Indexes();
         table.createTable();
         table.setIndexName(ByWordDescription); // the finished table must open with its orders
         table.open();

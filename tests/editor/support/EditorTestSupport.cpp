@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,9 +32,7 @@ void CreateWordTable(const QString &tablePath, const QList<WordRecord> &records)
 {
     TTableDBF table;
     table.setTableName(tablePath);
-    table.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                         {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                         {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+    table.fieldDefs() = WordTable::Fields();
     table.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
     table.createTable();
     table.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);

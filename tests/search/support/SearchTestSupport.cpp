@@ -5,6 +5,7 @@
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,9 +39,7 @@ void ProgramFolder::createTable(const QList<Row> &rows)
 {
     TTableDBF table;
     table.setTableName(file(QStringLiteral("kwirdel.db")));
-    table.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                         {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                         {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+    table.fieldDefs() = WordTable::Fields();
     table.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
     table.createTable();
     table.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
