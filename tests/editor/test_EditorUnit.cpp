@@ -10,6 +10,7 @@
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
 #include "support/EditorTestSupport.h"
+#include "support/ExclusiveHolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -365,10 +368,8 @@ TEST_F(EditorWindow, DeleteOnAnEmptyTableShowsTheTableError)
 TEST_F(EditorWindow, ATableHeldExclusivelyElsewhereShowsNoRecords)
 {
     ProgramDir dir(kAnimals);
-    TTableDBF holder;
-    holder.setTableName(dir.tablePath());
-    holder.setExclusive(true);
-    holder.open();
+    std::optional<ExclusiveHolder> holder; // another program
+    ASSERT_TRUE(holder.emplace(dir.tablePath()).held());
 
     openEditor(dir.path());
     EXPECT_FALSE(editor->TableDBF1->active());
@@ -384,7 +385,8 @@ TEST_F(EditorWindow, ATableHeldExclusivelyElsewhereShowsNoRecords)
     const QStringList add = errorBoxes([&] { recordCommand(editor->DFWImageButton1, false); });
     EXPECT_EQ(add.size(), 1);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(holder.recordCount(), kAnimals.size());
+    holder.reset();
+    EXPECT_EQ(size_t(ReadRecords(dir.tablePath()).size()), size_t(kAnimals.size()));
 }
 
 TEST_F(EditorWindow, TheTableIsThatOfTheProgramDirectoryWhateverTheCurrentDirectory)

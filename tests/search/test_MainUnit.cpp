@@ -8,6 +8,7 @@
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
+#include "support/ExclusiveHolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -660,11 +661,9 @@ TEST_F(MainFormTest, PackAnsweredNoDoesNothing)
 TEST_F(MainFormTest, PackRefusedByAnotherHolderLeavesTheTableClosedAndTheCursorFree)
 {
     search("C*T", "");
-    TTableDBF other;
-    other.setTableName(folder.file("kwirdel.db"));
-    other.setExclusive(true);
     form().TableDBF1->close();
-    other.open();
+    const ExclusiveHolder other(folder.file("kwirdel.db")); // another program
+    ASSERT_TRUE(other.held());
     questions.answer(1);
     EXPECT_NO_THROW(form().Pack1Click());
     EXPECT_FALSE(form().TableDBF1->active());

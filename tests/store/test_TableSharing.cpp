@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -449,6 +450,24 @@ TEST_F(TableSharing, AFolderThatCannotBeWrittenOpensReadOnly)
     EXPECT_TRUE(lines.at(2).startsWith("append: " + why)) << lines.at(2).toStdString();
     EXPECT_TRUE(lines.at(3).startsWith("edit: " + why)) << lines.at(3).toStdString();
     EXPECT_EQ(contentOf(path()), before);
+}
+
+TEST_F(TableSharing, AKilledExclusiveHolderLeavesNoLockBehind)
+{
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(KW_TABLE_CHILD), {QStringLiteral("hold"), path(), QStringLiteral("1")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(QString::fromUtf8(holder.readLine()).trimmed(), QStringLiteral("open"));
+    TTableDBF t;
+    t.setTableName(path());
+    EXPECT_EQ(errorOf([&] { t.open(); }), "Table is busy: " + canonical());
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    t.setExclusive(true);
+    EXPECT_NO_THROW(t.open());
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(filesBeside().filter(QStringLiteral(".lck")), QStringList());
 }
 
 TEST_F(TableSharing, FlushLeavesNothingAPowerCutCouldTake)

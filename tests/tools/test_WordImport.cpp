@@ -1,6 +1,7 @@
 #include "common/Errors.h"
 #include "store/TTableDBF.h"
 #include "tools/import/WordImport.h"
+#include "support/ExclusiveHolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -137,12 +140,9 @@ TEST_F(ImportTest, RefusesWithoutChangingAnything)
         {"folder missing", dir.filePath(QStringLiteral("none/kwirdel.db")), false, false, "none"},
     };
     for (const auto &c : cases) {
-        TTableDBF holder;
-        if (c.holdExclusively) {
-            holder.setTableName(c.path);
-            holder.setExclusive(true);
-            holder.open();
-        }
+        std::optional<ExclusiveHolder> holder; // another program
+        if (c.holdExclusively)
+            ASSERT_TRUE(holder.emplace(c.path).held()) << c.name;
         ImportOptions options;
         options.createOnly = c.createOnly;
         try {
@@ -151,7 +151,7 @@ TEST_F(ImportTest, RefusesWithoutChangingAnything)
         } catch (const EKwirdelError &e) {
             EXPECT_TRUE(e.message().contains(QLatin1String(c.messagePart))) << c.name << ": " << e.what();
         }
-        holder.close();
+        holder.reset();
     }
     EXPECT_EQ(Records(table()), (Pairs{{"one", "first"}}));
     EXPECT_EQ(Bytes(junk), junkBefore);
