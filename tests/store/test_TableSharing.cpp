@@ -452,6 +452,37 @@ TEST_F(TableSharing, AFolderThatCannotBeWrittenOpensReadOnly)
     EXPECT_EQ(contentOf(path()), before);
 }
 
+TEST_F(TableSharing, StartingWhileAnotherProcessAppendsLeavesEveryIndexStored)
+{
+    QFile::remove(path(QStringLiteral(".xg0")));
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(KW_TABLE_CHILD), {QStringLiteral("append"), path(), QStringLiteral("1")});
+    ASSERT_TRUE(writer.waitForReadyRead(10000)); // appending from now on
+    const QString appDir = dir.path() + u'/';
+    {
+        TTableDBF main;
+        EXPECT_EQ(PrepareWordTable(main, appDir), TPrepareWay::Long);
+    }
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    ASSERT_TRUE(writer.waitForFinished(10000));
+
+    const size_t records = stored().size();
+    ASSERT_GT(records, 2u);
+    for (const QString &index : {WordTable::ByWord, WordTable::ByDescription, WordTable::ByWordDescription}) {
+        TTableDBF t;
+        t.setTableName(path());
+        t.setIndexName(index);
+        ASSERT_NO_THROW(t.open()) << index.toStdString();
+        EXPECT_EQ(size_t(t.recordCount()), records) << index.toStdString();
+    }
+    TTableDBF next;
+    EXPECT_EQ(PrepareWordTable(next, appDir), TPrepareWay::Short);
+    next.setIndexName(WordTable::ByWord);
+    next.findNearest(QStringLiteral("BEE"));
+    EXPECT_EQ(next.fieldAsString(WordTable::WordField), QStringLiteral("BEE"));
+}
+
 TEST_F(TableSharing, AKilledExclusiveHolderLeavesNoLockBehind)
 {
     QProcess holder;
