@@ -1,7 +1,7 @@
 #include "common/Errors.h"
 #include "store/TTableDBF.h"
-#include "tools/import/WordImport.h"
 #include "support/ExclusiveHolder.h"
+#include "tools/import/WordImport.h"
 
 #include <QBuffer>
 #include <QDir>
