@@ -497,6 +497,12 @@ void TableFile::takeExclusive()
     }
     // The engine's own lock, held until the connection closes: other processes are refused at
     // their first read, and a crashed holder's lock goes with its process.
+    // Asked for while the user waits: another holder is not waited out for long.
+    sqlite3_busy_timeout(db_.get(), 1000);
+    struct RestoreTimeout {
+        sqlite3 *db;
+        ~RestoreTimeout() { sqlite3_busy_timeout(db, 5000); }
+    } restore{db_.get()};
     try {
         Sql::Exec(db_.get(), "PRAGMA locking_mode=EXCLUSIVE");
         Transaction take(db_.get(), Transaction::Exclusive);
