@@ -5,12 +5,13 @@ set(CPACK_PACKAGE_VENDOR "Kwirdel developers")
 set(CPACK_PACKAGE_CONTACT "Kwirdel developers <kwirdel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "crossword helper: find the words that fit a pattern or a clue")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kwirdel keeps a table of words, each with its clue, and lists the records that fit a word\n\
-pattern (a star for each unknown letter) and/or some words of a clue. It has an editor for the\n\
-table, query histories, a free filter and a printable word list. On its first start it makes a\n\
-sample table in the user's data folder from WordNet when it is installed.")
+    "Kwirdel keeps a table of words, each with its clue, and lists the records\n\
+that fit a word pattern (a star for each unknown letter) and/or some words\n\
+of a clue. It has an editor for the table, query histories, a free filter\n\
+and a printable word list. On its first start it makes a sample table in\n\
+the user's data folder from WordNet when it is installed.")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The libraries the executables link, found by dpkg-shlibdeps, plus the font the windows are laid out for.
