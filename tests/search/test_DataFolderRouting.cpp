@@ -9,12 +9,26 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Takes the documents handed to the desktop instead of opening them.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList files;
+
+public slots:
+    void open(const QUrl &url) { files << url.toLocalFile(); }
+};
 
 // The windows made the program's way (without a folder of their own) keep every file in the
 // folder chosen at start-up, never beside the executable.
@@ -84,4 +98,15 @@ TEST_F(ChosenFolder, EditorAndPlacementDefault)
     EXPECT_EQ(placement.IniFileName, placementFile());
 }
 
+TEST_F(ChosenFolder, HelpComesWithTheProgramNotWithTheData)
+{
+    folder.writeFile(QStringLiteral("help.htm"), "<p>not the program's help</p>");
+    TMainForm form;
+    OpenedFiles opened;
+    form.DFWImageButton2Click();
+    EXPECT_EQ(opened.files, QStringList{ExecutableDir() + QStringLiteral("help.htm")});
+}
+
 } // namespace
+
+#include "test_DataFolderRouting.moc"
