@@ -16,11 +16,16 @@ QString WithSlash(QString dir)
 
 } // namespace
 
-TDataFolderKind ChooseDataFolder(bool programFolderWritable, bool programFolderHasTable)
+TDataFolderKind ChooseDataFolder(bool programFolderWritable, bool programFolderHasTable, bool installedLayout)
 {
-    if (programFolderWritable)
-        return TDataFolderKind::Program;
-    return programFolderHasTable ? TDataFolderKind::ProgramReadOnly : TDataFolderKind::User;
+    if (programFolderHasTable)
+        return programFolderWritable ? TDataFolderKind::Program : TDataFolderKind::ProgramReadOnly;
+    return programFolderWritable && !installedLayout ? TDataFolderKind::Program : TDataFolderKind::User;
+}
+
+bool IsInstalledLayout(const QString &programDir)
+{
+    return QFileInfo(WithSlash(programDir) + QStringLiteral("../share/kwirdel")).isDir();
 }
 
 bool FolderIsWritable(const QString &folder)
@@ -36,7 +41,8 @@ TDataFolder DecideDataFolder(const QString &programDir, const QString &userDataD
 {
     const QString program = WithSlash(programDir);
     const TDataFolderKind kind =
-        ChooseDataFolder(FolderIsWritable(program), QFileInfo::exists(program + WordTable::FileName));
+        ChooseDataFolder(FolderIsWritable(program), QFileInfo::exists(program + WordTable::FileName),
+                         IsInstalledLayout(program));
     return {kind, kind == TDataFolderKind::User ? WithSlash(userDataDir) : program};
 }
 

@@ -3,16 +3,22 @@
 #include <QString>
 
 // Where the program keeps its table, index files, histories and placement file. The program
-// folder serves whenever it can be written (a build, an unpacked or portable copy) or already
-// holds a table (a read-only copy keeps using it); an installed program, whose folder is neither,
-// keeps them in the user's data folder instead.
+// folder serves when it already holds a table (a read-only copy keeps using it) or can be written
+// (a build, an unpacked or portable copy); an installed program keeps them in the user's data
+// folder instead. An installed program is one whose folder cannot be written, or one that sits
+// in an installed layout (its folder has ../share/kwirdel beside it): a writable bin folder such
+// as ~/.local/bin, or /usr/bin for the superuser, is no place for a word table.
 enum class TDataFolderKind {
     Program,         // the program folder, writable
     ProgramReadOnly, // the program folder, not writable but holding a table
     User,            // the user's data folder
 };
 
-TDataFolderKind ChooseDataFolder(bool programFolderWritable, bool programFolderHasTable);
+TDataFolderKind ChooseDataFolder(bool programFolderWritable, bool programFolderHasTable,
+                                 bool installedLayout);
+
+// Whether programDir/../share/kwirdel exists.
+bool IsInstalledLayout(const QString &programDir);
 
 // A folder counts as writable when the process may write to it and its permission bits allow
 // some writer: a folder marked read-only stays read-only for the superuser as well.

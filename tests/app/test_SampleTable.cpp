@@ -110,12 +110,24 @@ protected:
 
 TEST_F(StartUp, WritableProgramFolderKeepsItsFiles)
 {
+    QTemporaryDir build;
+    const QString program = build.path() + QLatin1Char('/');
     ErrorBoxes boxes;
-    PrepareDataFolder(bin, user, noWordNet);
-    EXPECT_EQ(AppDir(), bin);
-    EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("kwirdel.db")))
+    PrepareDataFolder(program, user, noWordNet);
+    EXPECT_EQ(AppDir(), program);
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("kwirdel.db")))
         << "a build gets its table from the run script";
     EXPECT_FALSE(QFileInfo::exists(user));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+}
+
+TEST_F(StartUp, InstalledUnderAWritablePrefixStillUsesTheUsersFolder)
+{
+    ErrorBoxes boxes;
+    PrepareDataFolder(bin, user, noWordNet);
+    EXPECT_EQ(AppDir(), user + QLatin1Char('/'));
+    EXPECT_EQ(Words(user + QStringLiteral("/kwirdel.db")), (QStringList{"CAT", "DOG", "EMU"}));
+    EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("kwirdel.db")));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
 }
 

@@ -12,20 +12,25 @@ namespace {
 struct ChoiceCase {
     bool writable;
     bool hasTable;
+    bool installed;
     TDataFolderKind expected;
 };
 
-TEST(DataFolder, ChoiceByWritabilityAndTable)
+TEST(DataFolder, ChoiceByWritabilityTableAndLayout)
 {
     const ChoiceCase cases[] = {
-        {true, false, TDataFolderKind::Program},
-        {true, true, TDataFolderKind::Program},
-        {false, true, TDataFolderKind::ProgramReadOnly},
-        {false, false, TDataFolderKind::User},
+        {true, false, false, TDataFolderKind::Program},
+        {true, true, false, TDataFolderKind::Program},
+        {false, true, false, TDataFolderKind::ProgramReadOnly},
+        {false, false, false, TDataFolderKind::User},
+        {true, false, true, TDataFolderKind::User},
+        {true, true, true, TDataFolderKind::Program},
+        {false, true, true, TDataFolderKind::ProgramReadOnly},
+        {false, false, true, TDataFolderKind::User},
     };
     for (const ChoiceCase &c : cases)
-        EXPECT_EQ(ChooseDataFolder(c.writable, c.hasTable), c.expected)
-            << "writable " << c.writable << ", table " << c.hasTable;
+        EXPECT_EQ(ChooseDataFolder(c.writable, c.hasTable, c.installed), c.expected)
+            << "writable " << c.writable << ", table " << c.hasTable << ", installed " << c.installed;
 }
 
 void Touch(const QString &path)
@@ -35,29 +40,20 @@ void Touch(const QString &path)
     file.write("x");
 }
 
-// A temporary folder whose write permission can be taken away; it gives it back before removal.
-class Folder {
-public:
-    Folder() { EXPECT_TRUE(dir_.isValid()); }
-    ~Folder() { setWritable(true); }
-    QString path() const { return dir_.path() + QLatin1Char('/'); }
-    void setWritable(bool on) const
-    {
-        QFile::Permissions p = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                               QFile::ReadOther | QFile::ExeOther;
-        if (on)
-            p |= QFile::WriteOwner;
-        QFile::setPermissions(dir_.path(), p);
-    }
-
-private:
-    QTemporaryDir dir_;
-};
+void SetWritable(const QString &dir, bool on)
+{
+    QFile::Permissions p = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                           QFile::ReadOther | QFile::ExeOther;
+    if (on)
+        p |= QFile::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(dir, p));
+}
 
 struct FolderCase {
     const char *name;
     bool writable;
     bool hasTable;
+    bool installed; // share/kwirdel beside the program's bin folder
     TDataFolderKind kind;
     bool userFolder; // the decided folder is the user's
 };
@@ -65,27 +61,36 @@ struct FolderCase {
 TEST(DataFolder, DecidedFromTheRealFolder)
 {
     const FolderCase cases[] = {
-        {"build or unpacked copy", true, false, TDataFolderKind::Program, false},
-        {"portable copy with its table", true, true, TDataFolderKind::Program, false},
-        {"read-only copy with its table", false, true, TDataFolderKind::ProgramReadOnly, false},
-        {"installed program", false, false, TDataFolderKind::User, true},
+        {"build or unpacked copy", true, false, false, TDataFolderKind::Program, false},
+        {"portable copy with its table", true, true, false, TDataFolderKind::Program, false},
+        {"read-only copy with its table", false, true, false, TDataFolderKind::ProgramReadOnly, false},
+        {"installed program", false, false, true, TDataFolderKind::User, true},
+        {"read-only folder without a table", false, false, false, TDataFolderKind::User, true},
+        {"installed under a prefix the user may write", true, false, true, TDataFolderKind::User, true},
     };
     for (const FolderCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Folder program;
+        QTemporaryDir root;
         QTemporaryDir user;
+        const QString bin = root.path() + QStringLiteral("/bin/");
+        ASSERT_TRUE(QDir().mkpath(bin));
+        if (c.installed) {
+            ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/share/kwirdel")));
+        }
         if (c.hasTable)
-            Touch(program.path() + QStringLiteral("kwirdel.db"));
+            Touch(bin + QStringLiteral("kwirdel.db"));
         // history and placement files alone do not make a folder the program's data folder
-        Touch(program.path() + QStringLiteral("history1"));
-        program.setWritable(c.writable);
-        EXPECT_EQ(FolderIsWritable(program.path()), c.writable);
+        Touch(bin + QStringLiteral("history1"));
+        SetWritable(bin, c.writable);
+        EXPECT_EQ(FolderIsWritable(bin), c.writable);
+        EXPECT_EQ(IsInstalledLayout(bin), c.installed);
 
-        const TDataFolder decided = DecideDataFolder(program.path(), user.path());
+        const TDataFolder decided = DecideDataFolder(bin, user.path());
         EXPECT_EQ(decided.kind, c.kind);
-        EXPECT_EQ(decided.dir, c.userFolder ? user.path() + QLatin1Char('/') : program.path());
+        EXPECT_EQ(decided.dir, c.userFolder ? user.path() + QLatin1Char('/') : bin);
         // deciding creates nothing
         EXPECT_EQ(QDir(user.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+        SetWritable(bin, true);
     }
 }
 
