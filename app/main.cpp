@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/Forms.h"
 #include "app/QuestUnit.h"
+#include "app/SampleTable.h"
 #include "editor/EditUnit.h"
 #include "editor/EditorUnit.h"
 #include "report/PrintUnit.h"
@@ -37,6 +38,8 @@ private:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
+    // Every window takes its files from AppDir(), so the folder is settled before any exists.
+    PrepareDataFolder();
 
     // Each window runs its own creation handler and reports its own failure, so start-up always
     // goes on to the next window.

@@ -9,12 +9,34 @@
 
 using namespace TextChars;
 
-QString AppDir()
+namespace {
+QString &ChosenAppDir()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString ExecutableDir()
 {
     QString dir = QCoreApplication::applicationDirPath();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+QString AppDir()
+{
+    const QString &chosen = ChosenAppDir();
+    return chosen.isEmpty() ? ExecutableDir() : chosen;
+}
+
+void SetAppDir(const QString &dir)
+{
+    QString &chosen = ChosenAppDir();
+    chosen = dir;
+    if (!chosen.isEmpty() && !chosen.endsWith(QLatin1Char('/')))
+        chosen += QLatin1Char('/');
 }
 
 void PumpMessages()

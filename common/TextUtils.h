@@ -7,8 +7,13 @@
 // Text matching, word functions and the small program-wide services that need no GUI.
 // Texts are QString; a character is one QChar; positions count from 1.
 
-// The program's directory with exactly one trailing "/", whatever the current directory.
+// The folder of the program's files (table, histories, placement file) with exactly one trailing
+// "/", whatever the current directory: the executable's folder unless start-up chose another
+// (common/DataFolder.h) through SetAppDir.
 QString AppDir();
+void SetAppDir(const QString &dir);
+// The executable's folder with exactly one trailing "/".
+QString ExecutableDir();
 // Runs every pending event, then returns.
 void PumpMessages();
 

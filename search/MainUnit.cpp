@@ -4,11 +4,12 @@
 #include "app/Application.h"
 #include "app/Forms.h"
 #include "app/WindowServices.h"
+#include "common/DataFolder.h"
 #include "common/Errors.h"
 #include "common/TextUtils.h"
-#include "controls/GridFont.h"
 #include "controls/Art.h"
 #include "controls/ClipboardActions.h"
+#include "controls/GridFont.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/WindowDragger.h"
@@ -589,7 +590,8 @@ void TMainForm::DFWImageButton5Click()
 
 void TMainForm::DFWImageButton2Click()
 {
-    OpenWithShell(this, programDir_ + QStringLiteral("help.htm"));
+    // The help page ships with the program, not with its data.
+    OpenWithShell(this, FindProgramFile(ExecutableDir(), HelpFileName));
 }
 
 void TMainForm::DFWImageButton3Click()

@@ -1,6 +1,7 @@
 #include "settings/PLACEMNT2.h"
 
 #include "common/Errors.h"
+#include "common/TextUtils.h"
 #include "settings/ProfileFile.h"
 
 #include <QCoreApplication>
@@ -140,7 +141,8 @@ TMyPlacement::TMyPlacement(QWidget *owner) : QObject(owner), owner_(owner)
 void TMyPlacement::settleFileName()
 {
     if (IniFileName.isEmpty())
-        IniFileName = PlacementFileFor(QCoreApplication::applicationFilePath());
+        IniFileName =
+            PlacementFileFor(AppDir() + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 void TMyPlacement::SavePlacement()

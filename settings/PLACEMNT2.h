@@ -47,7 +47,7 @@ public:
     // The section defaults to the owner's object name, taken now.
     explicit TMyPlacement(QWidget *owner);
 
-    // Empty means the program's file with ".ini"; computed once, then kept.
+    // Empty means the program's file name with ".ini" in AppDir(); computed once, then kept.
     QString IniFileName;
     QString Section;
 

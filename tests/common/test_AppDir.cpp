@@ -21,3 +21,16 @@ TEST(AppDir, DoesNotDependOnTheCurrentDirectory)
     EXPECT_EQ(AppDir(), before);
     QDir::setCurrent(old);
 }
+
+TEST(AppDir, FollowsTheFolderChosenAtStartUp)
+{
+    const QString program = ExecutableDir();
+    EXPECT_EQ(AppDir(), program);
+    SetAppDir(QStringLiteral("/home/someone/.local/share/kwirdel"));
+    EXPECT_EQ(AppDir(), QStringLiteral("/home/someone/.local/share/kwirdel/"));
+    EXPECT_EQ(ExecutableDir(), program) << "the program itself stays where it is";
+    SetAppDir(QStringLiteral("/data/"));
+    EXPECT_EQ(AppDir(), QStringLiteral("/data/"));
+    SetAppDir(QString());
+    EXPECT_EQ(AppDir(), program);
+}

@@ -270,6 +270,53 @@ QImage aboutBackground()
     return image;
 }
 
+// The program's icon for the desktop: a corner of a crossword grid on the green panel with a
+// yellow K, drawn on a 256-unit square and scaled, so every size is sharp.
+QImage programIcon(int size)
+{
+    QImage image = canvas(size, size, true);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / 256.0, size / 256.0);
+
+    const QRectF plate(8, 8, 240, 240);
+    QLinearGradient fill(0, 8, 0, 248);
+    fill.setColorAt(0, PanelTop);
+    fill.setColorAt(1, PanelBottom);
+    p.setPen(QPen(Dark, 6));
+    p.setBrush(fill);
+    p.drawRoundedRect(plate, 44, 44);
+    p.setPen(QPen(Light, 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(plate.adjusted(8, 8, -8, -8), 36, 36);
+
+    // Three by three cells, two of them blocked, as in a crossword.
+    const qreal cell = 52;
+    const QPointF origin(50, 50);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const bool blocked = (row == 0 && col == 2) || (row == 2 && col == 0);
+            const QRectF r(origin.x() + col * cell, origin.y() + row * cell, cell, cell);
+            p.setPen(QPen(Dark, 5));
+            p.setBrush(blocked ? QColor(Dark) : QColor(Qt::white));
+            p.drawRect(r);
+        }
+    }
+
+    QPainterPath k;
+    k.addText(0, 0, arial(150), QStringLiteral("K"));
+    const QRectF box = k.boundingRect();
+    k.translate(232 - box.right(), 236 - box.bottom());
+    p.setPen(QPen(Dark, 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(k);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Yellow);
+    p.drawPath(k);
+    return image;
+}
+
 struct Face {
     const char *window;
     int width, height;
@@ -313,6 +360,10 @@ int main(int argc, char **argv)
                  save(buttonFace(face.width, face.height, word, true), folder, base + "_down.png", written);
         }
     }
+    // The desktop icons are installed, not compiled in.
+    QStringList icons;
+    for (const int size : {48, 128, 256})
+        ok = ok && save(programIcon(size), folder, QStringLiteral("icon_%1.png").arg(size), icons);
     if (!ok)
         return 1;
 
