@@ -17,19 +17,42 @@ QString ExecutableDir();
 // Runs every pending event, then returns.
 void PumpMessages();
 
-QString UpperText(QStringView text);
-bool MatchPattern(QStringView pattern, QStringView value);
-bool MatchPrefix(QStringView prefix, QStringView text);
-QString ZeroPad(int number, unsigned char width);
+// Upper-cases each character one to one (TextChars::Upper); the result has the text's length.
+[[nodiscard]] QString UpperText(QStringView text);
 
-int WordCount(QStringView text);
-int WordPos(int start, int n, QStringView text);
-QString ExtractWords(int first, int count, QStringView text);
-QString CleanWord(QStringView word);
-bool MatchClue(QStringView query, QStringView value, bool wholeWords);
+// "*" stands for exactly one character and the other characters compare upper-cased. The lengths
+// must match as passed, so blanks at the ends count only in the length; an empty or blank pattern or
+// value matches nothing, and so does a trimmed pattern of more than 255 characters.
+[[nodiscard]] bool MatchPattern(QStringView pattern, QStringView value);
+
+// True when text begins with prefix, upper-cased; an empty prefix or text is never a match.
+[[nodiscard]] bool MatchPrefix(QStringView prefix, QStringView text);
+
+// The decimal number with "0" in front up to width characters; a longer number is not cut.
+[[nodiscard]] QString ZeroPad(int number, unsigned char width);
+
+// Words are runs of characters other than the blank (U+0020); no other character separates them.
+[[nodiscard]] int WordCount(QStringView text);
+
+// Position (from 1) of the n-th word that begins at or after position start, 0 when there is none
+// or start lies outside the text.
+[[nodiscard]] int WordPos(int start, int n, QStringView text);
+
+// count words from the first-th on, with the blanks between them as they stand and none at the end;
+// empty when the text has no first-th word or count is below 1.
+[[nodiscard]] QString ExtractWords(int first, int count, QStringView text);
+
+// The word upper-cased, without the 27 punctuation characters of TextChars::IsDropped.
+[[nodiscard]] QString CleanWord(QStringView word);
+
+// Every cleaned query word must equal a cleaned word of the value (each prefixes one when the query
+// starts with "+"); with wholeWords false one query word inside a value word is enough. Only the first
+// 80 words of each take part. A query word that cleans to nothing, or a repeated one, is never found,
+// so the match fails; a blank query or value matches nothing, a lone "+" any value that is not blank.
+[[nodiscard]] bool MatchClue(QStringView query, QStringView value, bool wholeWords);
 
 // Trimming removes U+0000..U+0020 from both ends and nothing else.
-QStringView TrimText(QStringView text);
+[[nodiscard]] QStringView TrimText(QStringView text);
 
 // Building blocks shared with the prepared matchers (common/Matchers.h).
 namespace TextChars {

@@ -3,14 +3,12 @@
 #include "controls/Art.h"
 #include "controls/Hints.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-TDFWImageButton::TDFWImageButton(QWidget *parent) : QWidget(parent)
+TDFWImageButton::TDFWImageButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void TDFWImageButton::setPictures(const QPixmap &up, const QPixmap &down)
@@ -33,7 +31,7 @@ void TDFWImageButton::setHint(const QString &hint)
     updateToolTip();
 }
 
-void TDFWImageButton::setShortcut(const QKeySequence &shortcut)
+void TDFWImageButton::setHintShortcut(const QKeySequence &shortcut)
 {
     shortcut_ = shortcut;
     updateToolTip();
@@ -42,11 +40,6 @@ void TDFWImageButton::setShortcut(const QKeySequence &shortcut)
 void TDFWImageButton::updateToolTip()
 {
     setToolTip(HintText(hint_, shortcut_));
-}
-
-bool TDFWImageButton::isDown() const
-{
-    return pressed_ && inside_;
 }
 
 QSize TDFWImageButton::sizeHint() const
@@ -60,40 +53,4 @@ void TDFWImageButton::paintEvent(QPaintEvent *)
     const QPixmap &face = isDown() && !down_.isNull() ? down_ : up_;
     if (!face.isNull())
         painter.drawPixmap(rect(), face);
-}
-
-void TDFWImageButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    pressed_ = true;
-    inside_ = true;
-    update();
-}
-
-void TDFWImageButton::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!pressed_)
-        return;
-    const bool inside = rect().contains(event->position().toPoint());
-    if (inside != inside_) {
-        inside_ = inside;
-        update();
-    }
-}
-
-void TDFWImageButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !pressed_) {
-        event->ignore();
-        return;
-    }
-    const bool over = rect().contains(event->position().toPoint());
-    pressed_ = false;
-    inside_ = false;
-    update();
-    if (over)
-        emit clicked();
 }

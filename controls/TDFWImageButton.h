@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QKeySequence>
 #include <QPixmap>
-#include <QWidget>
 
 // An image button: one picture up, another while pressed; hand-point cursor; never takes the
 // focus; clicks when the left button is released over it. The hint is the tooltip.
-class TDFWImageButton : public QWidget {
+class TDFWImageButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TDFWImageButton(QWidget *parent = nullptr);
@@ -15,19 +15,12 @@ public:
     void loadFaces(const QString &base);
     void setHint(const QString &hint);
     QString hint() const { return hint_; }
-    // Shown after the hint; the button itself does not listen to the key.
-    void setShortcut(const QKeySequence &shortcut);
-    bool isDown() const;
+    // Shown after the hint only: the window, not the button, listens to the key.
+    void setHintShortcut(const QKeySequence &shortcut);
     QSize sizeHint() const override;
-
-signals:
-    void clicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void updateToolTip();
@@ -36,6 +29,4 @@ private:
     QPixmap down_;
     QString hint_;
     QKeySequence shortcut_;
-    bool pressed_ = false;
-    bool inside_ = false;
 };

@@ -1,12 +1,10 @@
 #include "controls/TDFWSquareButton.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
-TDFWSquareButton::TDFWSquareButton(const QString &caption, QWidget *parent)
-    : QWidget(parent), caption_(caption)
+TDFWSquareButton::TDFWSquareButton(const QString &caption, QWidget *parent) : QAbstractButton(parent)
 {
+    setText(caption);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     QFont face(QStringLiteral("Arial"));
@@ -16,12 +14,12 @@ TDFWSquareButton::TDFWSquareButton(const QString &caption, QWidget *parent)
 
 QColor TDFWSquareButton::captionColor() const
 {
-    return hovered_ ? QColor(Qt::white) : QColor(Qt::black);
+    return underMouse_ ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 QColor TDFWSquareButton::borderColor() const
 {
-    return pressed_ ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black);
+    return isDown() ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black);
 }
 
 void TDFWSquareButton::paintEvent(QPaintEvent *)
@@ -33,39 +31,20 @@ void TDFWSquareButton::paintEvent(QPaintEvent *)
     painter.setPen(pen);
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     painter.setPen(captionColor());
-    painter.drawText(rect(), Qt::AlignCenter, caption_);
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-void TDFWSquareButton::enterEvent(QEnterEvent *)
+// Hover is tracked from the events themselves, so a synthetic enter counts like a real one.
+void TDFWSquareButton::enterEvent(QEnterEvent *event)
 {
-    hovered_ = true;
+    underMouse_ = true;
     update();
+    QAbstractButton::enterEvent(event);
 }
 
-void TDFWSquareButton::leaveEvent(QEvent *)
+void TDFWSquareButton::leaveEvent(QEvent *event)
 {
-    hovered_ = false;
+    underMouse_ = false;
     update();
-}
-
-void TDFWSquareButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    pressed_ = true;
-    update();
-}
-
-void TDFWSquareButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !pressed_) {
-        event->ignore();
-        return;
-    }
-    pressed_ = false;
-    update();
-    if (rect().contains(event->position().toPoint()))
-        emit clicked();
+    QAbstractButton::leaveEvent(event);
 }

@@ -230,9 +230,6 @@ TEST(ClueMatcher, MatchesExactlyLikeMatchClueAndKeepsItsSignature)
     TextGenerator gen(seed);
     int positives[2] = {0, 0};
     int prefixPositives = 0;
-    int filtered = 0;
-    int filteredWithDetail = 0;
-    int negatives = 0;
     for (int i = 0; i < 30000; ++i) {
         QStringList valueWords;
         const QString value = gen.value(valueWords);
@@ -254,20 +251,42 @@ TEST(ClueMatcher, MatchesExactlyLikeMatchClueAndKeepsItsSignature)
                     << "case " << i << ": '" << Show(query) << "' against '" << Show(value) << "'";
                 ++positives[wholeWords];
                 prefixPositives += TrimText(query).startsWith(QLatin1Char('+'));
-            } else if (wholeWords) {
-                ++negatives;
-                filtered += (signature & required) != required;
-                filteredWithDetail +=
-                    (signature & required) != required || (detail & requiredDetail) != requiredDetail;
             }
         }
     }
     EXPECT_GT(positives[true], 3000);
     EXPECT_GT(positives[false], 3000);
     EXPECT_GT(prefixPositives, 1000);
-    // The signature rejects a good share of the values that do not match, and the detail more.
-    EXPECT_GT(filtered, negatives / 3);
-    EXPECT_GT(filteredWithDetail, filtered);
+}
+
+TEST(ClueMatcher, NamedMismatchesAreRejectedBeforeTheTextIsRead)
+{
+    enum class By { Signature, DetailOnly };
+    struct Case {
+        const char16_t *query;
+        const char16_t *value;
+        By rejectedBy;
+    };
+    const Case cases[] = {
+        {u"zebra", u"A big wild cat", By::Signature},       // no word starts with the letter
+        {u"wild yak", u"Tame yak", By::Signature},          // one of two words missing
+        {u"yak", u"Yam, sweet", By::Signature},             // same first two letters, other word
+        {u"+xy", u"A big wild cat", By::Signature},         // prefix letters absent
+        {u"+cat", u"Cab driver", By::DetailOnly},           // first two letters shared, third not
+        {u"+train +bus", u"Trick bugs", By::DetailOnly},    // each prefix fails at its third letter
+        {u"+prop", u"Prize, pride", By::DetailOnly},
+    };
+    for (const Case &c : cases) {
+        const QString query = QString::fromUtf16(c.query);
+        const ClueMatcher matcher(query, true);
+        ASSERT_FALSE(matcher.matches(c.value)) << Show(query);
+        const quint64 required = matcher.requiredSignature();
+        const bool bySignature = (ClueSignature(c.value) & required) != required;
+        const quint64 requiredDetail = matcher.requiredDetail();
+        const bool byDetail = (ClueDetailSignature(c.value) & requiredDetail) != requiredDetail;
+        EXPECT_EQ(bySignature, c.rejectedBy == By::Signature) << Show(query);
+        EXPECT_TRUE(bySignature || byDetail) << Show(query);
+    }
 }
 
 TEST(ClueMatcher, OneMatcherServesManyValues)

@@ -81,8 +81,13 @@ TEST_F(ButtonFixture, HintIsTheTooltipWithTheShortcutAdded)
 {
     button->setHint(QStringLiteral("Search"));
     EXPECT_EQ(button->toolTip(), QStringLiteral("Search"));
-    button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    button->setHintShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     EXPECT_EQ(button->toolTip(), QStringLiteral("Search (Ctrl+F)"));
+    // The key is the window's: the button shows it but does not answer it.
+    QSignalSpy clicks(button, &TDFWImageButton::clicked);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(clicks.count(), 0);
 }
 
 // Every picture the windows load exists at the size its place needs.

@@ -54,8 +54,9 @@ protected:
 
     TMainForm &form()
     {
-        if (!form_) {
-            form_ = std::make_unique<TMainForm>(folder.path());
+        if (!form_ || !form_->isVisible()) {
+            if (!form_)
+                form_ = std::make_unique<TMainForm>(folder.path());
             form_->show();
             form_->activateWindow();
             QApplication::setActiveWindow(form_.get());
@@ -146,7 +147,12 @@ TEST_F(MainFormTest, StartsWithAnEmptyGridAndZeroDisplays)
 
 TEST_F(MainFormTest, FirstActivationFocusesTheWordInput)
 {
+    // The word input is first in the focus chain anyway: start on the clue input, so only the
+    // activation handler can bring the focus back.
+    form_ = std::make_unique<TMainForm>(folder.path());
+    form_->ComboBox2->setFocus();
     TMainForm &f = form();
+    ASSERT_TRUE(f.isActiveWindow());
     QWidget *focus = f.focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(focus == f.ComboBox1 || f.ComboBox1->isAncestorOf(focus)) << focus->metaObject()->className();

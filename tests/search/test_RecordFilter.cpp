@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,7 +71,7 @@ TEST(WordQuery, AcceptsExactlyWhatThePlainMatchersAccept)
     for (t.first(); !t.eof(); t.next())
         records.append({t.fieldText(word), t.fieldText(clue)});
     WordQuery query;
-    // The table skips what the hint rules out: the counts below show it rules out no match.
+    // The table skips what the hint rules out: the rows below show it rules out no match.
     t.setOnFilterHint([&](const TTableDBF &table) { return query.hint(table); });
     t.setFiltered(true);
     for (const QString &index : {WordTable::ByWord, WordTable::ByDescription, WordTable::ByWordDescription}) {
@@ -93,17 +95,22 @@ TEST(WordQuery, AcceptsExactlyWhatThePlainMatchersAccept)
                 });
                 t.setIndexName(QString());
                 t.setIndexName(index);
-                int expected = 0;
+                QList<QPair<QString, QString>> expected;
                 for (const auto &[w, c] : records) {
                     const bool wordFits = MatchPattern(pattern, w);
                     const bool clueFits = MatchClue(q, c, true);
-                    expected += (index == WordTable::ByWord          ? wordFits
-                                 : index == WordTable::ByDescription ? clueFits
-                                                                     : wordFits && clueFits)
-                                    ? 1
-                                    : 0;
+                    if (index == WordTable::ByWord          ? wordFits
+                        : index == WordTable::ByDescription ? clueFits
+                                                            : wordFits && clueFits)
+                        expected.append({w, c});
                 }
-                EXPECT_EQ(t.recordCount(), expected)
+                // Rows, not counts: a record the hint skipped wrongly is named in the failure.
+                QList<QPair<QString, QString>> shown;
+                for (t.first(); !t.eof(); t.next())
+                    shown.append({t.fieldText(word), t.fieldText(clue)});
+                std::sort(expected.begin(), expected.end());
+                std::sort(shown.begin(), shown.end());
+                EXPECT_EQ(shown, expected)
                     << qPrintable(index) << " '" << qPrintable(pattern) << "' '" << qPrintable(q) << "'";
             }
         }
