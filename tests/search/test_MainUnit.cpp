@@ -54,15 +54,19 @@ protected:
 
     TMainForm &form()
     {
-        if (!form_ || !form_->isVisible()) {
-            if (!form_)
-                form_ = std::make_unique<TMainForm>(folder.path());
-            form_->show();
-            form_->activateWindow();
-            QApplication::setActiveWindow(form_.get());
-            QApplication::processEvents();
+        if (!form_) {
+            form_ = std::make_unique<TMainForm>(folder.path());
+            show(*form_);
         }
         return *form_;
+    }
+
+    static void show(TMainForm &f)
+    {
+        f.show();
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        QApplication::processEvents();
     }
 
     void search(const QString &word, const QString &clue)
@@ -151,7 +155,8 @@ TEST_F(MainFormTest, FirstActivationFocusesTheWordInput)
     // activation handler can bring the focus back.
     form_ = std::make_unique<TMainForm>(folder.path());
     form_->ComboBox2->setFocus();
-    TMainForm &f = form();
+    TMainForm &f = *form_;
+    show(f);
     ASSERT_TRUE(f.isActiveWindow());
     QWidget *focus = f.focusWidget();
     ASSERT_NE(focus, nullptr);
