@@ -187,3 +187,103 @@ TEST_F(ImportCommand, AnAppendStoppedInsideItsCommitAddsNothing)
     EXPECT_EQ(Exec({table(), small}).exitCode, 0);
     EXPECT_EQ(Count(table()), 4);
 }
+
+TEST_F(ImportCommand, AnyNameOfTheTableAppendsAndNothingElseIsReplaced)
+{
+    const QString words = dir.filePath(QStringLiteral("Words.db"));
+    const QString two = Write(QStringLiteral("two.txt"), "oak\tA tree\nelm\tAnother\n");
+    const QString more = Write(QStringLiteral("more.txt"), "ash\tA third\n");
+    ASSERT_EQ(Exec({words, two}).exitCode, 0);
+    // The table layer always uses "<base>.db": these all name the same table.
+    int expected = 2;
+    for (const QString &name :
+         {dir.filePath(QStringLiteral("Words.DB")), dir.filePath(QStringLiteral("Words")),
+          dir.filePath(QStringLiteral("Words.Db"))}) {
+        const Outcome r = Exec({name, more});
+        EXPECT_EQ(r.exitCode, 0) << name.toStdString() << r.err.toStdString();
+        EXPECT_EQ(Count(words), ++expected) << name.toStdString();
+        const Outcome create = Exec({QStringLiteral("--create"), name, more});
+        EXPECT_EQ(create.exitCode, 1) << name.toStdString();
+        EXPECT_TRUE(create.err.contains(QLatin1String("exists already"))) << create.err.toStdString();
+        EXPECT_EQ(Count(words), expected) << name.toStdString();
+    }
+
+    // Files of the table's name that are no table are never replaced by a new one.
+    const QByteArray notes = "my notes, not a table\n";
+    struct Case {
+        const char *typed;
+        const char *file;
+    } cases[] = {{"notes", "notes.db"},
+                 {"notes.DB", "notes.db"},
+                 {"lone", "lone.px"},
+                 {"lone.db", "lone.xg0"},
+                 {"lone", "lone.db-wal"}};
+    for (const auto &c : cases) {
+        const QString file = Write(QLatin1String(c.file), notes);
+        const Outcome r = Exec({dir.filePath(QLatin1String(c.typed)), more});
+        EXPECT_EQ(r.exitCode, 1) << c.typed << " " << c.file;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.file))) << r.err.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), notes) << c.file;
+        f.close();
+        const QStringList left =
+            QDir(dir.path())
+                .entryList({QStringLiteral("notes*"), QStringLiteral("lone*")}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, QStringList{QLatin1String(c.file)}) << c.typed;
+        QFile::remove(file);
+    }
+}
+
+TEST_F(ImportCommand, TheTableIsNeitherItsOwnInputNorTheExportsOutput)
+{
+    const QString ex = dir.filePath(QStringLiteral("ex.db"));
+    ASSERT_EQ(Exec({ex, Write(QStringLiteral("three.txt"), "oak\ta\nelm\tb\nash\tc\n")}).exitCode, 0);
+    QFile f(ex);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (const char *name : {"ex.db", "ex.DB", "ex.px", "ex.xg0", "ex.db-wal", "./ex.db"}) {
+        const QString output = dir.path() + u'/' + QLatin1String(name);
+        const Outcome r = Exec({QStringLiteral("--export"), ex, output});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(r.err.contains(QLatin1String("the table or one of its files"))) << r.err.toStdString();
+        const Outcome in = Exec({ex, output});
+        EXPECT_EQ(in.exitCode, 1) << name;
+        EXPECT_TRUE(in.err.contains(QLatin1String("the table or one of its files"))) << in.err.toStdString();
+        EXPECT_EQ(Count(ex), 3) << name;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    // Through a link to the table too.
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(ex, link));
+    EXPECT_EQ(Exec({QStringLiteral("--export"), ex, link}).exitCode, 1);
+    EXPECT_EQ(Exec({ex, link}).exitCode, 1);
+    EXPECT_EQ(Count(ex), 3);
+}
+
+TEST_F(ImportCommand, AWorkingFolderLeftByAKilledRunGoesWithTheNextRun)
+{
+    const QString list = LongList(50000);
+    QProcess p;
+    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+    ASSERT_TRUE(p.waitForStarted());
+    QStringList work;
+    for (int i = 0; i < 3000 && work.isEmpty() && p.state() == QProcess::Running; ++i) {
+        work = QDir(dir.path()).entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden);
+        if (work.isEmpty())
+            QThread::msleep(10);
+    }
+    ASSERT_FALSE(work.isEmpty()) << "the import ended before it could be stopped";
+    QThread::msleep(200);
+    p.kill();
+    p.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(work.first()))) << "nothing was left to clear";
+
+    const Outcome r = Exec({table(), Write(QStringLiteral("one.txt"), "oak\tA tree\n")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Count(table()), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden),
+              QStringList());
+}

@@ -90,9 +90,10 @@ void Print(std::FILE *stream, const QString &text)
 
 int Export(const Arguments &a, std::FILE *out, std::FILE *err)
 {
-    if (a.positional.isEmpty() || a.positional.size() > 2)
-        throw EKwirdelError(QStringLiteral("--export takes a table and at most one output file."));
     const QString output = a.positional.size() == 2 ? a.positional[1] : QStringLiteral("-");
+    if (output != QLatin1String("-") && IsTableFile(ResolveTable(a.positional[0]), output))
+        throw EKwirdelError(
+            QStringLiteral("%1 is the table or one of its files; the export must go elsewhere.").arg(output));
     ProgressBar bar(QStringLiteral("Writing"), !a.quiet && IsTerminal(err), err);
     auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     qint64 written = 0;
@@ -120,12 +121,15 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err)
 int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel,
            const std::function<void(bool)> &committing)
 {
-    if (a.positional.size() < 2)
-        throw EKwirdelError(QStringLiteral("Give the table and at least one input."));
     const QString tablePath = a.positional[0];
     // Refused before the inputs are read, which may take a while.
-    if (a.createOnly && QFileInfo::exists(tablePath))
-        throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(tablePath));
+    CheckImportTarget(tablePath, a.createOnly);
+    const TableFiles tableFiles = ResolveTable(tablePath);
+    for (qsizetype i = 1; i < a.positional.size(); ++i) {
+        if (IsTableFile(tableFiles, a.positional[i]))
+            throw EKwirdelError(
+                QStringLiteral("%1 is the table or one of its files, not a word list.").arg(a.positional[i]));
+    }
     std::vector<WordEntry> records;
     ImportTally tally;
     const bool showBar = !a.quiet && IsTerminal(err);
@@ -191,6 +195,16 @@ int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *er
         std::fputs(kUsage, out);
         return kExitOk;
     }
+    const QString wrongCount =
+        a.exportMode ? (a.positional.isEmpty() || a.positional.size() > 2
+                            ? QStringLiteral("--export takes a table and at most one output file.")
+                            : QString())
+                     : (a.positional.size() < 2 ? QStringLiteral("Give the table and at least one input.")
+                                                : QString());
+    if (!wrongCount.isEmpty()) {
+        Print(err, QStringLiteral("kwirdel-import: %1 Try --help.").arg(wrongCount));
+        return kExitUsage;
+    }
     try {
         return a.exportMode ? Export(a, out, err) : Import(a, out, err, cancel, committing);
     } catch (const EAbort &) {
@@ -198,7 +212,7 @@ int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *er
         return kExitCancelled;
     } catch (const EKwirdelError &e) {
         Print(err, QStringLiteral("kwirdel-import: %1").arg(e.message()));
-        return a.positional.size() < 2 && !a.exportMode ? kExitUsage : kExitFailed;
+        return kExitFailed;
     } catch (const std::exception &e) {
         Print(err, QStringLiteral("kwirdel-import: %1").arg(QString::fromLocal8Bit(e.what())));
         return kExitFailed;
