@@ -1,6 +1,7 @@
 #include "store/TTableDBF.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -8,6 +9,11 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,22 +75,32 @@ TEST_F(ImportCommand, HelpDescribesTheUsage)
     EXPECT_FALSE(QFileInfo::exists(table()));
 }
 
-TEST_F(ImportCommand, ImportsReportsBadLinesAndSumsUp)
+TEST_F(ImportCommand, BadLinesFailTheRunUnlessTheyAreToBeSkipped)
 {
     const QString list =
         Write(QStringLiteral("list.txt"), "oak;A tree\n;no word\n" + QByteArray(45, 'w') + ";long\n");
-    const Outcome r = Exec({table(), list});
-    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    const Outcome failed = Exec({table(), list});
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(list + QStringLiteral(":2: "))) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(QLatin1String("nothing was added"))) << failed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(table()));
+    ASSERT_EQ(Exec({table(), Write(QStringLiteral("one.txt"), "ash\tfirst\n")}).exitCode, 0);
+    EXPECT_EQ(Exec({table(), list}).exitCode, 1);
+    EXPECT_EQ(Count(table()), 1) << "a failed append adds nothing";
+
+    const Outcome r = Exec({QStringLiteral("--skip-bad"), table(), list});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(list + QStringLiteral(":2: "))) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("with 2 records."))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("line skipped"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Added 2 records"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad lines")));
     EXPECT_TRUE(r.out.contains(QLatin1String("Cut 1 words to 40")));
-    EXPECT_EQ(Count(table()), 2);
+    EXPECT_EQ(Count(table()), 3);
 
-    const Outcome again = Exec({QStringLiteral("--skip-bad"), table(), list});
-    EXPECT_EQ(again.exitCode, 0);
-    EXPECT_TRUE(again.out.contains(QLatin1String("Added 2 records")));
-    EXPECT_EQ(Count(table()), 4);
+    const Outcome help = Exec({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(
+        QLatin1String("without it, a bad\n                         line fails the run and nothing is added")))
+        << help.out.toStdString();
 }
 
 TEST_F(ImportCommand, FailuresChangeNothing)
@@ -99,11 +115,18 @@ TEST_F(ImportCommand, FailuresChangeNothing)
         {"no input", {table()}, 64},
         {"unknown option", {QStringLiteral("--frobnicate"), table(), list}, 64},
         {"bad separator", {QStringLiteral("--separator"), QStringLiteral("pipe"), table(), list}, 64},
+        {"export without a table", {QStringLiteral("--export")}, 64},
+        {"export with two outputs", {QStringLiteral("--export"), table(), list, list}, 64},
+        {"folder as the table", {dir.path(), list}, 1},
+        {"folder as the table, export", {QStringLiteral("--export"), dir.path()}, 1},
     };
     for (const auto &c : cases) {
         const Outcome r = Exec(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
         EXPECT_TRUE(r.err.startsWith(QLatin1String("kwirdel-import: "))) << c.name;
+        if (QByteArray(c.name).startsWith("folder")) {
+            EXPECT_TRUE(r.err.contains(QLatin1String("is a folder"))) << r.err.toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(table())) << c.name;
     }
     ASSERT_EQ(Exec({table(), list}).exitCode, 0);
@@ -286,4 +309,157 @@ TEST_F(ImportCommand, AWorkingFolderLeftByAKilledRunGoesWithTheNextRun)
     EXPECT_EQ(Count(table()), 1);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden),
               QStringList());
+}
+
+namespace {
+
+// Reads the table's commits as any other reader of the file would. One connection for all reads:
+// opening one every few milliseconds beside a long commit is not what readers do.
+class CommitWatch {
+public:
+    explicit CommitWatch(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~CommitWatch() { sqlite3_close(db_); }
+    CommitWatch(const CommitWatch &) = delete;
+    CommitWatch &operator=(const CommitWatch &) = delete;
+
+    // The highest record number committed.
+    qint64 top() const
+    {
+        sqlite3_stmt *q = nullptr;
+        qint64 top = -1;
+        if (sqlite3_prepare_v2(db_, "SELECT max(rowid) FROM records", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            top = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return top;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ImportCommand, OnceTheRecordsAreInAnInterruptLetsTheRunFinish)
+{
+    const QString small = Write(QStringLiteral("small.txt"), "oak\tA tree\nelm\tAnother\n");
+    ASSERT_EQ(Exec({table(), small}).exitCode, 0);
+    const QString list = LongList(100000);
+    int expected = 2;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+        ASSERT_TRUE(p.waitForStarted());
+        // The engine still sorts and stores its orders after the commit.
+        const CommitWatch watch(table());
+        bool committed = false;
+        for (int i = 0; i < 30000 && !committed && p.state() == QProcess::Running; ++i) {
+            committed = watch.top() > expected;
+            if (!committed)
+                p.waitForFinished(5);
+        }
+        ASSERT_TRUE(committed && p.state() == QProcess::Running)
+            << "the import ended before it could be stopped";
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        expected += 100000;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(p.exitCode(), 0) << signal << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(
+            QString::fromUtf8(p.readAllStandardOutput()).contains(QLatin1String("Added 100000 records")));
+        EXPECT_EQ(Count(table()), expected) << signal;
+    }
+}
+
+TEST_F(ImportCommand, AnInterruptWhileReadingEndsTheRunAtOnce)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray big;
+    const QByteArray line = "anticipation\tthe act of looking forward to something to come\n";
+    while (big.size() < 40 * 1024 * 1024)
+        big += line;
+    const QString large = Write(QStringLiteral("large.txt"), big);
+    big.clear();
+    struct Case {
+        QString input;
+        int signal;
+    } cases[] = {{fifo, SIGINT}, {fifo, SIGTERM}, {large, SIGINT}, {large, SIGHUP}};
+    for (const auto &c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), c.input});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(150);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the reading ended before it could be stopped";
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_LT(timer.elapsed(), 1000) << c.signal;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 130);
+        EXPECT_TRUE(p.readAllStandardError().contains("interrupted; nothing was added"));
+        EXPECT_FALSE(QFileInfo::exists(table()));
+    }
+}
+
+TEST_F(ImportCommand, AnInterruptWhileANewTableIsBuiltLeavesNothing)
+{
+    const QString list = LongList(50000);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+        ASSERT_TRUE(p.waitForStarted());
+        bool building = false;
+        for (int i = 0; i < 3000 && !building && p.state() == QProcess::Running; ++i) {
+            building = !QDir(dir.path())
+                            .entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden)
+                            .isEmpty();
+            if (!building)
+                QThread::msleep(10);
+        }
+        ASSERT_TRUE(building) << "the import ended before it could be stopped";
+        QThread::msleep(100);
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_EQ(p.exitCode(), 130) << signal;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("long.txt")})
+            << signal;
+    }
+}
+
+TEST_F(ImportCommand, ExportingFromAReadOnlyFolderSaysSo)
+{
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString ro = folder + QStringLiteral("/t.db");
+    ASSERT_EQ(Exec({ro, Write(QStringLiteral("one.txt"), "oak\tA tree\n")}).exitCode, 0);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    // The owner of every file may write anywhere: the export runs as someone else then.
+    QString program = QStringLiteral(KWIRDEL_IMPORT_EXE);
+    QStringList args{QStringLiteral("--export"), ro};
+    if (::geteuid() == 0) {
+        args.prepend(program);
+        args = QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + args;
+        program = QStringLiteral("runuser");
+    }
+    QProcess p;
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("cannot be written"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("Not a word table"))) << err.toStdString();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

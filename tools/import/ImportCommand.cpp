@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "tools/import/ProgressBar.h"
+#include "tools/import/StopRequests.h"
 #include "tools/import/WordImport.h"
 #include "tools/import/WordNetReader.h"
 
@@ -23,21 +24,24 @@ const char *const kUsage =
     "or a WordNet database folder (one record per word sense). Text files are read as UTF-8;\n"
     "bytes that are not UTF-8 are read as Latin-1. Words longer than 40 and clues longer than\n"
     "80 characters are cut. The records of one run go in together: a run that is interrupted\n"
-    "(Ctrl-C) or fails adds none of them, and a new table appears only once it is complete.\n"
+    "(Ctrl-C) before they are in, or fails, adds none of them, and a new table appears only\n"
+    "once it is complete. A bad line fails the run unless --skip-bad is given. Once the records\n"
+    "are in, an interrupt lets the run finish.\n"
     "\n"
     "With --export, the table's records are written as tab-separated text in the order they\n"
     "were added, to <output> or to the standard output; the import reads that text back.\n"
     "\n"
     "Options:\n"
     "  -s, --separator <sep>  tab, semicolon, comma or auto (the default: detected per file)\n"
-    "      --skip-bad         skip bad lines without failing the run\n"
+    "      --skip-bad         add the good lines and skip the bad ones (without it, a bad\n"
+    "                         line fails the run and nothing is added)\n"
     "      --create           only make a new table; never touch an existing one\n"
     "      --export           write the table's records as text\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             show this text\n"
     "\n"
-    "Exit status: 0 done; 1 failed, nothing changed; 2 records added but bad lines skipped;\n"
-    "64 wrong usage; 130 interrupted, nothing added.\n";
+    "Exit status: 0 done; 1 failed (bad lines included), nothing changed; 64 wrong usage;\n"
+    "130 interrupted, nothing changed.\n";
 
 struct Arguments {
     bool help = false;
@@ -88,7 +92,7 @@ void Print(std::FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
-int Export(const Arguments &a, std::FILE *out, std::FILE *err)
+int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
 {
     const QString output = a.positional.size() == 2 ? a.positional[1] : QStringLiteral("-");
     if (output != QLatin1String("-") && IsTableFile(ResolveTable(a.positional[0]), output))
@@ -96,19 +100,25 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err)
             QStringLiteral("%1 is the table or one of its files; the export must go elsewhere.").arg(output));
     ProgressBar bar(QStringLiteral("Writing"), !a.quiet && IsTerminal(err), err);
     auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
+    // While the table loads nothing is written: a stop request ends the run at once. Once the
+    // output is open, the writing stops itself so that no partial output is left.
+    StopRequests::QuitAtOnce();
     qint64 written = 0;
     if (output == QLatin1String("-")) {
         std::fflush(out);
         QFile file;
         if (!file.open(out, QIODevice::WriteOnly))
             throw EKwirdelError(QStringLiteral("Cannot write to the standard output."));
-        written = ExportTable(a.positional[0], file, progress);
+        written = ExportTable(a.positional[0], file, progress, cancel);
     } else {
         // The output appears complete or not at all.
         QSaveFile file(output);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
-        written = ExportTable(a.positional[0], file, progress);
+        auto open = [&] {
+            if (!file.open(QIODevice::WriteOnly))
+                throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+            StopRequests::Cooperate();
+        };
+        written = ExportTable(a.positional[0], file, progress, cancel, open);
         if (!file.commit())
             throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
     }
@@ -118,9 +128,21 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err)
     return kExitOk;
 }
 
-int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel,
-           const std::function<void(bool)> &committing)
+void ShowBadLines(const std::vector<BadLine> &bad, std::FILE *err, bool skipped)
 {
+    for (size_t k = 0; k < bad.size() && k < size_t(kBadLinesShown); ++k)
+        Print(err, QStringLiteral("%1:%2: %3%4")
+                       .arg(bad[k].file)
+                       .arg(bad[k].line)
+                       .arg(bad[k].reason, skipped ? QStringLiteral("; line skipped") : QString()));
+    if (bad.size() > size_t(kBadLinesShown))
+        Print(err, QStringLiteral("... and %1 more bad lines").arg(bad.size() - kBadLinesShown));
+}
+
+int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
+{
+    // Until the records go in nothing lasting is written: a stop request ends the run at once.
+    StopRequests::QuitAtOnce();
     const QString tablePath = a.positional[0];
     // Refused before the inputs are read, which may take a while.
     CheckImportTarget(tablePath, a.createOnly);
@@ -147,18 +169,35 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     }
 
     const auto &bad = tally.badLines;
-    for (size_t k = 0; k < bad.size() && k < size_t(kBadLinesShown); ++k)
-        Print(err,
-              QStringLiteral("%1:%2: %3; line skipped").arg(bad[k].file).arg(bad[k].line).arg(bad[k].reason));
-    if (bad.size() > size_t(kBadLinesShown))
-        Print(err, QStringLiteral("... and %1 more bad lines").arg(bad.size() - kBadLinesShown));
+    if (!bad.empty() && !a.skipBad) {
+        // A failed run adds nothing, so that running it again once the lines are mended adds
+        // every record once.
+        ShowBadLines(bad, err, false);
+        throw EKwirdelError(QStringLiteral("%1 bad lines; nothing was added. Mend them, or give --skip-bad "
+                                           "to add the other records.")
+                                .arg(bad.size()));
+    }
+    ShowBadLines(bad, err, true);
 
     ProgressBar bar(QStringLiteral("Writing"), showBar, err);
     ImportOptions options;
     options.createOnly = a.createOnly;
     options.cancel = cancel;
-    options.committing = committing;
     options.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
+    options.stage = [](ImportStage stage, const QStringList &files) {
+        switch (stage) {
+        case ImportStage::Building:
+            StopRequests::QuitAtOnce(files);
+            break;
+        case ImportStage::Committing:
+            StopRequests::CommitStarts(files.value(0));
+            break;
+        case ImportStage::Moving:
+        case ImportStage::Committed:
+            StopRequests::Finish();
+            break;
+        }
+    };
     const ImportResult result = ImportRecords(tablePath, records, options);
     bar.finish();
 
@@ -176,13 +215,13 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
                            .arg(tally.cluesCut)
                            .arg(kClueSize));
     }
-    return bad.empty() || a.skipBad ? kExitOk : kExitLinesSkipped;
+    return kExitOk;
 }
 
 } // namespace
 
 int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
-                     const std::atomic<bool> *cancel, const std::function<void(bool)> &committing)
+                     const std::atomic<bool> *cancel)
 {
     Arguments a;
     try {
@@ -206,9 +245,10 @@ int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *er
         return kExitUsage;
     }
     try {
-        return a.exportMode ? Export(a, out, err) : Import(a, out, err, cancel, committing);
+        return a.exportMode ? Export(a, out, err, cancel) : Import(a, out, err, cancel);
     } catch (const EAbort &) {
-        Print(err, QStringLiteral("kwirdel-import: interrupted; nothing was added."));
+        Print(err, a.exportMode ? QStringLiteral("kwirdel-import: interrupted; nothing was written.")
+                                : QStringLiteral("kwirdel-import: interrupted; nothing was added."));
         return kExitCancelled;
     } catch (const EKwirdelError &e) {
         Print(err, QStringLiteral("kwirdel-import: %1").arg(e.message()));

@@ -27,7 +27,7 @@ bool Cancelled(const ImportOptions &options)
 // inside it is rolled back by the engine. The rows are made first, which is where a stop request
 // is honoured; the commit itself cannot be stopped part way.
 qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const ImportOptions &options,
-                 const QString &sharedMemoryFile = {})
+                 const QString &databaseFile = {})
 {
     const qint64 total = static_cast<qint64>(records.size());
     QList<QVariantList> rows;
@@ -46,7 +46,7 @@ qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const 
     if (options.committing)
         options.committing(true);
     if (options.stage)
-        options.stage(ImportStage::Committing, {sharedMemoryFile});
+        options.stage(ImportStage::Committing, {databaseFile});
     // Asked again once the caller knows the commit is under way, so that no request is lost.
     if (Cancelled(options)) {
         if (options.committing)
@@ -89,6 +89,12 @@ void OpenWordTable(TTableDBF &table, const QString &path)
     try {
         table.open();
     } catch (const EKwirdelError &e) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo(folder).isWritable())
+            throw EKwirdelError(
+                QStringLiteral("Cannot use the word table %1: its folder %2 cannot be written, "
+                               "and the table needs its lock and log files beside it (%3).")
+                    .arg(path, folder, e.message()));
         throw EKwirdelError(CannotUse(path, e));
     }
     if (!IsWordTable(table))
@@ -238,6 +244,15 @@ TableFiles ResolveTable(const QString &name)
     return files;
 }
 
+void RefuseFolder(const QString &tableName, const TableFiles &files)
+{
+    for (const QString &path : {tableName, files.db}) {
+        if (QFileInfo(path).isDir())
+            throw EKwirdelError(QStringLiteral("%1 is a folder; name the table file in it, such as %2.")
+                                    .arg(path, QDir(path).filePath(WordTable::FileName)));
+    }
+}
+
 bool IsTableFile(const TableFiles &table, const QString &path)
 {
     const QString candidate = Canonical(path);
@@ -251,12 +266,7 @@ bool IsTableFile(const TableFiles &table, const QString &path)
 void CheckImportTarget(const QString &tableName, bool createOnly)
 {
     const TableFiles files = ResolveTable(tableName);
-    if (QFileInfo(tableName).isDir() || QFileInfo(files.db).isDir())
-        throw EKwirdelError(
-            QStringLiteral("%1 is a folder; name the table file in it, such as %2.")
-                .arg(
-                    QFileInfo(tableName).isDir() ? tableName : files.db,
-                    QDir(QFileInfo(tableName).isDir() ? tableName : files.db).filePath(WordTable::FileName)));
+    RefuseFolder(tableName, files);
     if (QFileInfo::exists(files.db)) {
         if (createOnly)
             throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(files.db));
@@ -306,7 +316,7 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
     TTableDBF table;
     OpenWordTable(table, files.db);
     ImportResult result;
-    result.added = AppendAll(table, records, options, files.base + QStringLiteral(".db-shm"));
+    result.added = AppendAll(table, records, options, files.db);
     table.flushBuffers();
     return result;
 }
@@ -326,11 +336,12 @@ QByteArray ExportLine(const QString &word, const QString &clue)
     return field(word) + '\t' + field(clue);
 }
 
-qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress)
+qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress,
+                   const std::atomic<bool> *cancel, const std::function<void()> &opened)
 {
-    const QString path = ResolveTable(tablePath).db;
-    if (QFileInfo(path).isDir())
-        throw EKwirdelError(QStringLiteral("%1 is a folder, not a word table.").arg(path));
+    const TableFiles files = ResolveTable(tablePath);
+    RefuseFolder(tablePath, files);
+    const QString path = files.db;
     if (!QFileInfo::exists(path))
         throw EKwirdelError(QStringLiteral("There is no word table %1.").arg(path));
     TTableDBF table;
@@ -340,11 +351,15 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
     const int word = table.fieldIndex(WordField);
     const int clue = table.fieldIndex(DescriptionField);
     const int rows = table.recordCount();
+    if (opened)
+        opened();
     QByteArray chunk;
     for (int row = 0; row < rows; ++row) {
         chunk += ExportLine(table.rowFieldText(row, word), table.rowFieldText(row, clue));
         chunk += '\n';
         if (chunk.size() >= (1 << 16) || row + 1 == rows) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                throw EAbort(QStringLiteral("Export cancelled"));
             if (out.write(chunk) != chunk.size())
                 throw EKwirdelError(QStringLiteral("Cannot write the export: %1").arg(out.errorString()));
             chunk.clear();

@@ -18,7 +18,7 @@ class TTableDBF;
 enum class ImportStage {
     Building,   // a new table fills aside; files: every file it may leave, the folder last
     Moving,     // the finished new table moves into place; no files
-    Committing, // an append's one commit starts; files: the table's SQLite shared-memory file
+    Committing, // an append's one commit starts; files: the table's data file
     Committed,  // the records are in the table; no files
 };
 
@@ -49,6 +49,9 @@ struct TableFiles {
 };
 TableFiles ResolveTable(const QString &name);
 
+// Throws EKwirdelError when the name, or the data file it stands for, is a folder.
+void RefuseFolder(const QString &tableName, const TableFiles &files);
+
 // True when path names one of the table's files (the same file, or the same name in any case).
 bool IsTableFile(const TableFiles &table, const QString &path);
 
@@ -71,7 +74,10 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
 
 // Writes every record of the word table at path, in the order of appending, one per line as
 // "word<TAB>clue" (the form the reader takes back). Returns the number of records written.
-qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress = {});
+// opened, when given, is called once the table is open and before the first write; cancel is
+// asked between chunks and throws EAbort.
+qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress = {},
+                   const std::atomic<bool> *cancel = nullptr, const std::function<void()> &opened = {});
 
 // One exported line, without its line end. A text holding a tab or starting with a quote is
 // quoted; a line break inside a text becomes a blank.
