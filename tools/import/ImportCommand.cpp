@@ -18,15 +18,25 @@ const char *const kUsage =
     "Usage: kwirdel-import [options] <table.db> <input>...\n"
     "       kwirdel-import --export <table.db> [<output>]\n"
     "\n"
-    "Makes the word table <table.db> from the inputs, or appends to it when it exists.\n"
-    "An input is a text file with one record per line (the word, then the clue after a tab,\n"
-    "\";\" or \",\"; quotes as spreadsheet programs write them; a word alone gets an empty clue)\n"
-    "or a WordNet database folder (one record per word sense). Text files are read as UTF-8;\n"
-    "bytes that are not UTF-8 are read as Latin-1. Words longer than 40 and clues longer than\n"
-    "80 characters are cut. The records of one run go in together: a run that is interrupted\n"
-    "(Ctrl-C) before they are in, or fails, adds none of them, and a new table appears only\n"
-    "once it is complete. A bad line fails the run unless --skip-bad is given. Once the records\n"
-    "are in, an interrupt lets the run finish.\n"
+    "Makes the word table <table.db> from the inputs, or appends to it when it exists. The\n"
+    "table's files are <base>.db, .px and .xg0 whatever case the name's extension has; no\n"
+    "other file is ever replaced.\n"
+    "\n"
+    "An input is a text file with one record per line: the word, then the clue after a tab,\n"
+    "\";\" or \",\" (quotes as spreadsheet programs write them, a quoted text may run over\n"
+    "lines; a word alone gets an empty clue; a first line such as \"word,clue\" names the\n"
+    "columns and is skipped). A scored list, \"word;score\" or \"word;score;clue\" a line, is\n"
+    "recognised by a whole number as the second field of almost every line. An input may also\n"
+    "be a WordNet database folder (one record per word sense). Text files are read as UTF-8,\n"
+    "bytes that are not UTF-8 as Latin-1, or as UTF-16 with its byte-order mark; a binary file\n"
+    "or UTF-16 without its mark is refused. A line holding a control character other than a\n"
+    "tab, or only separators, or longer than 65536 characters is a bad line.\n"
+    "\n"
+    "Words longer than 40 characters are cut; clues longer than 80 are cut, or shortened where\n"
+    "they read well (WordNet's are, by default). The records of one run go in together: a run\n"
+    "that fails, or is interrupted (Ctrl-C) before they are in, adds none of them, and a new\n"
+    "table appears only once it is complete. Once the records are in, an interrupt lets the\n"
+    "run finish. A bad line fails the run unless --skip-bad is given.\n"
     "\n"
     "With --export, the table's records are written as tab-separated text in the order they\n"
     "were added, to <output> or to the standard output; the import reads that text back.\n"
@@ -35,6 +45,13 @@ const char *const kUsage =
     "  -s, --separator <sep>  tab, semicolon, comma or auto (the default: detected per file)\n"
     "      --skip-bad         add the good lines and skip the bad ones (without it, a bad\n"
     "                         line fails the run and nothing is added)\n"
+    "      --scored           read the text files as scored lists\n"
+    "      --min-score <n>    keep only the words of scored lists scored at least <n>\n"
+    "      --upper            upper-case the words\n"
+    "      --shorten-clues    shorten long clues where they read well, ending them with \"...\"\n"
+    "                         (the Unicode ellipsis): a parenthetical aside or trailing\n"
+    "                         clauses go first, else words from the end\n"
+    "      --cut-clues        cut long clues at 80 characters, WordNet's too\n"
     "      --create           only make a new table; never touch an existing one\n"
     "      --export           write the table's records as text\n"
     "  -q, --quiet            no progress bar and no summary\n"
@@ -49,9 +66,18 @@ struct Arguments {
     bool createOnly = false;
     bool exportMode = false;
     bool quiet = false;
-    Separator separator = Separator::Auto;
+    ReadOptions read;
     QStringList positional;
 };
+
+qint64 ScoreFrom(const QString &option, const QString &value)
+{
+    bool ok = false;
+    const qint64 n = value.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EKwirdelError(QStringLiteral("%1 needs a whole number, not \"%2\".").arg(option, value));
+    return n;
+}
 
 Arguments Parse(const QStringList &args)
 {
@@ -73,12 +99,27 @@ Arguments Parse(const QStringList &args)
             a.exportMode = true;
         } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
             a.quiet = true;
-        } else if (arg == QLatin1String("-s") || arg == QLatin1String("--separator")) {
+        } else if (arg == QLatin1String("--scored")) {
+            a.read.scored = Scored::Yes;
+        } else if (arg == QLatin1String("--upper")) {
+            a.read.upper = true;
+        } else if (arg == QLatin1String("--shorten-clues")) {
+            a.read.clueFit = ClueFit::Shorten;
+        } else if (arg == QLatin1String("--cut-clues")) {
+            a.read.clueFit = ClueFit::Cut;
+        } else if (arg == QLatin1String("-s") || arg == QLatin1String("--separator") ||
+                   arg == QLatin1String("--min-score")) {
             if (i + 1 >= args.size())
                 throw EKwirdelError(QStringLiteral("%1 needs a value.").arg(arg));
-            a.separator = SeparatorFromName(args[++i]);
+            const QString &value = args[++i];
+            if (arg == QLatin1String("--min-score"))
+                a.read.minScore = ScoreFrom(arg, value);
+            else
+                a.read.separator = SeparatorFromName(value);
         } else if (arg.startsWith(QLatin1String("--separator="))) {
-            a.separator = SeparatorFromName(arg.mid(12));
+            a.read.separator = SeparatorFromName(arg.mid(12));
+        } else if (arg.startsWith(QLatin1String("--min-score="))) {
+            a.read.minScore = ScoreFrom(QStringLiteral("--min-score"), arg.mid(12));
         } else {
             throw EKwirdelError(QStringLiteral("Unknown option %1.").arg(arg));
         }
@@ -163,9 +204,9 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
         if (!info.exists())
             throw EKwirdelError(QStringLiteral("There is no input %1.").arg(input));
         if (info.isDir())
-            ReadWordNet(input, records, tally, progress);
+            ReadWordNet(input, records, tally, progress, a.read);
         else
-            ReadWordListFile(input, a.separator, records, tally, progress);
+            ReadWordListFile(input, a.read, records, tally, progress);
     }
 
     const auto &bad = tally.badLines;
@@ -208,6 +249,14 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
                   : QStringLiteral("Added %1 records to %2.").arg(result.added).arg(tablePath));
         if (!bad.empty())
             Print(out, QStringLiteral("Skipped %1 bad lines.").arg(bad.size()));
+        if (a.read.minScore)
+            Print(out, QStringLiteral("Left out %1 words scored below %2.")
+                           .arg(tally.scoredBelow)
+                           .arg(*a.read.minScore));
+        if (tally.cluesShortened)
+            Print(out, QStringLiteral("Shortened %1 clues to at most %2 characters where they read well.")
+                           .arg(tally.cluesShortened)
+                           .arg(kClueSize));
         if (tally.wordsCut || tally.cluesCut)
             Print(out, QStringLiteral("Cut %1 words to %2 characters and %3 clues to %4 characters.")
                            .arg(tally.wordsCut)
