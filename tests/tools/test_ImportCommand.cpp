@@ -463,3 +463,106 @@ TEST_F(ImportCommand, ExportingFromAReadOnlyFolderSaysSo)
     EXPECT_FALSE(err.contains(QLatin1String("Not a word table"))) << err.toStdString();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+namespace {
+
+QStringList Records(const QString &path)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.open();
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
+                   t.fieldAsString(QStringLiteral("Description"));
+    return out;
+}
+
+} // namespace
+
+TEST_F(ImportCommand, RefusesInputsThatAreNoText)
+{
+    QByteArray binary;
+    for (int i = 0; i < 100 * 1024; ++i)
+        binary += char((i * 131 + i / 3) & 0xFF);
+    QByteArray utf16;
+    for (const char c : QByteArray("oak\tA tree\r\nelm\tAnother tree\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char *file;
+        QByteArray bytes;
+        const char *says;
+    } cases[] = {{"piece.bin", binary, "binary"}, {"list16.txt", utf16, "UTF-16"}};
+    for (const auto &c : cases) {
+        const QString input = Write(QLatin1String(c.file), c.bytes);
+        for (const QStringList &options : {QStringList(), QStringList{QStringLiteral("--skip-bad")}}) {
+            const Outcome r = Exec(options + QStringList{table(), input});
+            EXPECT_EQ(r.exitCode, 1) << c.file;
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(table())) << c.file;
+        }
+    }
+}
+
+TEST_F(ImportCommand, ScoredListsKeepTheirWordsAndLeaveOutLowScores)
+{
+    const QString list =
+        Write(QStringLiteral("scored.txt"), "AARDVARK;50\nABACUS;30\nABBEY;70;a monastery\n");
+    const Outcome r = Exec({QStringLiteral("--min-score"), QStringLiteral("50"), table(), list});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 words scored below 50."))) << r.out.toStdString();
+    EXPECT_EQ(Records(table()),
+              (QStringList{QStringLiteral("AARDVARK|"), QStringLiteral("ABBEY|a monastery")}));
+
+    const Outcome all = Exec({table(), list});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(Records(table()).size(), 5);
+    EXPECT_FALSE(Records(table()).contains(QStringLiteral("AARDVARK|50")));
+
+    const Outcome notScored = Exec({QStringLiteral("--min-score=10"), table(),
+                                    Write(QStringLiteral("pairs.txt"), "oak;A tree\nelm;Another\n")});
+    EXPECT_EQ(notScored.exitCode, 1);
+    EXPECT_TRUE(notScored.err.contains(QLatin1String("not a scored list"))) << notScored.err.toStdString();
+    EXPECT_EQ(Exec({QStringLiteral("--min-score"), QStringLiteral("high"), table(), list}).exitCode, 64);
+    EXPECT_EQ(Records(table()).size(), 5);
+}
+
+TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
+{
+    const QString wordnet = dir.filePath(QStringLiteral("wordnet"));
+    ASSERT_TRUE(QDir().mkpath(wordnet));
+    QFile noun(wordnet + QStringLiteral("/data.noun"));
+    ASSERT_TRUE(noun.open(QIODevice::WriteOnly));
+    noun.write(
+        "  1 licence text\n"
+        "00001740 03 n 01 self-direction 0 000 | the ability to act or function independently of the "
+        "rules of others and without their help; \"an example\"\n"
+        "00001741 03 n 02 caf\xC3\xA9 0 coffee_house 0 000 | a small restaurant (often with a terrace) "
+        "where drinks and snacks are sold to the passing public\n");
+    noun.close();
+    // As scripts/run makes the sample.
+    const Outcome r = Exec({QStringLiteral("--create"), QStringLiteral("--skip-bad"),
+                            QStringLiteral("--upper"), QStringLiteral("--shorten-clues"), table(), wordnet});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Shortened 3 clues"))) << r.out.toStdString();
+    const QString cafe =
+        QStringLiteral("a small restaurant where drinks and snacks are sold to the passing public\u2026");
+    EXPECT_EQ(Records(table()),
+              (QStringList{
+                  QStringLiteral("SELF-DIRECTION|the ability to act or function independently of the rules "
+                                 "of others\u2026"),
+                  QStringLiteral("CAF\u00C9|") + cafe, QStringLiteral("COFFEE HOUSE|") + cafe}));
+    // WordNet's clues are shortened by default, and cut only when asked.
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    ASSERT_EQ(Exec({other, wordnet}).exitCode, 0);
+    EXPECT_TRUE(Records(other).first().endsWith(QStringLiteral("of others\u2026")));
+    const QString cut = dir.filePath(QStringLiteral("cut.db"));
+    ASSERT_EQ(Exec({QStringLiteral("--cut-clues"), cut, wordnet}).exitCode, 0);
+    EXPECT_EQ(Records(cut).first(),
+              QStringLiteral("self-direction|") +
+                  QStringLiteral("the ability to act or function independently of the rules "
+                                 "of others and without their help")
+                      .left(80));
+}

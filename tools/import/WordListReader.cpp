@@ -499,10 +499,19 @@ QString ShortenClue(const QString &clue, int max)
                 return finish(kept);
         }
     }
-    // Then words from the end.
+    // Then words from the end; a clue does not end on a little word that leads to the next.
+    static const QStringList little{"a",     "an",   "the",  "of",      "or",  "and",   "to",   "in",
+                                    "for",   "with", "by",   "as",      "at",  "on",    "from", "that",
+                                    "which", "into", "than", "without", "its", "their", "is",   "are"};
     for (qsizetype i = std::min(room, text.size() - 1); i > 0; --i) {
         if (text[i] == u' ') {
-            const QString kept = text.left(i);
+            QString kept = text.left(i).trimmed();
+            for (;;) {
+                const qsizetype blank = kept.lastIndexOf(u' ');
+                if (blank < 0 || !little.contains(kept.mid(blank + 1), Qt::CaseInsensitive))
+                    break;
+                kept.truncate(blank);
+            }
             if (HasText(kept))
                 return finish(kept);
         }
