@@ -131,7 +131,6 @@ ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &re
     const QDir dir = target.absoluteDir();
     if (!dir.exists())
         throw EKwirdelError(QStringLiteral("The folder %1 does not exist.").arg(dir.path()));
-    RemoveStaleWorkFolders(dir.path());
     // Built aside under the same file name, then moved in, so that no half-filled table can be
     // taken for a finished one.
     QTemporaryDir work(dir.filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
@@ -310,6 +309,8 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
 {
     CheckImportTarget(tablePath, options.createOnly);
     const TableFiles files = ResolveTable(tablePath);
+    if (QFileInfo(files.db).absoluteDir().exists())
+        RemoveStaleWorkFolders(QFileInfo(files.db).absolutePath());
     if (!QFileInfo::exists(files.db))
         return CreateNew(files, records, options);
 

@@ -500,9 +500,10 @@ QString ShortenClue(const QString &clue, int max)
         }
     }
     // Then words from the end; a clue does not end on a little word that leads to the next.
-    static const QStringList little{"a",     "an",   "the",  "of",      "or",  "and",   "to",   "in",
-                                    "for",   "with", "by",   "as",      "at",  "on",    "from", "that",
-                                    "which", "into", "than", "without", "its", "their", "is",   "are"};
+    static const QStringList little{"a",       "an",   "the",  "of",    "or",  "and",   "but",  "to",
+                                    "in",      "for",  "with", "by",    "as",  "at",    "on",   "from",
+                                    "into",    "than", "that", "which", "who", "whose", "when", "where",
+                                    "without", "its",  "it",   "their", "is",  "are",   "be"};
     for (qsizetype i = std::min(room, text.size() - 1); i > 0; --i) {
         if (text[i] == u' ') {
             QString kept = text.left(i).trimmed();
