@@ -236,11 +236,9 @@ TEST_F(ImportCommand, AnyNameOfTheTableAppendsAndNothingElseIsReplaced)
     struct Case {
         const char *typed;
         const char *file;
-    } cases[] = {{"notes", "notes.db"},
-                 {"notes.DB", "notes.db"},
-                 {"lone", "lone.px"},
-                 {"lone.db", "lone.xg0"},
-                 {"lone", "lone.db-wal"}};
+    } cases[] = {{"notes", "notes.db"},   {"notes.DB", "notes.db"}, {"lone", "lone.px"},
+                 {"lone.db", "lone.xg0"}, {"lone", "lone.db-wal"},  {"Memo.DB", "Memo.DB"},
+                 {"memo", "memo"}};
     for (const auto &c : cases) {
         const QString file = Write(QLatin1String(c.file), notes);
         const Outcome r = Exec({dir.filePath(QLatin1String(c.typed)), more});
@@ -252,7 +250,8 @@ TEST_F(ImportCommand, AnyNameOfTheTableAppendsAndNothingElseIsReplaced)
         f.close();
         const QStringList left =
             QDir(dir.path())
-                .entryList({QStringLiteral("notes*"), QStringLiteral("lone*")}, QDir::Files | QDir::Hidden);
+                .entryList({QStringLiteral("notes*"), QStringLiteral("lone*"), QStringLiteral("[Mm]emo*")},
+                           QDir::Files | QDir::Hidden);
         EXPECT_EQ(left, QStringList{QLatin1String(c.file)}) << c.typed;
         QFile::remove(file);
     }

@@ -266,6 +266,13 @@ void CheckImportTarget(const QString &tableName, bool createOnly)
 {
     const TableFiles files = ResolveTable(tableName);
     RefuseFolder(tableName, files);
+    // A file named as typed that the table layer would not use: making a new table beside it
+    // would leave the user thinking the records went into that file.
+    if (QFileInfo::exists(tableName) && Canonical(tableName) != Canonical(files.db))
+        throw EKwirdelError(
+            QStringLiteral("%1 is not a word table's data file: the table of that name is always "
+                           "%2. It was left as it is.")
+                .arg(tableName, files.db));
     if (QFileInfo::exists(files.db)) {
         if (createOnly)
             throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(files.db));
