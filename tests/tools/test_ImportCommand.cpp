@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -564,4 +565,32 @@ TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
                   QStringLiteral("the ability to act or function independently of the rules "
                                  "of others and without their help")
                       .left(80));
+}
+
+TEST_F(ImportCommand, EveryOptionTheHelpNamesIsTaken)
+{
+    const QString help = Exec({QStringLiteral("--help")}).out;
+    QStringList options;
+    const QRegularExpression named(QStringLiteral("^\\s+(?:-\\w, )?(--[a-z-]+)( <\\w+>)?"),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = named.globalMatch(help); it.hasNext();) {
+        const auto m = it.next();
+        options << m.captured(1) + (m.captured(2).isEmpty() ? QString() : QStringLiteral("="));
+    }
+    ASSERT_TRUE(options.contains(QStringLiteral("--min-score="))) << help.toStdString();
+    const QString list = Write(QStringLiteral("scored.txt"), "OAK;5\nELM;7\n");
+    int n = 0;
+    for (const QString &option : options) {
+        if (option == QLatin1String("--help") || option == QLatin1String("--export"))
+            continue;
+        QStringList args{option};
+        if (option.endsWith(u'='))
+            args = QStringList{option.chopped(1), option == QLatin1String("--min-score=")
+                                                      ? QStringLiteral("6")
+                                                      : QStringLiteral("auto")};
+        const QString target = dir.filePath(QStringLiteral("t%1.db").arg(++n));
+        const Outcome r = Exec(args + QStringList{target, list});
+        EXPECT_EQ(r.exitCode, 0) << option.toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(target)) << option.toStdString();
+    }
 }
