@@ -1,13 +1,20 @@
 #include "store/TTableDBF.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,22 +76,32 @@ TEST_F(ImportCommand, HelpDescribesTheUsage)
     EXPECT_FALSE(QFileInfo::exists(table()));
 }
 
-TEST_F(ImportCommand, ImportsReportsBadLinesAndSumsUp)
+TEST_F(ImportCommand, BadLinesFailTheRunUnlessTheyAreToBeSkipped)
 {
     const QString list =
         Write(QStringLiteral("list.txt"), "oak;A tree\n;no word\n" + QByteArray(45, 'w') + ";long\n");
-    const Outcome r = Exec({table(), list});
-    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    const Outcome failed = Exec({table(), list});
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(list + QStringLiteral(":2: "))) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(QLatin1String("nothing was added"))) << failed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(table()));
+    ASSERT_EQ(Exec({table(), Write(QStringLiteral("one.txt"), "ash\tfirst\n")}).exitCode, 0);
+    EXPECT_EQ(Exec({table(), list}).exitCode, 1);
+    EXPECT_EQ(Count(table()), 1) << "a failed append adds nothing";
+
+    const Outcome r = Exec({QStringLiteral("--skip-bad"), table(), list});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(list + QStringLiteral(":2: "))) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("with 2 records."))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("line skipped"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Added 2 records"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad lines")));
     EXPECT_TRUE(r.out.contains(QLatin1String("Cut 1 words to 40")));
-    EXPECT_EQ(Count(table()), 2);
+    EXPECT_EQ(Count(table()), 3);
 
-    const Outcome again = Exec({QStringLiteral("--skip-bad"), table(), list});
-    EXPECT_EQ(again.exitCode, 0);
-    EXPECT_TRUE(again.out.contains(QLatin1String("Added 2 records")));
-    EXPECT_EQ(Count(table()), 4);
+    const Outcome help = Exec({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(
+        QLatin1String("without it, a bad\n                         line fails the run and nothing is added")))
+        << help.out.toStdString();
 }
 
 TEST_F(ImportCommand, FailuresChangeNothing)
@@ -99,11 +116,18 @@ TEST_F(ImportCommand, FailuresChangeNothing)
         {"no input", {table()}, 64},
         {"unknown option", {QStringLiteral("--frobnicate"), table(), list}, 64},
         {"bad separator", {QStringLiteral("--separator"), QStringLiteral("pipe"), table(), list}, 64},
+        {"export without a table", {QStringLiteral("--export")}, 64},
+        {"export with two outputs", {QStringLiteral("--export"), table(), list, list}, 64},
+        {"folder as the table", {dir.path(), list}, 1},
+        {"folder as the table, export", {QStringLiteral("--export"), dir.path()}, 1},
     };
     for (const auto &c : cases) {
         const Outcome r = Exec(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
         EXPECT_TRUE(r.err.startsWith(QLatin1String("kwirdel-import: "))) << c.name;
+        if (QByteArray(c.name).startsWith("folder")) {
+            EXPECT_TRUE(r.err.contains(QLatin1String("is a folder"))) << r.err.toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(table())) << c.name;
     }
     ASSERT_EQ(Exec({table(), list}).exitCode, 0);
@@ -186,4 +210,387 @@ TEST_F(ImportCommand, AnAppendStoppedInsideItsCommitAddsNothing)
     // The table is fit for the next import.
     EXPECT_EQ(Exec({table(), small}).exitCode, 0);
     EXPECT_EQ(Count(table()), 4);
+}
+
+TEST_F(ImportCommand, AnyNameOfTheTableAppendsAndNothingElseIsReplaced)
+{
+    const QString words = dir.filePath(QStringLiteral("Words.db"));
+    const QString two = Write(QStringLiteral("two.txt"), "oak\tA tree\nelm\tAnother\n");
+    const QString more = Write(QStringLiteral("more.txt"), "ash\tA third\n");
+    ASSERT_EQ(Exec({words, two}).exitCode, 0);
+    // The table layer always uses "<base>.db": these all name the same table.
+    int expected = 2;
+    for (const QString &name :
+         {dir.filePath(QStringLiteral("Words.DB")), dir.filePath(QStringLiteral("Words")),
+          dir.filePath(QStringLiteral("Words.Db"))}) {
+        const Outcome r = Exec({name, more});
+        EXPECT_EQ(r.exitCode, 0) << name.toStdString() << r.err.toStdString();
+        EXPECT_EQ(Count(words), ++expected) << name.toStdString();
+        const Outcome create = Exec({QStringLiteral("--create"), name, more});
+        EXPECT_EQ(create.exitCode, 1) << name.toStdString();
+        EXPECT_TRUE(create.err.contains(QLatin1String("exists already"))) << create.err.toStdString();
+        EXPECT_EQ(Count(words), expected) << name.toStdString();
+    }
+
+    // Files of the table's name that are no table are never replaced by a new one.
+    const QByteArray notes = "my notes, not a table\n";
+    struct Case {
+        const char *typed;
+        const char *file;
+    } cases[] = {{"notes", "notes.db"},   {"notes.DB", "notes.db"}, {"lone", "lone.px"},
+                 {"lone.db", "lone.xg0"}, {"lone", "lone.db-wal"},  {"Memo.DB", "Memo.DB"},
+                 {"memo", "memo"}};
+    for (const auto &c : cases) {
+        const QString file = Write(QLatin1String(c.file), notes);
+        const Outcome r = Exec({dir.filePath(QLatin1String(c.typed)), more});
+        EXPECT_EQ(r.exitCode, 1) << c.typed << " " << c.file;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.file))) << r.err.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), notes) << c.file;
+        f.close();
+        const QStringList left =
+            QDir(dir.path())
+                .entryList({QStringLiteral("notes*"), QStringLiteral("lone*"), QStringLiteral("[Mm]emo*")},
+                           QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, QStringList{QLatin1String(c.file)}) << c.typed;
+        QFile::remove(file);
+    }
+}
+
+TEST_F(ImportCommand, TheTableIsNeitherItsOwnInputNorTheExportsOutput)
+{
+    const QString ex = dir.filePath(QStringLiteral("ex.db"));
+    ASSERT_EQ(Exec({ex, Write(QStringLiteral("three.txt"), "oak\ta\nelm\tb\nash\tc\n")}).exitCode, 0);
+    QFile f(ex);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (const char *name : {"ex.db", "ex.DB", "ex.px", "ex.xg0", "ex.db-wal", "./ex.db"}) {
+        const QString output = dir.path() + u'/' + QLatin1String(name);
+        const Outcome r = Exec({QStringLiteral("--export"), ex, output});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(r.err.contains(QLatin1String("the table or one of its files"))) << r.err.toStdString();
+        const Outcome in = Exec({ex, output});
+        EXPECT_EQ(in.exitCode, 1) << name;
+        EXPECT_TRUE(in.err.contains(QLatin1String("the table or one of its files"))) << in.err.toStdString();
+        EXPECT_EQ(Count(ex), 3) << name;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    // Through a link to the table too.
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(ex, link));
+    EXPECT_EQ(Exec({QStringLiteral("--export"), ex, link}).exitCode, 1);
+    EXPECT_EQ(Exec({ex, link}).exitCode, 1);
+    EXPECT_EQ(Count(ex), 3);
+}
+
+TEST_F(ImportCommand, AWorkingFolderLeftByAKilledRunGoesWithTheNextRun)
+{
+    const QString list = LongList(50000);
+    QProcess p;
+    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+    ASSERT_TRUE(p.waitForStarted());
+    QStringList work;
+    for (int i = 0; i < 3000 && work.isEmpty() && p.state() == QProcess::Running; ++i) {
+        work = QDir(dir.path()).entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden);
+        if (work.isEmpty())
+            QThread::msleep(10);
+    }
+    ASSERT_FALSE(work.isEmpty()) << "the import ended before it could be stopped";
+    QThread::msleep(200);
+    p.kill();
+    p.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(work.first()))) << "nothing was left to clear";
+
+    const Outcome r = Exec({table(), Write(QStringLiteral("one.txt"), "oak\tA tree\n")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Count(table()), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden),
+              QStringList());
+}
+
+namespace {
+
+// Reads the table's commits as any other reader of the file would. One connection for all reads:
+// opening one every few milliseconds beside a long commit is not what readers do.
+class CommitWatch {
+public:
+    explicit CommitWatch(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~CommitWatch() { sqlite3_close(db_); }
+    CommitWatch(const CommitWatch &) = delete;
+    CommitWatch &operator=(const CommitWatch &) = delete;
+
+    // The highest record number committed.
+    qint64 top() const
+    {
+        sqlite3_stmt *q = nullptr;
+        qint64 top = -1;
+        if (sqlite3_prepare_v2(db_, "SELECT max(rowid) FROM records", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            top = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return top;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ImportCommand, OnceTheRecordsAreInAnInterruptLetsTheRunFinish)
+{
+    const QString small = Write(QStringLiteral("small.txt"), "oak\tA tree\nelm\tAnother\n");
+    ASSERT_EQ(Exec({table(), small}).exitCode, 0);
+    const QString list = LongList(100000);
+    int expected = 2;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+        ASSERT_TRUE(p.waitForStarted());
+        // The engine still sorts and stores its orders after the commit.
+        const CommitWatch watch(table());
+        bool committed = false;
+        for (int i = 0; i < 30000 && !committed && p.state() == QProcess::Running; ++i) {
+            committed = watch.top() > expected;
+            if (!committed)
+                p.waitForFinished(5);
+        }
+        ASSERT_TRUE(committed && p.state() == QProcess::Running)
+            << "the import ended before it could be stopped";
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        expected += 100000;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(p.exitCode(), 0) << signal << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(
+            QString::fromUtf8(p.readAllStandardOutput()).contains(QLatin1String("Added 100000 records")));
+        EXPECT_EQ(Count(table()), expected) << signal;
+    }
+}
+
+TEST_F(ImportCommand, AnInterruptWhileReadingEndsTheRunAtOnce)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray big;
+    const QByteArray line = "anticipation\tthe act of looking forward to something to come\n";
+    while (big.size() < 40 * 1024 * 1024)
+        big += line;
+    const QString large = Write(QStringLiteral("large.txt"), big);
+    big.clear();
+    struct Case {
+        QString input;
+        int signal;
+    } cases[] = {{fifo, SIGINT}, {fifo, SIGTERM}, {large, SIGINT}, {large, SIGHUP}};
+    for (const auto &c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), c.input});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(150);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the reading ended before it could be stopped";
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_LT(timer.elapsed(), 1000) << c.signal;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 130);
+        EXPECT_TRUE(p.readAllStandardError().contains("interrupted; nothing was added"));
+        EXPECT_FALSE(QFileInfo::exists(table()));
+    }
+}
+
+TEST_F(ImportCommand, AnInterruptWhileANewTableIsBuiltLeavesNothing)
+{
+    const QString list = LongList(50000);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        QProcess p;
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+        ASSERT_TRUE(p.waitForStarted());
+        bool building = false;
+        for (int i = 0; i < 3000 && !building && p.state() == QProcess::Running; ++i) {
+            building = !QDir(dir.path())
+                            .entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden)
+                            .isEmpty();
+            if (!building)
+                QThread::msleep(10);
+        }
+        ASSERT_TRUE(building) << "the import ended before it could be stopped";
+        QThread::msleep(100);
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_EQ(p.exitCode(), 130) << signal;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("long.txt")})
+            << signal;
+    }
+}
+
+TEST_F(ImportCommand, ExportingFromAReadOnlyFolderSaysSo)
+{
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString ro = folder + QStringLiteral("/t.db");
+    ASSERT_EQ(Exec({ro, Write(QStringLiteral("one.txt"), "oak\tA tree\n")}).exitCode, 0);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    // The owner of every file may write anywhere: the export runs as someone else then.
+    QString program = QStringLiteral(KWIRDEL_IMPORT_EXE);
+    QStringList args{QStringLiteral("--export"), ro};
+    if (::geteuid() == 0) {
+        args.prepend(program);
+        args = QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + args;
+        program = QStringLiteral("runuser");
+    }
+    QProcess p;
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("cannot be written"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("Not a word table"))) << err.toStdString();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+namespace {
+
+QStringList Records(const QString &path)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.open();
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
+                   t.fieldAsString(QStringLiteral("Description"));
+    return out;
+}
+
+} // namespace
+
+TEST_F(ImportCommand, RefusesInputsThatAreNoText)
+{
+    QByteArray binary;
+    for (int i = 0; i < 100 * 1024; ++i)
+        binary += char((i * 131 + i / 3) & 0xFF);
+    QByteArray utf16;
+    for (const char c : QByteArray("oak\tA tree\r\nelm\tAnother tree\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char *file;
+        QByteArray bytes;
+        const char *says;
+    } cases[] = {{"piece.bin", binary, "binary"}, {"list16.txt", utf16, "UTF-16"}};
+    for (const auto &c : cases) {
+        const QString input = Write(QLatin1String(c.file), c.bytes);
+        for (const QStringList &options : {QStringList(), QStringList{QStringLiteral("--skip-bad")}}) {
+            const Outcome r = Exec(options + QStringList{table(), input});
+            EXPECT_EQ(r.exitCode, 1) << c.file;
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(table())) << c.file;
+        }
+    }
+}
+
+TEST_F(ImportCommand, ScoredListsKeepTheirWordsAndLeaveOutLowScores)
+{
+    const QString list =
+        Write(QStringLiteral("scored.txt"), "AARDVARK;50\nABACUS;30\nABBEY;70;a monastery\n");
+    const Outcome r = Exec({QStringLiteral("--min-score"), QStringLiteral("50"), table(), list});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 words scored below 50."))) << r.out.toStdString();
+    EXPECT_EQ(Records(table()),
+              (QStringList{QStringLiteral("AARDVARK|"), QStringLiteral("ABBEY|a monastery")}));
+
+    const Outcome all = Exec({table(), list});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(Records(table()).size(), 5);
+    EXPECT_FALSE(Records(table()).contains(QStringLiteral("AARDVARK|50")));
+
+    const Outcome notScored = Exec({QStringLiteral("--min-score=10"), table(),
+                                    Write(QStringLiteral("pairs.txt"), "oak;A tree\nelm;Another\n")});
+    EXPECT_EQ(notScored.exitCode, 1);
+    EXPECT_TRUE(notScored.err.contains(QLatin1String("not a scored list"))) << notScored.err.toStdString();
+    EXPECT_EQ(Exec({QStringLiteral("--min-score"), QStringLiteral("high"), table(), list}).exitCode, 64);
+    EXPECT_EQ(Records(table()).size(), 5);
+}
+
+TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
+{
+    const QString wordnet = dir.filePath(QStringLiteral("wordnet"));
+    ASSERT_TRUE(QDir().mkpath(wordnet));
+    QFile noun(wordnet + QStringLiteral("/data.noun"));
+    ASSERT_TRUE(noun.open(QIODevice::WriteOnly));
+    noun.write(
+        "  1 licence text\n"
+        "00001740 03 n 01 self-direction 0 000 | the ability to act or function independently of the "
+        "rules of others and without their help; \"an example\"\n"
+        "00001741 03 n 02 caf\xC3\xA9 0 coffee_house 0 000 | a small restaurant (often with a terrace) "
+        "where drinks and snacks are sold to the passing public\n");
+    noun.close();
+    // As scripts/run makes the sample.
+    const Outcome r = Exec({QStringLiteral("--create"), QStringLiteral("--skip-bad"),
+                            QStringLiteral("--upper"), QStringLiteral("--shorten-clues"), table(), wordnet});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Shortened 3 clues"))) << r.out.toStdString();
+    const QString cafe =
+        QStringLiteral("a small restaurant where drinks and snacks are sold to the passing public\u2026");
+    EXPECT_EQ(Records(table()),
+              (QStringList{
+                  QStringLiteral("SELF-DIRECTION|the ability to act or function independently of the rules "
+                                 "of others\u2026"),
+                  QStringLiteral("CAF\u00C9|") + cafe, QStringLiteral("COFFEE HOUSE|") + cafe}));
+    // WordNet's clues are shortened by default, and cut only when asked.
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    ASSERT_EQ(Exec({other, wordnet}).exitCode, 0);
+    EXPECT_TRUE(Records(other).first().endsWith(QStringLiteral("of others\u2026")));
+    const QString cut = dir.filePath(QStringLiteral("cut.db"));
+    ASSERT_EQ(Exec({QStringLiteral("--cut-clues"), cut, wordnet}).exitCode, 0);
+    EXPECT_EQ(Records(cut).first(),
+              QStringLiteral("self-direction|") +
+                  QStringLiteral("the ability to act or function independently of the rules "
+                                 "of others and without their help")
+                      .left(80));
+}
+
+TEST_F(ImportCommand, EveryOptionTheHelpNamesIsTaken)
+{
+    const QString help = Exec({QStringLiteral("--help")}).out;
+    QStringList options;
+    const QRegularExpression named(QStringLiteral("^\\s+(?:-\\w, )?(--[a-z-]+)( <\\w+>)?"),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = named.globalMatch(help); it.hasNext();) {
+        const auto m = it.next();
+        options << m.captured(1) + (m.captured(2).isEmpty() ? QString() : QStringLiteral("="));
+    }
+    ASSERT_TRUE(options.contains(QStringLiteral("--min-score="))) << help.toStdString();
+    const QString list = Write(QStringLiteral("scored.txt"), "OAK;5\nELM;7\n");
+    int n = 0;
+    for (const QString &option : options) {
+        if (option == QLatin1String("--help") || option == QLatin1String("--export"))
+            continue;
+        QStringList args{option};
+        if (option.endsWith(u'='))
+            args = QStringList{option.chopped(1), option == QLatin1String("--min-score=")
+                                                      ? QStringLiteral("6")
+                                                      : QStringLiteral("auto")};
+        const QString target = dir.filePath(QStringLiteral("t%1.db").arg(++n));
+        const Outcome r = Exec(args + QStringList{target, list});
+        EXPECT_EQ(r.exitCode, 0) << option.toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(target)) << option.toStdString();
+    }
 }

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+
+#include <ctime>
+#include <utime.h>
 
 #include <gtest/gtest.h>
 
@@ -291,4 +295,45 @@ TEST_F(ImportTest, ExportOfAMissingTableThrows)
     out.open(QIODevice::WriteOnly);
     EXPECT_THROW(ExportTable(table(), out), EKwirdelError);
     EXPECT_FALSE(QFileInfo::exists(table()));
+}
+
+TEST_F(ImportTest, AWorkingFolderThatALiveRunHoldsIsKept)
+{
+    const QString live = dir.filePath(QStringLiteral(".kwirdel-import-live"));
+    const QString fresh = dir.filePath(QStringLiteral(".kwirdel-import-fresh")); // not locked yet
+    ASSERT_TRUE(QDir().mkpath(live));
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    QLockFile held(live + QStringLiteral("/owner.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    QFile work(live + QStringLiteral("/kwirdel.db"));
+    ASSERT_TRUE(work.open(QIODevice::WriteOnly));
+    work.close();
+
+    ImportRecords(table(), ::Entries(kSome));
+    EXPECT_TRUE(QFileInfo::exists(live + QStringLiteral("/kwirdel.db")));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+
+    // A folder never locked is left over once it is old.
+    const struct utimbuf old {
+        0, std::time(nullptr) - 3600
+    };
+    ASSERT_EQ(::utime(QFile::encodeName(fresh).constData(), &old), 0);
+    RemoveStaleWorkFolders(dir.path());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(QFileInfo::exists(live + QStringLiteral("/kwirdel.db")));
+}
+
+TEST(ResolveTable, FollowsTheTableLayersNaming)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Words.db"));
+    for (const char *name : {"Words", "Words.db", "Words.DB", "Words.dB"})
+        EXPECT_EQ(ResolveTable(dir.path() + u'/' + QLatin1String(name)).db, db) << name;
+    EXPECT_EQ(ResolveTable(dir.filePath(QStringLiteral("a.b"))).db, dir.filePath(QStringLiteral("a.b.db")));
+    const TableFiles files = ResolveTable(db);
+    for (const char *name : {"Words.db", "WORDS.DB", "Words.px", "Words.xg0", "Words.db-wal", "Words.db-shm",
+                             "Words.db-journal", "Words.lck"})
+        EXPECT_TRUE(IsTableFile(files, dir.path() + u'/' + QLatin1String(name))) << name;
+    for (const char *name : {"Words.txt", "Words", "Other.db", "Words.db.bak"})
+        EXPECT_FALSE(IsTableFile(files, dir.path() + u'/' + QLatin1String(name))) << name;
 }

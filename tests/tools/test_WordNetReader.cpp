@@ -74,16 +74,27 @@ TEST(ParseWordNetData, DropsAdjectiveMarkersAndReportsBrokenLines)
     EXPECT_EQ(tally.badLines[0].file, QStringLiteral("data.adj"));
 }
 
-TEST(ParseWordNetData, CutsLongGlossesToTheClueSize)
+TEST(ParseWordNetData, FitsLongGlossesToTheClueSize)
 {
     const QByteArray gloss(100, 'g');
+    const QString line = QString::fromLatin1("00000001 00 n 01 thing 0 000 | " + gloss + "\n");
+    // Shortened by default: a single word this long can only be cut, with its ellipsis.
     std::vector<WordEntry> records;
     ImportTally tally;
-    ParseWordNetData(QString::fromLatin1("00000001 00 n 01 thing 0 000 | " + gloss + "\n"),
-                     QStringLiteral("data.noun"), records, tally);
+    ParseWordNetData(line, QStringLiteral("data.noun"), records, tally);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].clue, QString(80, QLatin1Char('g')));
-    EXPECT_EQ(tally.cluesCut, 1);
+    EXPECT_EQ(records[0].clue, QString(79, QLatin1Char('g')) + QStringLiteral("\u2026"));
+    EXPECT_EQ(tally.cluesShortened, 1);
+    // Cut at the field size when asked.
+    ReadOptions cut;
+    cut.clueFit = ClueFit::Cut;
+    std::vector<WordEntry> cutRecords;
+    ImportTally cutTally;
+    ParseWordNetData(line, QStringLiteral("data.noun"), cutRecords, cutTally, cut);
+    ASSERT_EQ(cutRecords.size(), 1u);
+    EXPECT_EQ(cutRecords[0].clue, QString(80, QLatin1Char('g')));
+    EXPECT_EQ(cutTally.cluesCut, 1);
+    EXPECT_EQ(cutTally.cluesShortened, 0);
 }
 
 TEST(ReadWordNet, ReadsTheDataFilesOfAFolderInOrder)

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "tools/import/ProgressBar.h"
+#include "tools/import/StopRequests.h"
 #include "tools/import/WordImport.h"
 #include "tools/import/WordNetReader.h"
 
@@ -17,27 +18,47 @@ const char *const kUsage =
     "Usage: kwirdel-import [options] <table.db> <input>...\n"
     "       kwirdel-import --export <table.db> [<output>]\n"
     "\n"
-    "Makes the word table <table.db> from the inputs, or appends to it when it exists.\n"
-    "An input is a text file with one record per line (the word, then the clue after a tab,\n"
-    "\";\" or \",\"; quotes as spreadsheet programs write them; a word alone gets an empty clue)\n"
-    "or a WordNet database folder (one record per word sense). Text files are read as UTF-8;\n"
-    "bytes that are not UTF-8 are read as Latin-1. Words longer than 40 and clues longer than\n"
-    "80 characters are cut. The records of one run go in together: a run that is interrupted\n"
-    "(Ctrl-C) or fails adds none of them, and a new table appears only once it is complete.\n"
+    "Makes the word table <table.db> from the inputs, or appends to it when it exists. The\n"
+    "table's files are <base>.db, .px and .xg0 whatever case the name's extension has; no\n"
+    "other file is ever replaced.\n"
+    "\n"
+    "An input is a text file with one record per line: the word, then the clue after a tab,\n"
+    "\";\" or \",\" (quotes as spreadsheet programs write them, a quoted text may run over\n"
+    "lines; a word alone gets an empty clue; a first line such as \"word,clue\" names the\n"
+    "columns and is skipped). A scored list, \"word;score\" or \"word;score;clue\" a line, is\n"
+    "recognised by a whole number as the second field of almost every line. An input may also\n"
+    "be a WordNet database folder (one record per word sense). Text files are read as UTF-8,\n"
+    "bytes that are not UTF-8 as Latin-1, or as UTF-16 with its byte-order mark; a binary file\n"
+    "or UTF-16 without its mark is refused. A line holding a control character other than a\n"
+    "tab, or only separators, or longer than 65536 characters is a bad line.\n"
+    "\n"
+    "Words longer than 40 characters are cut; clues longer than 80 are cut, or shortened where\n"
+    "they read well (WordNet's are, by default). The records of one run go in together: a run\n"
+    "that fails, or is interrupted (Ctrl-C) before they are in, adds none of them, and a new\n"
+    "table appears only once it is complete. Once the records are in, an interrupt lets the\n"
+    "run finish. A bad line fails the run unless --skip-bad is given.\n"
     "\n"
     "With --export, the table's records are written as tab-separated text in the order they\n"
     "were added, to <output> or to the standard output; the import reads that text back.\n"
     "\n"
     "Options:\n"
     "  -s, --separator <sep>  tab, semicolon, comma or auto (the default: detected per file)\n"
-    "      --skip-bad         skip bad lines without failing the run\n"
+    "      --skip-bad         add the good lines and skip the bad ones (without it, a bad\n"
+    "                         line fails the run and nothing is added)\n"
+    "      --scored           read the text files as scored lists\n"
+    "      --min-score <n>    keep only the words of scored lists scored at least <n>\n"
+    "      --upper            upper-case the words\n"
+    "      --shorten-clues    shorten long clues where they read well, ending them with \"...\"\n"
+    "                         (the Unicode ellipsis): a parenthetical aside or trailing\n"
+    "                         clauses go first, else words from the end\n"
+    "      --cut-clues        cut long clues at 80 characters, WordNet's too\n"
     "      --create           only make a new table; never touch an existing one\n"
     "      --export           write the table's records as text\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             show this text\n"
     "\n"
-    "Exit status: 0 done; 1 failed, nothing changed; 2 records added but bad lines skipped;\n"
-    "64 wrong usage; 130 interrupted, nothing added.\n";
+    "Exit status: 0 done; 1 failed (bad lines included), nothing changed; 64 wrong usage;\n"
+    "130 interrupted, nothing changed.\n";
 
 struct Arguments {
     bool help = false;
@@ -45,9 +66,18 @@ struct Arguments {
     bool createOnly = false;
     bool exportMode = false;
     bool quiet = false;
-    Separator separator = Separator::Auto;
+    ReadOptions read;
     QStringList positional;
 };
+
+qint64 ScoreFrom(const QString &option, const QString &value)
+{
+    bool ok = false;
+    const qint64 n = value.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EKwirdelError(QStringLiteral("%1 needs a whole number, not \"%2\".").arg(option, value));
+    return n;
+}
 
 Arguments Parse(const QStringList &args)
 {
@@ -69,12 +99,27 @@ Arguments Parse(const QStringList &args)
             a.exportMode = true;
         } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
             a.quiet = true;
-        } else if (arg == QLatin1String("-s") || arg == QLatin1String("--separator")) {
+        } else if (arg == QLatin1String("--scored")) {
+            a.read.scored = Scored::Yes;
+        } else if (arg == QLatin1String("--upper")) {
+            a.read.upper = true;
+        } else if (arg == QLatin1String("--shorten-clues")) {
+            a.read.clueFit = ClueFit::Shorten;
+        } else if (arg == QLatin1String("--cut-clues")) {
+            a.read.clueFit = ClueFit::Cut;
+        } else if (arg == QLatin1String("-s") || arg == QLatin1String("--separator") ||
+                   arg == QLatin1String("--min-score")) {
             if (i + 1 >= args.size())
                 throw EKwirdelError(QStringLiteral("%1 needs a value.").arg(arg));
-            a.separator = SeparatorFromName(args[++i]);
+            const QString &value = args[++i];
+            if (arg == QLatin1String("--min-score"))
+                a.read.minScore = ScoreFrom(arg, value);
+            else
+                a.read.separator = SeparatorFromName(value);
         } else if (arg.startsWith(QLatin1String("--separator="))) {
-            a.separator = SeparatorFromName(arg.mid(12));
+            a.read.separator = SeparatorFromName(arg.mid(12));
+        } else if (arg.startsWith(QLatin1String("--min-score="))) {
+            a.read.minScore = ScoreFrom(QStringLiteral("--min-score"), arg.mid(12));
         } else {
             throw EKwirdelError(QStringLiteral("Unknown option %1.").arg(arg));
         }
@@ -88,26 +133,33 @@ void Print(std::FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
-int Export(const Arguments &a, std::FILE *out, std::FILE *err)
+int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
 {
-    if (a.positional.isEmpty() || a.positional.size() > 2)
-        throw EKwirdelError(QStringLiteral("--export takes a table and at most one output file."));
     const QString output = a.positional.size() == 2 ? a.positional[1] : QStringLiteral("-");
+    if (output != QLatin1String("-") && IsTableFile(ResolveTable(a.positional[0]), output))
+        throw EKwirdelError(
+            QStringLiteral("%1 is the table or one of its files; the export must go elsewhere.").arg(output));
     ProgressBar bar(QStringLiteral("Writing"), !a.quiet && IsTerminal(err), err);
     auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
+    // While the table loads nothing is written: a stop request ends the run at once. Once the
+    // output is open, the writing stops itself so that no partial output is left.
+    StopRequests::QuitAtOnce();
     qint64 written = 0;
     if (output == QLatin1String("-")) {
         std::fflush(out);
         QFile file;
         if (!file.open(out, QIODevice::WriteOnly))
             throw EKwirdelError(QStringLiteral("Cannot write to the standard output."));
-        written = ExportTable(a.positional[0], file, progress);
+        written = ExportTable(a.positional[0], file, progress, cancel);
     } else {
         // The output appears complete or not at all.
         QSaveFile file(output);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
-        written = ExportTable(a.positional[0], file, progress);
+        auto open = [&] {
+            if (!file.open(QIODevice::WriteOnly))
+                throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+            StopRequests::Cooperate();
+        };
+        written = ExportTable(a.positional[0], file, progress, cancel, open);
         if (!file.commit())
             throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
     }
@@ -117,15 +169,30 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err)
     return kExitOk;
 }
 
-int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel,
-           const std::function<void(bool)> &committing)
+void ShowBadLines(const std::vector<BadLine> &bad, std::FILE *err, bool skipped)
 {
-    if (a.positional.size() < 2)
-        throw EKwirdelError(QStringLiteral("Give the table and at least one input."));
+    for (size_t k = 0; k < bad.size() && k < size_t(kBadLinesShown); ++k)
+        Print(err, QStringLiteral("%1:%2: %3%4")
+                       .arg(bad[k].file)
+                       .arg(bad[k].line)
+                       .arg(bad[k].reason, skipped ? QStringLiteral("; line skipped") : QString()));
+    if (bad.size() > size_t(kBadLinesShown))
+        Print(err, QStringLiteral("... and %1 more bad lines").arg(bad.size() - kBadLinesShown));
+}
+
+int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
+{
+    // Until the records go in nothing lasting is written: a stop request ends the run at once.
+    StopRequests::QuitAtOnce();
     const QString tablePath = a.positional[0];
     // Refused before the inputs are read, which may take a while.
-    if (a.createOnly && QFileInfo::exists(tablePath))
-        throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(tablePath));
+    CheckImportTarget(tablePath, a.createOnly);
+    const TableFiles tableFiles = ResolveTable(tablePath);
+    for (qsizetype i = 1; i < a.positional.size(); ++i) {
+        if (IsTableFile(tableFiles, a.positional[i]))
+            throw EKwirdelError(
+                QStringLiteral("%1 is the table or one of its files, not a word list.").arg(a.positional[i]));
+    }
     std::vector<WordEntry> records;
     ImportTally tally;
     const bool showBar = !a.quiet && IsTerminal(err);
@@ -137,24 +204,41 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
         if (!info.exists())
             throw EKwirdelError(QStringLiteral("There is no input %1.").arg(input));
         if (info.isDir())
-            ReadWordNet(input, records, tally, progress);
+            ReadWordNet(input, records, tally, progress, a.read);
         else
-            ReadWordListFile(input, a.separator, records, tally, progress);
+            ReadWordListFile(input, a.read, records, tally, progress);
     }
 
     const auto &bad = tally.badLines;
-    for (size_t k = 0; k < bad.size() && k < size_t(kBadLinesShown); ++k)
-        Print(err,
-              QStringLiteral("%1:%2: %3; line skipped").arg(bad[k].file).arg(bad[k].line).arg(bad[k].reason));
-    if (bad.size() > size_t(kBadLinesShown))
-        Print(err, QStringLiteral("... and %1 more bad lines").arg(bad.size() - kBadLinesShown));
+    if (!bad.empty() && !a.skipBad) {
+        // A failed run adds nothing, so that running it again once the lines are mended adds
+        // every record once.
+        ShowBadLines(bad, err, false);
+        throw EKwirdelError(QStringLiteral("%1 bad lines; nothing was added. Mend them, or give --skip-bad "
+                                           "to add the other records.")
+                                .arg(bad.size()));
+    }
+    ShowBadLines(bad, err, true);
 
     ProgressBar bar(QStringLiteral("Writing"), showBar, err);
     ImportOptions options;
     options.createOnly = a.createOnly;
     options.cancel = cancel;
-    options.committing = committing;
     options.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
+    options.stage = [](ImportStage stage, const QStringList &files) {
+        switch (stage) {
+        case ImportStage::Building:
+            StopRequests::QuitAtOnce(files);
+            break;
+        case ImportStage::Committing:
+            StopRequests::CommitStarts(files.value(0));
+            break;
+        case ImportStage::Moving:
+        case ImportStage::Committed:
+            StopRequests::Finish();
+            break;
+        }
+    };
     const ImportResult result = ImportRecords(tablePath, records, options);
     bar.finish();
 
@@ -165,6 +249,14 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
                   : QStringLiteral("Added %1 records to %2.").arg(result.added).arg(tablePath));
         if (!bad.empty())
             Print(out, QStringLiteral("Skipped %1 bad lines.").arg(bad.size()));
+        if (a.read.minScore)
+            Print(out, QStringLiteral("Left out %1 words scored below %2.")
+                           .arg(tally.scoredBelow)
+                           .arg(*a.read.minScore));
+        if (tally.cluesShortened)
+            Print(out, QStringLiteral("Shortened %1 clues to at most %2 characters where they read well.")
+                           .arg(tally.cluesShortened)
+                           .arg(kClueSize));
         if (tally.wordsCut || tally.cluesCut)
             Print(out, QStringLiteral("Cut %1 words to %2 characters and %3 clues to %4 characters.")
                            .arg(tally.wordsCut)
@@ -172,13 +264,13 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
                            .arg(tally.cluesCut)
                            .arg(kClueSize));
     }
-    return bad.empty() || a.skipBad ? kExitOk : kExitLinesSkipped;
+    return kExitOk;
 }
 
 } // namespace
 
 int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
-                     const std::atomic<bool> *cancel, const std::function<void(bool)> &committing)
+                     const std::atomic<bool> *cancel)
 {
     Arguments a;
     try {
@@ -191,14 +283,25 @@ int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *er
         std::fputs(kUsage, out);
         return kExitOk;
     }
+    const QString wrongCount =
+        a.exportMode ? (a.positional.isEmpty() || a.positional.size() > 2
+                            ? QStringLiteral("--export takes a table and at most one output file.")
+                            : QString())
+                     : (a.positional.size() < 2 ? QStringLiteral("Give the table and at least one input.")
+                                                : QString());
+    if (!wrongCount.isEmpty()) {
+        Print(err, QStringLiteral("kwirdel-import: %1 Try --help.").arg(wrongCount));
+        return kExitUsage;
+    }
     try {
-        return a.exportMode ? Export(a, out, err) : Import(a, out, err, cancel, committing);
+        return a.exportMode ? Export(a, out, err, cancel) : Import(a, out, err, cancel);
     } catch (const EAbort &) {
-        Print(err, QStringLiteral("kwirdel-import: interrupted; nothing was added."));
+        Print(err, a.exportMode ? QStringLiteral("kwirdel-import: interrupted; nothing was written.")
+                                : QStringLiteral("kwirdel-import: interrupted; nothing was added."));
         return kExitCancelled;
     } catch (const EKwirdelError &e) {
         Print(err, QStringLiteral("kwirdel-import: %1").arg(e.message()));
-        return a.positional.size() < 2 && !a.exportMode ? kExitUsage : kExitFailed;
+        return kExitFailed;
     } catch (const std::exception &e) {
         Print(err, QStringLiteral("kwirdel-import: %1").arg(QString::fromLocal8Bit(e.what())));
         return kExitFailed;

@@ -4,19 +4,16 @@
 
 #include <atomic>
 #include <cstdio>
-#include <functional>
 
 // The command line of kwirdel-import. Exit statuses:
 enum ImportExit {
     kExitOk = 0,
-    kExitFailed = 1,       // nothing was changed
-    kExitLinesSkipped = 2, // records were added, but bad lines were skipped
+    kExitFailed = 1, // nothing was changed (also for bad lines without --skip-bad)
     kExitUsage = 64,
     kExitCancelled = 130, // nothing was added
 };
 
 // Runs the command with the arguments (without the program name); messages go to out and err.
-// committing is told when the records of an append go into the table (see ImportOptions).
+// cancel is the stop request that long work asks (see StopRequests for the rest).
 int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
-                     const std::atomic<bool> *cancel = nullptr,
-                     const std::function<void(bool)> &committing = {});
+                     const std::atomic<bool> *cancel = nullptr);

@@ -1,5 +1,11 @@
 #include "tools/import/TextDecoding.h"
 
+#include "common/Errors.h"
+
+#include <QFile>
+
+#include <algorithm>
+
 namespace {
 
 // Length of the valid UTF-8 sequence at p (1..4), or 0 when the bytes there are not one.
@@ -116,4 +122,171 @@ bool CutText(QString &text, int max)
         --keep;
     text.truncate(keep);
     return true;
+}
+
+namespace {
+
+// Bytes at the end of the chunk that start a UTF-8 sequence the chunk does not complete.
+qsizetype IncompleteTail(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const unsigned char b = p[n - back];
+        if ((b & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const int need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString ChunkDecoder::decode(QByteArrayView chunk, bool last)
+{
+    QByteArray bytes = carry_ + chunk.toByteArray();
+    carry_.clear();
+    if (!started_) {
+        // Three bytes settle the byte-order mark.
+        if (bytes.size() < 3 && !last) {
+            carry_ = bytes;
+            return {};
+        }
+        started_ = true;
+        bom_ = DetectBom(bytes);
+        bytes.remove(0, BomLength(bom_));
+    }
+    if (bom_ == TextBom::Utf16LE || bom_ == TextBom::Utf16BE) {
+        const qsizetype whole = last ? bytes.size() : bytes.size() & ~qsizetype(1);
+        // A surrogate pair split between chunks waits for its second half.
+        qsizetype keep = whole;
+        if (!last && whole >= 2) {
+            const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+            const char16_t unit = bom_ == TextBom::Utf16LE ? char16_t(p[whole - 2] | p[whole - 1] << 8)
+                                                           : char16_t(p[whole - 1] | p[whole - 2] << 8);
+            if (QChar::isHighSurrogate(unit))
+                keep -= 2;
+        }
+        carry_ = bytes.mid(keep);
+        QString text(keep / 2, Qt::Uninitialized);
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        for (qsizetype i = 0; i < keep / 2; ++i)
+            text[i] = QChar(bom_ == TextBom::Utf16LE ? char16_t(p[2 * i] | p[2 * i + 1] << 8)
+                                                     : char16_t(p[2 * i + 1] | p[2 * i] << 8));
+        if (last && (keep & 1))
+            text += QChar(QChar::ReplacementCharacter);
+        return text;
+    }
+    const qsizetype tail = last ? 0 : IncompleteTail(bytes);
+    carry_ = bytes.right(tail);
+    return DecodeUtf8OrLatin1(QByteArrayView(bytes).first(bytes.size() - tail));
+}
+
+void LineSplitter::feed(QStringView text, const LineFunction &take)
+{
+    qsizetype i = 0;
+    if (skipLineFeed_ && !text.isEmpty()) {
+        if (text[0] == u'\n')
+            i = 1;
+        skipLineFeed_ = false;
+    }
+    while (i < text.size()) {
+        qsizetype j = i;
+        while (j < text.size() && text[j] != u'\n' && text[j] != u'\r')
+            ++j;
+        const QStringView piece = text.sliced(i, j - i);
+        if (!carryTooLong_) {
+            if (carry_.size() + piece.size() > maxLength_) {
+                carryTooLong_ = true;
+                carry_.clear();
+            } else if (j < text.size() && carry_.isEmpty()) {
+                take(piece, false); // the usual case: no copy
+            } else {
+                carry_ += piece;
+            }
+        }
+        if (j == text.size())
+            return;
+        if (!carry_.isEmpty() || carryTooLong_)
+            take(carry_, carryTooLong_);
+        carry_.clear();
+        carryTooLong_ = false;
+        if (text[j] == u'\r') {
+            if (j + 1 < text.size())
+                j += text[j + 1] == u'\n' ? 1 : 0;
+            else
+                skipLineFeed_ = true;
+        }
+        i = j + 1;
+    }
+}
+
+void LineSplitter::finish(const LineFunction &take)
+{
+    if (!carry_.isEmpty() || carryTooLong_)
+        take(carry_, carryTooLong_);
+    carry_.clear();
+    carryTooLong_ = false;
+    skipLineFeed_ = false;
+}
+
+void ReadFileInChunks(
+    const QString &path,
+    const std::function<void(QByteArrayView chunk, bool last, qint64 done, qint64 total)> &take)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const qint64 total = file.isSequential() ? 0 : file.size();
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    qint64 done = 0;
+    QByteArray ahead;
+    bool haveAhead = false;
+    // One chunk is read ahead, so that the last one is known as the last.
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), kChunk);
+        if (got < 0 || file.error() != QFileDevice::NoError)
+            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        if (got == 0)
+            break;
+        if (haveAhead) {
+            done += ahead.size();
+            take(ahead, false, done, total);
+        }
+        ahead = chunk.first(got);
+        haveAhead = true;
+    }
+    done += ahead.size();
+    take(ahead, true, done, total);
+}
+
+QString NotTextReason(QByteArrayView start)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(start.data());
+    const qsizetype n = std::min<qsizetype>(start.size(), 64 * 1024);
+    if (n < 2)
+        return {};
+    qsizetype evenNul = 0, oddNul = 0, controls = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b == 0)
+            (i % 2 ? oddNul : evenNul) += 1;
+        else if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+            ++controls;
+    }
+    const qsizetype half = n / 2;
+    // ASCII text in UTF-16 has a zero byte beside nearly every letter, all on one side.
+    if (oddNul > half / 3 && evenNul < oddNul / 8)
+        return QStringLiteral("is UTF-16 text (little-endian) without a byte-order mark; save it as UTF-8, "
+                              "or as UTF-16 with its mark");
+    if (evenNul > half / 3 && oddNul < evenNul / 8)
+        return QStringLiteral("is UTF-16 text (big-endian) without a byte-order mark; save it as UTF-8, or "
+                              "as UTF-16 with its mark");
+    // Text has hardly any control characters; compressed or machine data has them everywhere.
+    const qsizetype nul = evenNul + oddNul;
+    if (nul * 100 > n || (nul + controls) * 20 > n)
+        return QStringLiteral("looks like a binary file, not a word list");
+    return {};
 }

@@ -4,9 +4,11 @@
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -24,7 +26,8 @@ bool Cancelled(const ImportOptions &options)
 // Appends every record in one commit: a run stopped before the commit adds nothing, one stopped
 // inside it is rolled back by the engine. The rows are made first, which is where a stop request
 // is honoured; the commit itself cannot be stopped part way.
-qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const ImportOptions &options)
+qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const ImportOptions &options,
+                 const QString &databaseFile = {})
 {
     const qint64 total = static_cast<qint64>(records.size());
     QList<QVariantList> rows;
@@ -42,6 +45,8 @@ qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const 
     }
     if (options.committing)
         options.committing(true);
+    if (options.stage)
+        options.stage(ImportStage::Committing, {databaseFile});
     // Asked again once the caller knows the commit is under way, so that no request is lost.
     if (Cancelled(options)) {
         if (options.committing)
@@ -55,6 +60,8 @@ qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const 
             options.committing(false);
         throw;
     }
+    if (options.stage)
+        options.stage(ImportStage::Committed, {});
     if (options.committing)
         options.committing(false);
     if (options.progress)
@@ -70,11 +77,24 @@ QString CannotUse(const QString &path, const EKwirdelError &e)
 // Opens the table at path and makes sure it is a word table.
 void OpenWordTable(TTableDBF &table, const QString &path)
 {
+    // A foreign file is refused before the engine opens it, which would put its lock file beside it.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && !file.read(16).startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        throw EKwirdelError(QStringLiteral("%1 is not a word table: it is no SQLite database. It was left as "
+                                           "it is.")
+                                .arg(path));
+    file.close();
     table.setTableName(path);
     table.setTableType(TTableType::ttParadox);
     try {
         table.open();
     } catch (const EKwirdelError &e) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo(folder).isWritable())
+            throw EKwirdelError(
+                QStringLiteral("Cannot use the word table %1: its folder %2 cannot be written, "
+                               "and the table needs its lock and log files beside it (%3).")
+                    .arg(path, folder, e.message()));
         throw EKwirdelError(CannotUse(path, e));
     }
     if (!IsWordTable(table))
@@ -83,27 +103,54 @@ void OpenWordTable(TTableDBF &table, const QString &path)
                 .arg(path));
 }
 
+const QString kWorkPrefix = QStringLiteral(".kwirdel-import-");
+const QString kOwnerLock = QStringLiteral("owner.lock");
+
 bool IsWorkFile(const QString &name)
 {
-    return name.endsWith(QLatin1String(".lck"));
+    return name.endsWith(QLatin1String(".lck")) || name.endsWith(QLatin1String(".lock")) ||
+           name.endsWith(QLatin1String(".rmlock"));
 }
 
-ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &records,
+// The path a file has or would have, with its folder's links resolved.
+QString Canonical(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+const char *const kSideSuffixes[] = {".db-wal", ".db-shm", ".db-journal", ".px", ".xg0"};
+
+ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &records,
                        const ImportOptions &options)
 {
-    const QFileInfo target(tablePath);
+    const QFileInfo target(files.db);
     const QDir dir = target.absoluteDir();
     if (!dir.exists())
         throw EKwirdelError(QStringLiteral("The folder %1 does not exist.").arg(dir.path()));
     // Built aside under the same file name, then moved in, so that no half-filled table can be
     // taken for a finished one.
-    QTemporaryDir work(dir.filePath(QStringLiteral(".kwirdel-import-XXXXXX")));
+    QTemporaryDir work(dir.filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
         throw EKwirdelError(
             QStringLiteral("Cannot make a working folder in %1: %2").arg(dir.path(), work.errorString()));
     const QDir workDir(work.path());
+    // Held for the whole run: a later run sees that this folder is in use.
+    QLockFile owner(workDir.filePath(kOwnerLock));
+    owner.setStaleLockTime(0);
+    if (!owner.tryLock(0))
+        throw EKwirdelError(QStringLiteral("Cannot lock the working folder %1.").arg(work.path()));
     const QString building = workDir.filePath(target.fileName());
+    const TableFiles aside = ResolveTable(building);
 
+    if (options.stage) {
+        QStringList leftovers = aside.all();
+        leftovers << workDir.filePath(kOwnerLock) << work.path();
+        options.stage(ImportStage::Building, leftovers);
+    }
     ImportResult result;
     {
         TTableDBF table;
@@ -118,33 +165,42 @@ ImportResult CreateNew(const QString &tablePath, const std::vector<WordEntry> &r
         table.open();
         // A stop request while the aside table fills is honoured once it is done: nothing of it
         // is moved in then, and the working folder goes with it.
-        ImportOptions aside = options;
-        aside.committing = nullptr;
-        result.added = AppendAll(table, records, aside);
+        ImportOptions quiet = options;
+        quiet.committing = nullptr;
+        quiet.stage = nullptr;
+        result.added = AppendAll(table, records, quiet);
         table.flushBuffers();
         table.close();
     }
     if (Cancelled(options))
         throw EAbort(QStringLiteral("Import cancelled"));
 
-    QStringList files = workDir.entryList(QDir::Files | QDir::Hidden);
-    files.removeIf(IsWorkFile);
+    QStringList moving = workDir.entryList(QDir::Files | QDir::Hidden);
+    moving.removeIf(IsWorkFile);
     // The table file comes last: its appearance is the sign that the table is complete.
-    std::stable_partition(files.begin(), files.end(),
+    std::stable_partition(moving.begin(), moving.end(),
                           [&](const QString &f) { return f != target.fileName(); });
-    for (const QString &f : files) {
-        const QString destination = dir.filePath(f);
-        if (QFileInfo::exists(destination)) {
-            if (f == target.fileName())
-                throw EKwirdelError(
-                    QStringLiteral("%1 appeared while it was being built; it was left as it is.")
-                        .arg(tablePath));
-            // Files of a table whose table file is missing belong to nothing.
-            QFile::remove(destination);
-        }
-        if (!QFile::rename(workDir.filePath(f), destination))
-            throw EKwirdelError(QStringLiteral("Cannot move %1 into %2.").arg(f, dir.path()));
+    // Nothing is replaced: a file that took a place meanwhile stops the run before any move.
+    for (const QString &f : moving) {
+        if (QFileInfo::exists(dir.filePath(f)))
+            throw EKwirdelError(QStringLiteral("%1 appeared while the table was being built; it was left "
+                                               "as it is and no table was made.")
+                                    .arg(dir.filePath(f)));
     }
+    if (options.stage)
+        options.stage(ImportStage::Moving, {});
+    QStringList moved;
+    for (const QString &f : moving) {
+        // QFile::rename never replaces an existing file.
+        if (!QFile::rename(workDir.filePath(f), dir.filePath(f))) {
+            for (const QString &m : moved)
+                QFile::remove(dir.filePath(m));
+            throw EKwirdelError(QStringLiteral("Cannot move %1 into %2.").arg(f, dir.path()));
+        }
+        moved << f;
+    }
+    if (options.stage)
+        options.stage(ImportStage::Committed, {});
     result.created = true;
     return result;
 }
@@ -159,19 +215,107 @@ bool IsWordTable(const TTableDBF &table)
            table.fieldName(2).compare(DescriptionField, Qt::CaseInsensitive) == 0;
 }
 
+QStringList TableFiles::all() const
+{
+    QStringList out{db};
+    for (const char *suffix : kSideSuffixes)
+        out << base + QLatin1String(suffix);
+    out << base + QStringLiteral(".lck");
+    return out;
+}
+
+TableFiles ResolveTable(const QString &name)
+{
+    TTableDBF table;
+    table.setTableName(name);
+    TableFiles files;
+    files.db = table.filePath();
+    files.base = files.db.chopped(3);
+    return files;
+}
+
+void RefuseFolder(const QString &tableName, const TableFiles &files)
+{
+    for (const QString &path : {tableName, files.db}) {
+        if (QFileInfo(path).isDir())
+            throw EKwirdelError(QStringLiteral("%1 is a folder; name the table file in it, such as %2.")
+                                    .arg(path, QDir(path).filePath(WordTable::FileName)));
+    }
+}
+
+bool IsTableFile(const TableFiles &table, const QString &path)
+{
+    const QString candidate = Canonical(path);
+    for (const QString &file : table.all()) {
+        if (Canonical(file).compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void CheckImportTarget(const QString &tableName, bool createOnly)
+{
+    const TableFiles files = ResolveTable(tableName);
+    RefuseFolder(tableName, files);
+    // A file named as typed that the table layer would not use: making a new table beside it
+    // would leave the user thinking the records went into that file.
+    if (QFileInfo::exists(tableName) && Canonical(tableName) != Canonical(files.db))
+        throw EKwirdelError(
+            QStringLiteral("%1 is not a word table's data file: the table of that name is always "
+                           "%2. It was left as it is.")
+                .arg(tableName, files.db));
+    if (QFileInfo::exists(files.db)) {
+        if (createOnly)
+            throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(files.db));
+        return;
+    }
+    for (const char *suffix : kSideSuffixes) {
+        const QString side = files.base + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            throw EKwirdelError(QStringLiteral("%1 is in the way of the new table %2: a new table would "
+                                               "replace it. It was left as it is; move it away first.")
+                                    .arg(side, files.db));
+    }
+}
+
+void RemoveStaleWorkFolders(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList found =
+        dir.entryList({kWorkPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : found) {
+        QDir work(dir.filePath(name));
+        const QString lockPath = work.filePath(kOwnerLock);
+        bool stale = false;
+        if (QFileInfo::exists(lockPath)) {
+            // A lock whose process has ended is taken over; a live one is refused.
+            QLockFile lock(lockPath);
+            lock.setStaleLockTime(0);
+            stale = lock.tryLock(0);
+        } else {
+            // Between making the folder and locking it a run holds no lock yet: only an old
+            // folder without one is left over.
+            stale = QFileInfo(work.path()).lastModified().secsTo(QDateTime::currentDateTime()) > 600;
+        }
+        if (stale)
+            work.removeRecursively();
+    }
+}
+
 ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry> &records,
                            const ImportOptions &options)
 {
-    const QString path = QFileInfo(tablePath).absoluteFilePath();
-    if (!QFileInfo::exists(path))
-        return CreateNew(path, records, options);
-    if (options.createOnly)
-        throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(path));
+    CheckImportTarget(tablePath, options.createOnly);
+    const TableFiles files = ResolveTable(tablePath);
+    if (QFileInfo(files.db).absoluteDir().exists())
+        RemoveStaleWorkFolders(QFileInfo(files.db).absolutePath());
+    if (!QFileInfo::exists(files.db))
+        return CreateNew(files, records, options);
 
     TTableDBF table;
-    OpenWordTable(table, path);
+    OpenWordTable(table, files.db);
     ImportResult result;
-    result.added = AppendAll(table, records, options);
+    result.added = AppendAll(table, records, options, files.db);
     table.flushBuffers();
     return result;
 }
@@ -191,9 +335,12 @@ QByteArray ExportLine(const QString &word, const QString &clue)
     return field(word) + '\t' + field(clue);
 }
 
-qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress)
+qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress,
+                   const std::atomic<bool> *cancel, const std::function<void()> &opened)
 {
-    const QString path = QFileInfo(tablePath).absoluteFilePath();
+    const TableFiles files = ResolveTable(tablePath);
+    RefuseFolder(tablePath, files);
+    const QString path = files.db;
     if (!QFileInfo::exists(path))
         throw EKwirdelError(QStringLiteral("There is no word table %1.").arg(path));
     TTableDBF table;
@@ -203,11 +350,15 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
     const int word = table.fieldIndex(WordField);
     const int clue = table.fieldIndex(DescriptionField);
     const int rows = table.recordCount();
+    if (opened)
+        opened();
     QByteArray chunk;
     for (int row = 0; row < rows; ++row) {
         chunk += ExportLine(table.rowFieldText(row, word), table.rowFieldText(row, clue));
         chunk += '\n';
         if (chunk.size() >= (1 << 16) || row + 1 == rows) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                throw EAbort(QStringLiteral("Export cancelled"));
             if (out.write(chunk) != chunk.size())
                 throw EKwirdelError(QStringLiteral("Cannot write the export: %1").arg(out.errorString()));
             chunk.clear();

@@ -3,6 +3,7 @@
 #include "tools/import/WordListReader.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -13,6 +14,14 @@ class TTableDBF;
 
 // Word tables in and out, through the table engine only.
 
+// Where an import stands, for a caller that decides what a stop request may do.
+enum class ImportStage {
+    Building,   // a new table fills aside; files: every file it may leave, the folder last
+    Moving,     // the finished new table moves into place; no files
+    Committing, // an append's one commit starts; files: the table's data file
+    Committed,  // the records are in the table; no files
+};
+
 struct ImportOptions {
     bool createOnly = false;                   // refuse a target that exists
     const std::atomic<bool> *cancel = nullptr; // set from outside to stop the import
@@ -21,12 +30,39 @@ struct ImportOptions {
     // false when it is over. A stop request in between cannot be honoured by the import; a caller
     // may end the process instead, which leaves the table as it was.
     std::function<void(bool)> committing;
+    // Told where the run stands, with the files that matter there (see ImportStage).
+    std::function<void(ImportStage stage, const QStringList &files)> stage;
 };
 
 struct ImportResult {
     qint64 added = 0;
     bool created = false; // the table did not exist and was made
 };
+
+// The files of the word table a name stands for, resolved as the table layer resolves it: the
+// data file is always "<base>.db", whatever the name's extension or its case.
+struct TableFiles {
+    QString db;   // absolute
+    QString base; // db without ".db"
+    // The data file, its SQLite side files, the index files and the lock file.
+    QStringList all() const;
+};
+TableFiles ResolveTable(const QString &name);
+
+// Throws EKwirdelError when the name, or the data file it stands for, is a folder.
+void RefuseFolder(const QString &tableName, const TableFiles &files);
+
+// True when path names one of the table's files (the same file, or the same name in any case).
+bool IsTableFile(const TableFiles &table, const QString &path);
+
+// Throws EKwirdelError, naming the file, when an import into the table named tableName would
+// refuse it: a folder, an existing table with createOnly, or a missing table whose place is
+// taken by files of its name (index or SQLite side files) that a new table would replace.
+void CheckImportTarget(const QString &tableName, bool createOnly);
+
+// Removes the working folders (".kwirdel-import-*") that runs which ended without tidying up
+// left in folder; a folder a live run holds is left alone.
+void RemoveStaleWorkFolders(const QString &folder);
 
 // Makes a new word table (the record and its four indexes) at path, or appends to the one there.
 // Nothing changes when the target exists but is no word table, is held exclusively or cannot be
@@ -38,7 +74,10 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
 
 // Writes every record of the word table at path, in the order of appending, one per line as
 // "word<TAB>clue" (the form the reader takes back). Returns the number of records written.
-qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress = {});
+// opened, when given, is called once the table is open and before the first write; cancel is
+// asked between chunks and throws EAbort.
+qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress = {},
+                   const std::atomic<bool> *cancel = nullptr, const std::function<void()> &opened = {});
 
 // One exported line, without its line end. A text holding a tab or starting with a quote is
 // quoted; a line break inside a text becomes a blank.

@@ -1,12 +1,13 @@
 #include "tools/import/WordListReader.h"
 
 #include "common/Errors.h"
+#include "common/TextUtils.h"
 #include "tools/import/TextDecoding.h"
 
-#include <QFile>
-#include <QStringDecoder>
+#include <QRegularExpression>
 
 #include <array>
+#include <deque>
 
 namespace {
 
@@ -31,10 +32,11 @@ qsizetype SkipLineBreak(QStringView text, qsizetype i)
 struct LineResult {
     std::vector<QString> fields;
     QString error;
+    bool openQuote = false; // a quoted text runs on past the end
 };
 
-// Splits one line into fields. A field that starts with a quote (after blanks) runs to the next
-// lone quote; a doubled quote inside stands for one quote.
+// Splits one record into fields. A field that starts with a quote (after blanks) runs to the
+// next lone quote; a doubled quote inside stands for one quote.
 LineResult SplitLine(QStringView line, QChar sep)
 {
     LineResult result;
@@ -62,7 +64,8 @@ LineResult SplitLine(QStringView line, QChar sep)
                 field += line[j++];
             }
             if (!closed) {
-                result.error = QStringLiteral("a quoted text is not closed on its line");
+                result.openQuote = true;
+                result.error = QStringLiteral("a quoted text is not closed");
                 return result;
             }
             while (j < n && line[j] != sep && line[j].unicode() <= 0x20)
@@ -94,6 +97,300 @@ bool HasText(const QString &s)
             return true;
     }
     return false;
+}
+
+// The first control character other than a tab, or -1.
+qsizetype ControlAt(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t') || c == 0x7F)
+            return i;
+    }
+    return -1;
+}
+
+// Nothing but ";", "," and blanks, and at least one ";" or ",".
+bool OnlySeparators(QStringView text)
+{
+    bool any = false;
+    for (const QChar c : text) {
+        if (c == u';' || c == u',')
+            any = true;
+        else if (c.unicode() > 0x20)
+            return false;
+    }
+    return any;
+}
+
+// Fields but for empty ones at the end.
+size_t FieldCount(const std::vector<QString> &fields)
+{
+    size_t n = fields.size();
+    while (n > 1 && !HasText(fields[n - 1]))
+        --n;
+    return n;
+}
+
+bool IsWholeNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    if (i >= t.size() || t.size() - i > 12)
+        return false;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
+// A first line that names the columns.
+bool IsHeader(QStringView line)
+{
+    static const QRegularExpression header(
+        QStringLiteral(
+            "^\\s*\"?word\"?\\s*[\\t;,]\\s*\"?(clue|score)\"?\\s*([\\t;,]\\s*\"?clue\"?\\s*)?[\\t;,]*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return line.size() < 200 && header.match(line.toString()).hasMatch();
+}
+
+// Reads the lines of one list in order. The first lines are kept until the separator and the
+// kind of list are known; a quoted text that runs over lines is gathered, up to its limits.
+class ListParser {
+public:
+    ListParser(const QString &fileName, const ReadOptions &options, std::vector<WordEntry> &records,
+               ImportTally &tally)
+        : fileName_(fileName), options_(options), records_(records), tally_(tally)
+    {
+        if (options.separator != Separator::Auto)
+            sep_ = SeparatorChar(options.separator);
+    }
+
+    void line(QStringView text, bool tooLong)
+    {
+        ++lineNo_;
+        if (!decided_) {
+            sample_.push_back({lineNo_, tooLong ? QString() : text.toString(), tooLong});
+            if (HasText(sample_.back().text))
+                ++sampled_;
+            if (sampled_ >= kSampleLines)
+                decide();
+            return;
+        }
+        take(lineNo_, text, tooLong);
+    }
+
+    void finish()
+    {
+        if (!decided_)
+            decide();
+        if (!pending_.empty())
+            failPending();
+    }
+
+    bool scored() const { return scored_; }
+
+private:
+    static constexpr int kSampleLines = 200;
+
+    struct Line {
+        int number;
+        QString text;
+        bool tooLong;
+    };
+
+    void bad(int line, const QString &reason) { tally_.badLines.push_back({fileName_, line, reason}); }
+
+    void decide()
+    {
+        decided_ = true;
+        QString joined;
+        for (const Line &l : sample_) {
+            joined += l.text;
+            joined += u'\n';
+        }
+        if (options_.separator == Separator::Auto)
+            sep_ = SeparatorChar(DetectSeparator(joined));
+        scored_ = options_.scored == Scored::Yes;
+        if (options_.scored == Scored::Auto) {
+            int lines = 0, numbered = 0;
+            bool first = true;
+            for (const Line &l : sample_) {
+                if (!HasText(l.text) || (first && IsHeader(l.text))) {
+                    first = first && !HasText(l.text);
+                    continue;
+                }
+                first = false;
+                ++lines;
+                const LineResult split = SplitLine(l.text, sep_);
+                if (split.error.isEmpty() && split.fields.size() >= 2 && IsWholeNumber(split.fields[1]))
+                    ++numbered;
+            }
+            // "Almost every line": a stray line does not turn a scored list into word;clue pairs.
+            scored_ = lines > 0 && numbered * 10 >= lines * 9;
+        }
+        std::deque<Line> sample;
+        sample.swap(sample_);
+        for (const Line &l : sample)
+            take(l.number, l.text, l.tooLong);
+    }
+
+    void take(int number, QStringView text, bool tooLong)
+    {
+        if (!pending_.empty()) {
+            if (tooLong) {
+                failPending();
+                bad(number, QStringLiteral("the line is longer than %1 characters").arg(kMaxLineLength));
+                return;
+            }
+            pending_.push_back({number, text.toString(), false});
+            pendingText_ += u' '; // a line break inside a quoted text reads as a blank
+            pendingText_ += text;
+            const LineResult split = SplitLine(pendingText_, sep_);
+            if (split.openQuote) {
+                if (int(pending_.size()) >= kMaxQuotedLines || pendingText_.size() > kMaxLineLength)
+                    failPending();
+                return;
+            }
+            // Lines that only make a broken record together are read one by one.
+            if (!split.error.isEmpty() || FieldCount(split.fields) > (scored_ ? 3u : 2u)) {
+                failPending();
+                return;
+            }
+            const int first = pending_.front().number;
+            pending_.clear();
+            const QString whole = std::exchange(pendingText_, QString());
+            record(first, whole, split);
+            return;
+        }
+        if (tooLong) {
+            bad(number, QStringLiteral("the line is longer than %1 characters").arg(kMaxLineLength));
+            seenRecord_ = true;
+            return;
+        }
+        const LineResult split = SplitLine(text, sep_);
+        if (split.openQuote) {
+            pending_.push_back({number, text.toString(), false});
+            pendingText_ = text.toString();
+            return;
+        }
+        record(number, text, split);
+    }
+
+    // The quoted text never closed: its first line is bad, and the lines after it are read again.
+    void failPending()
+    {
+        std::deque<Line> lines;
+        lines.swap(pending_);
+        pendingText_.clear();
+        bad(lines.front().number, QStringLiteral("a quoted text is not closed on its line, nor as a record "
+                                                 "over the next %1 lines")
+                                      .arg(lines.size() - 1));
+        seenRecord_ = true;
+        lines.pop_front();
+        for (const Line &l : lines)
+            take(l.number, l.text, l.tooLong);
+    }
+
+    void record(int number, QStringView text, const LineResult &split)
+    {
+        const bool firstRecord = !seenRecord_ && HasText(text.toString());
+        if (firstRecord)
+            seenRecord_ = true;
+        if (firstRecord && IsHeader(text)) {
+            ++tally_.headerLines;
+            return;
+        }
+        const qsizetype control = ControlAt(text);
+        if (control >= 0) {
+            const char16_t c = text[control].unicode();
+            bad(number, c == 0 ? QStringLiteral("a NUL character at column %1").arg(control + 1)
+                               : QStringLiteral("the control character U+%1 at column %2")
+                                     .arg(c, 4, 16, QLatin1Char('0'))
+                                     .arg(control + 1));
+            return;
+        }
+        if (!split.error.isEmpty()) {
+            bad(number, split.error);
+            return;
+        }
+        if (OnlySeparators(text)) {
+            bad(number, QStringLiteral("only separators, no word"));
+            return;
+        }
+        std::vector<QString> f = split.fields;
+        while (f.size() > (scored_ ? 3u : 2u) && !HasText(f.back()))
+            f.pop_back();
+        WordEntry entry;
+        entry.word = CleanText(f[0]);
+        if (scored_) {
+            if (f.size() > 3) {
+                bad(number,
+                    QStringLiteral("%1 fields where a word, a score and a clue are expected").arg(f.size()));
+                return;
+            }
+            const QString score = f.size() > 1 ? CleanText(f[1]) : QString();
+            if (!IsWholeNumber(score)) {
+                if (!entry.word.isEmpty() || HasText(score))
+                    bad(number, score.isEmpty()
+                                    ? QStringLiteral("the score is missing")
+                                    : QStringLiteral("the score \"%1\" is not a whole number").arg(score));
+                else
+                    ++tally_.blankLines;
+                return;
+            }
+            if (f.size() > 2)
+                entry.clue = CleanText(f[2]);
+            if (entry.word.isEmpty()) {
+                bad(number, QStringLiteral("the word is empty"));
+                return;
+            }
+            if (options_.minScore && score.toLongLong() < *options_.minScore) {
+                ++tally_.scoredBelow;
+                return;
+            }
+        } else {
+            if (f.size() > 2) {
+                bad(number, QStringLiteral("%1 fields where a word and a clue are expected").arg(f.size()));
+                return;
+            }
+            if (f.size() > 1)
+                entry.clue = CleanText(f[1]);
+            if (entry.word.isEmpty()) {
+                if (entry.clue.isEmpty())
+                    ++tally_.blankLines;
+                else
+                    bad(number, QStringLiteral("the word is empty"));
+                return;
+            }
+        }
+        FitEntry(entry, tally_, options_.upper, options_.clueFit == ClueFit::Shorten);
+        records_.push_back(std::move(entry));
+    }
+
+    QString fileName_;
+    const ReadOptions &options_;
+    std::vector<WordEntry> &records_;
+    ImportTally &tally_;
+    QChar sep_ = u'\t';
+    bool decided_ = false;
+    bool scored_ = false;
+    bool seenRecord_ = false;
+    int lineNo_ = 0;
+    int sampled_ = 0;
+    std::deque<Line> sample_;
+    std::deque<Line> pending_;
+    QString pendingText_;
+};
+
+void RequireScored(const ReadOptions &options, const ListParser &parser, const QString &fileName)
+{
+    if (options.minScore && !parser.scored())
+        throw EKwirdelError(
+            QStringLiteral("%1 is not a scored list (word;score lines), so --min-score cannot "
+                           "choose from it; give --scored to read it as one.")
+                .arg(fileName));
 }
 
 } // namespace
@@ -167,86 +464,146 @@ Separator DetectSeparator(QStringView text)
     return Separator::Tab;
 }
 
-void FitEntry(WordEntry &entry, ImportTally &tally)
+QString ShortenClue(const QString &clue, int max)
 {
+    if (clue.size() <= max)
+        return clue;
+    const QString ellipsis = QStringLiteral("\u2026");
+    auto finish = [&](QString kept) {
+        while (!kept.isEmpty() &&
+               (kept.back().unicode() <= 0x20 || QStringView(u",;:-(").contains(kept.back())))
+            kept.chop(1);
+        return kept + ellipsis;
+    };
+    // Parenthetical asides go first, the last one first.
+    QString text = clue;
+    for (;;) {
+        const qsizetype close = text.lastIndexOf(u')');
+        const qsizetype open = close < 0 ? -1 : text.lastIndexOf(u'(', close);
+        if (open < 0)
+            break;
+        qsizetype from = open;
+        while (from > 0 && text[from - 1] == u' ')
+            --from;
+        text.remove(from, close + 1 - from);
+        text = text.simplified();
+        if (text.size() + 1 <= max)
+            return finish(text);
+    }
+    const qsizetype room = max - 1; // for the ellipsis
+    // Then trailing clauses, as long as a fair part of the clue is kept.
+    for (qsizetype i = std::min(room, text.size() - 1); i >= max / 3; --i) {
+        if (QStringView(u",;:").contains(text[i]) || (text[i] == u'-' && i > 0 && text[i - 1] == u' ')) {
+            const QString kept = text.left(i);
+            if (finish(kept).size() <= max && HasText(kept))
+                return finish(kept);
+        }
+    }
+    // Then words from the end; a clue does not end on a little word that leads to the next.
+    static const QStringList little{"a",       "an",   "the",  "of",    "or",  "and",   "but",  "to",
+                                    "in",      "for",  "with", "by",    "as",  "at",    "on",   "from",
+                                    "into",    "than", "that", "which", "who", "whose", "when", "where",
+                                    "without", "its",  "it",   "their", "is",  "are",   "be"};
+    for (qsizetype i = std::min(room, text.size() - 1); i > 0; --i) {
+        if (text[i] == u' ') {
+            QString kept = text.left(i).trimmed();
+            for (;;) {
+                const qsizetype blank = kept.lastIndexOf(u' ');
+                if (blank < 0 || !little.contains(kept.mid(blank + 1), Qt::CaseInsensitive))
+                    break;
+                kept.truncate(blank);
+            }
+            if (HasText(kept))
+                return finish(kept);
+        }
+    }
+    QString cut = text.left(room);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut + ellipsis;
+}
+
+void FitEntry(WordEntry &entry, ImportTally &tally, bool upper, bool shortenClue)
+{
+    if (upper)
+        entry.word = UpperText(entry.word);
     if (CutText(entry.word, kWordSize))
         ++tally.wordsCut;
+    if (shortenClue && entry.clue.size() > kClueSize) {
+        entry.clue = ShortenClue(entry.clue);
+        ++tally.cluesShortened;
+    }
     if (CutText(entry.clue, kClueSize))
         ++tally.cluesCut;
+}
+
+void ParseWordList(QStringView text, const QString &fileName, const ReadOptions &options,
+                   std::vector<WordEntry> &records, ImportTally &tally, const ProgressFunction &progress)
+{
+    ListParser parser(fileName, options, records, tally);
+    LineSplitter splitter(kMaxLineLength);
+    auto take = [&](QStringView line, bool tooLong) { parser.line(line, tooLong); };
+    constexpr qsizetype kPiece = 256 * 1024;
+    for (qsizetype at = 0; at < text.size(); at += kPiece) {
+        splitter.feed(text.sliced(at, std::min(kPiece, text.size() - at)), take);
+        if (progress)
+            progress(std::min(at + kPiece, text.size()), text.size());
+    }
+    splitter.finish(take);
+    parser.finish();
+    RequireScored(options, parser, fileName);
+    if (progress)
+        progress(text.size(), text.size());
 }
 
 void ParseWordList(QStringView text, const QString &fileName, Separator separator,
                    std::vector<WordEntry> &records, ImportTally &tally, const ProgressFunction &progress)
 {
-    if (separator == Separator::Auto)
-        separator = DetectSeparator(text);
-    const QChar sep = SeparatorChar(separator);
-    auto bad = [&](int line, const QString &reason) { tally.badLines.push_back({fileName, line, reason}); };
+    ReadOptions options;
+    options.separator = separator;
+    ParseWordList(text, fileName, options, records, tally, progress);
+}
 
-    qsizetype i = 0;
-    int lineNo = 0;
-    qint64 nextReport = 0;
-    while (i < text.size()) {
-        ++lineNo;
-        const qsizetype start = i;
-        while (i < text.size() && !IsLineBreak(text[i]))
-            ++i;
-        const QStringView line = text.sliced(start, i - start);
-        i = SkipLineBreak(text, i);
-        if (progress && i >= nextReport) {
-            progress(i, text.size());
-            nextReport = i + 256 * 1024;
-        }
-
-        LineResult split = SplitLine(line, sep);
-        if (!split.error.isEmpty()) {
-            bad(lineNo, split.error);
-            continue;
-        }
-        std::vector<QString> &f = split.fields;
-        while (f.size() > 2 && !HasText(f.back()))
-            f.pop_back();
-        if (f.size() > 2) {
-            bad(lineNo, QStringLiteral("%1 fields where a word and a clue are expected").arg(f.size()));
-            continue;
-        }
-        WordEntry entry;
-        entry.word = CleanText(f[0]);
-        if (f.size() > 1)
-            entry.clue = CleanText(f[1]);
-        if (entry.word.isEmpty()) {
-            if (entry.clue.isEmpty())
-                ++tally.blankLines;
-            else
-                bad(lineNo, QStringLiteral("the word is empty"));
-            continue;
-        }
-        FitEntry(entry, tally);
-        records.push_back(std::move(entry));
+void ReadWordListFile(const QString &path, const ReadOptions &options, std::vector<WordEntry> &records,
+                      ImportTally &tally, const ProgressFunction &progress)
+{
+    ListParser parser(path, options, records, tally);
+    LineSplitter splitter(kMaxLineLength);
+    ChunkDecoder decoder;
+    bool checked = false;
+    auto take = [&](QStringView line, bool tooLong) { parser.line(line, tooLong); };
+    // Records of the list are kept only if the whole file reads: a refused file adds none.
+    const size_t before = records.size();
+    try {
+        ReadFileInChunks(path, [&](QByteArrayView chunk, bool last, qint64 done, qint64 total) {
+            const QString text = decoder.decode(chunk, last);
+            if (!checked && (decoder.bom() != TextBom::None || text.size() > 0 || last)) {
+                checked = true;
+                if (decoder.bom() != TextBom::Utf16LE && decoder.bom() != TextBom::Utf16BE) {
+                    const QString reason = NotTextReason(
+                        chunk.sliced(std::min<qsizetype>(chunk.size(), BomLength(decoder.bom()))));
+                    if (!reason.isEmpty())
+                        throw EKwirdelError(
+                            QStringLiteral("%1 %2; nothing was read from it.").arg(path, reason));
+                }
+            }
+            splitter.feed(text, take);
+            if (progress)
+                progress(done, total);
+        });
+        splitter.finish(take);
+        parser.finish();
+        RequireScored(options, parser, path);
+    } catch (...) {
+        records.resize(before);
+        throw;
     }
-    if (progress)
-        progress(text.size(), text.size());
 }
 
 void ReadWordListFile(const QString &path, Separator separator, std::vector<WordEntry> &records,
                       ImportTally &tally, const ProgressFunction &progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-
-    const TextBom bom = DetectBom(bytes);
-    const QByteArrayView body = QByteArrayView(bytes).sliced(BomLength(bom));
-    QString text;
-    if (bom == TextBom::Utf16LE || bom == TextBom::Utf16BE) {
-        QStringDecoder decode(bom == TextBom::Utf16LE ? QStringConverter::Utf16LE
-                                                      : QStringConverter::Utf16BE);
-        text = decode(body);
-    } else {
-        text = DecodeUtf8OrLatin1(body);
-    }
-    ParseWordList(text, path, separator, records, tally, progress);
+    ReadOptions options;
+    options.separator = separator;
+    ReadWordListFile(path, options, records, tally, progress);
 }

@@ -44,54 +44,72 @@ QStringList WordNetDataFiles(const QString &folder)
     return files;
 }
 
-void ParseWordNetData(QStringView text, const QString &fileName, std::vector<WordEntry> &records,
-                      ImportTally &tally)
-{
-    int lineNo = 0;
-    for (const QStringView rawLine : text.tokenize(u'\n')) {
-        ++lineNo;
-        QStringView line = rawLine;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u' '))
-            continue;
-        auto bad = [&](const QString &reason) { tally.badLines.push_back({fileName, lineNo, reason}); };
+namespace {
 
-        const qsizetype bar = line.indexOf(u" | ");
-        const QStringView head = bar < 0 ? line : line.first(bar);
-        const QList<QStringView> tokens = head.split(u' ', Qt::SkipEmptyParts);
-        if (tokens.size() < 4 || !IsDigits(tokens[0])) {
-            bad(QStringLiteral("not a synset line"));
+void ParseWordNetLine(QStringView line, int lineNo, const QString &fileName, bool upper, bool shorten,
+                      std::vector<WordEntry> &records, ImportTally &tally)
+{
+    if (line.isEmpty() || line.startsWith(u' '))
+        return;
+    auto bad = [&](const QString &reason) { tally.badLines.push_back({fileName, lineNo, reason}); };
+
+    const qsizetype bar = line.indexOf(u" | ");
+    const QStringView head = bar < 0 ? line : line.first(bar);
+    const QList<QStringView> tokens = head.split(u' ', Qt::SkipEmptyParts);
+    if (tokens.size() < 4 || !IsDigits(tokens[0])) {
+        bad(QStringLiteral("not a synset line"));
+        return;
+    }
+    bool ok = false;
+    const int wordCount = tokens[3].toInt(&ok, 16);
+    if (!ok || wordCount < 1 || tokens.size() < 4 + 2 * wordCount) {
+        bad(QStringLiteral("the word count \"%1\" does not match the words").arg(tokens[3]));
+        return;
+    }
+    QString clue;
+    if (bar >= 0) {
+        QStringView gloss = line.sliced(bar + 3);
+        const qsizetype semicolon = gloss.indexOf(u';');
+        if (semicolon >= 0)
+            gloss = gloss.first(semicolon);
+        clue = CleanText(gloss);
+    }
+    for (int w = 0; w < wordCount; ++w) {
+        WordEntry entry;
+        entry.word = CleanText(WithoutMarker(tokens[4 + 2 * w]).toString().replace(u'_', u' '));
+        if (entry.word.isEmpty())
             continue;
-        }
-        bool ok = false;
-        const int wordCount = tokens[3].toInt(&ok, 16);
-        if (!ok || wordCount < 1 || tokens.size() < 4 + 2 * wordCount) {
-            bad(QStringLiteral("the word count \"%1\" does not match the words").arg(tokens[3]));
-            continue;
-        }
-        QString clue;
-        if (bar >= 0) {
-            QStringView gloss = line.sliced(bar + 3);
-            const qsizetype semicolon = gloss.indexOf(u';');
-            if (semicolon >= 0)
-                gloss = gloss.first(semicolon);
-            clue = CleanText(gloss);
-        }
-        for (int w = 0; w < wordCount; ++w) {
-            WordEntry entry;
-            entry.word = CleanText(WithoutMarker(tokens[4 + 2 * w]).toString().replace(u'_', u' '));
-            if (entry.word.isEmpty())
-                continue;
-            entry.clue = clue;
-            FitEntry(entry, tally);
-            records.push_back(std::move(entry));
-        }
+        entry.clue = clue;
+        FitEntry(entry, tally, upper, shorten);
+        records.push_back(std::move(entry));
     }
 }
 
+bool ShortenFor(const ReadOptions &options)
+{
+    return options.clueFit != ClueFit::Cut;
+}
+
+} // namespace
+
+void ParseWordNetData(QStringView text, const QString &fileName, std::vector<WordEntry> &records,
+                      ImportTally &tally, const ReadOptions &options)
+{
+    LineSplitter splitter(kMaxLineLength);
+    int lineNo = 0;
+    auto take = [&](QStringView line, bool tooLong) {
+        ++lineNo;
+        if (tooLong)
+            tally.badLines.push_back({fileName, lineNo, QStringLiteral("the line is too long")});
+        else
+            ParseWordNetLine(line, lineNo, fileName, options.upper, ShortenFor(options), records, tally);
+    };
+    splitter.feed(text, take);
+    splitter.finish(take);
+}
+
 void ReadWordNet(const QString &folder, std::vector<WordEntry> &records, ImportTally &tally,
-                 const ProgressFunction &progress)
+                 const ProgressFunction &progress, const ReadOptions &options)
 {
     const QStringList files = WordNetDataFiles(folder);
     if (files.isEmpty())
@@ -99,20 +117,32 @@ void ReadWordNet(const QString &folder, std::vector<WordEntry> &records, ImportT
             QStringLiteral("%1 is not a WordNet database folder: it holds none of data.noun, data.verb, "
                            "data.adj and data.adv.")
                 .arg(folder));
+    if (options.minScore)
+        throw EKwirdelError(
+            QStringLiteral("%1 is a WordNet folder, which has no scores for --min-score.").arg(folder));
     qint64 total = 0;
     for (const QString &path : files)
         total += QFileInfo(path).size();
-    qint64 done = 0;
+    qint64 before = 0;
     for (const QString &path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        ParseWordNetData(DecodeUtf8OrLatin1(bytes), path, records, tally);
-        done += bytes.size();
-        if (progress)
-            progress(done, total);
+        LineSplitter splitter(kMaxLineLength);
+        ChunkDecoder decoder;
+        int lineNo = 0;
+        auto take = [&](QStringView line, bool tooLong) {
+            ++lineNo;
+            if (tooLong)
+                tally.badLines.push_back({path, lineNo, QStringLiteral("the line is too long")});
+            else
+                ParseWordNetLine(line, lineNo, path, options.upper, ShortenFor(options), records, tally);
+        };
+        qint64 read = 0;
+        ReadFileInChunks(path, [&](QByteArrayView chunk, bool last, qint64 done, qint64) {
+            splitter.feed(decoder.decode(chunk, last), take);
+            read = done;
+            if (progress)
+                progress(before + done, total);
+        });
+        splitter.finish(take);
+        before += read;
     }
 }

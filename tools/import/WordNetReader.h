@@ -18,8 +18,10 @@ QStringList WordNetDataFiles(const QString &folder);
 // Parses the text of one data file. Licence lines (starting with blanks) are passed over; a
 // line that is not a synset is reported as bad.
 void ParseWordNetData(QStringView text, const QString &fileName, std::vector<WordEntry> &records,
-                      ImportTally &tally);
+                      ImportTally &tally, const ReadOptions &options = {});
 
-// Reads every data file of the folder; a folder without any throws EKwirdelError.
+// Reads every data file of the folder; a folder without any throws EKwirdelError, and so does
+// minScore (WordNet has no scores). Clues are shortened where they read well unless
+// options.clueFit is Cut.
 void ReadWordNet(const QString &folder, std::vector<WordEntry> &records, ImportTally &tally,
-                 const ProgressFunction &progress = {});
+                 const ProgressFunction &progress = {}, const ReadOptions &options = {});
