@@ -435,7 +435,7 @@ TEST_F(ImportCommand, AnInterruptWhileANewTableIsBuiltLeavesNothing)
     }
 }
 
-TEST_F(ImportCommand, ExportingFromAReadOnlyFolderSaysSo)
+TEST_F(ImportCommand, ExportingFromAReadOnlyFolderWorks)
 {
     const QString folder = dir.filePath(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -458,9 +458,22 @@ TEST_F(ImportCommand, ExportingFromAReadOnlyFolderSaysSo)
     p.start(program, args);
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QLatin1String("cannot be written"))) << err.toStdString();
+    // The table opens read-only, and reading is all an export needs.
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("oak\tA tree\n"));
     EXPECT_FALSE(err.contains(QLatin1String("Not a word table"))) << err.toStdString();
+
+    // An append to the same table says why it cannot be made.
+    const QString more = Write(QStringLiteral("more.txt"), "elm\tA tree\n");
+    QFile::setPermissions(more, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    args.removeOne(QStringLiteral("--export"));
+    args.append(more);
+    QProcess append;
+    append.start(program, args);
+    ASSERT_TRUE(append.waitForFinished(60000));
+    const QString appendErr = QString::fromUtf8(append.readAllStandardError());
+    EXPECT_EQ(append.exitCode(), 1) << appendErr.toStdString();
+    EXPECT_TRUE(appendErr.contains(QLatin1String("cannot be written"))) << appendErr.toStdString();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -89,12 +89,6 @@ void OpenWordTable(TTableDBF &table, const QString &path)
     try {
         table.open();
     } catch (const EKwirdelError &e) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QFileInfo(folder).isWritable())
-            throw EKwirdelError(
-                QStringLiteral("Cannot use the word table %1: its folder %2 cannot be written, "
-                               "and the table needs its lock and log files beside it (%3).")
-                    .arg(path, folder, e.message()));
         throw EKwirdelError(CannotUse(path, e));
     }
     if (!IsWordTable(table))
