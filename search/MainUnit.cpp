@@ -450,7 +450,7 @@ void TMainForm::DFWImageButton1Click()
 
 void TMainForm::ClearFailedSearch()
 {
-    // The index name stays empty, as the search had it before choosing, and filtering goes on:
+    // As if the search had emptied the index name before choosing the new one: with filtering on,
     // the record filter accepts nothing under the empty name, so no row of the last question
     // stays on screen.
     try {

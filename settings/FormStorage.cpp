@@ -271,7 +271,7 @@ void TFormStorage::restoreFont(const TProfileFile &file)
     const QString name = file.readString(className_, key("Name"), font.family());
     const QString pitch = file.readString(className_, key("Pitch"), QStringLiteral("fpDefault"));
     const int currentSize = int(std::lround(pixels * 72.0 / ppi));
-    // 0: the size that does not count leaves the font as it is.
+    // An absurd size gives 0, which leaves the font's size alone.
     const int size =
         InRange(ReadProfileInt(file.readString(className_, key("Size")), currentSize), 1, MaxFontPoints, 0);
     const QString style = file.readString(className_, key("Style"), FontStyleText(font));

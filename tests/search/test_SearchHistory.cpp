@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 namespace {
@@ -183,6 +185,11 @@ struct KeepCase {
     QList<QStringList> saves;
     QByteArray after;
 };
+
+void PrintTo(const KeepCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class HistoryFileKeeps : public ::testing::TestWithParam<KeepCase> {};
 
