@@ -3,6 +3,7 @@
 #include "controls/Art.h"
 #include "controls/TDFWSquareButton.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -61,4 +62,14 @@ void TAboutForm::keyPressEvent(QKeyEvent *event)
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+void TAboutForm::closeEvent(QCloseEvent *event)
+{
+    // Only CLOSE closes the box, not a close asked by the window manager.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "controls/Art.h"
 #include "controls/TDFWImageButton.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -59,4 +60,14 @@ void TQForm::keyPressEvent(QKeyEvent *event)
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+void TQForm::closeEvent(QCloseEvent *event)
+{
+    // Only YES or NO answers: a close asked by the window manager is no answer.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

@@ -183,6 +183,8 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("EditorForm"));
     MyPlacement1 = new TMyPlacement(this);
     FormStorage1 = std::make_unique<TFormStorage>(this, QStringLiteral("TEditorForm"), RxDBGrid1);
+    // The title band of the background, above the clock and the grid's frame.
+    MyPlacement1->CaptionBand = FormStorage1->CaptionBand = QRect(0, 0, 801, 48);
     JvFormMagnet1 = new TJvFormMagnet(this);
     JvFormMagnet1->Attach(dragger_);
     // The stored settings come first, then the placement file decides the position.
@@ -252,14 +254,14 @@ void TEditorForm::FormActivate()
     Edit1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-bool TEditorForm::FormClose()
+void TEditorForm::FormClose()
 {
+    // A placement that cannot be saved is reported and lost; the editor closes all the same.
     if (SavePlacement) {
         try {
             SavePlacement();
         } catch (const std::exception &error) {
             ShowException(error);
-            return false;
         }
     }
     try {
@@ -267,7 +269,6 @@ bool TEditorForm::FormClose()
     } catch (const std::exception &) {
         // closing is best effort; the records are flushed already
     }
-    return true;
 }
 
 void TEditorForm::Edit1Change()
@@ -373,10 +374,20 @@ void TEditorForm::changeEvent(QEvent *event)
 
 void TEditorForm::closeEvent(QCloseEvent *event)
 {
-    if (!FormClose()) {
-        event->ignore();
-        return;
+    // A close asked by the window manager goes through the same question as EXIT.
+    if (event->spontaneous()) {
+        bool confirmed = false;
+        try {
+            confirmed = AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1;
+        } catch (const std::exception &error) {
+            ShowException(error);
+        }
+        if (!confirmed) {
+            event->ignore();
+            return;
+        }
     }
+    FormClose();
     activatePending_ = false;
     QDialog::closeEvent(event);
 }

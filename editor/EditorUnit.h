@@ -60,8 +60,7 @@ public:
     QAction *Changefont1 = nullptr;
 
     // Placement steps of showing and closing, filled in by the settings layer. SavePlacement may
-    // throw: the close is then refused and the table stays open (EAbort silently, anything else
-    // in the standard error box).
+    // throw: the failure is shown (EAbort silently) and the editor closes all the same.
     std::function<void()> RestorePlacement;
     std::function<void()> SavePlacement;
 
@@ -72,8 +71,7 @@ public:
 
     void FormShow();
     void FormActivate();
-    // Returns false when the close was refused.
-    bool FormClose();
+    void FormClose();
     void Edit1Change();
     void RadioButton1Click();
     void RadioButton2Click();

@@ -15,6 +15,7 @@
 #include "controls/WindowDragger.h"
 #include "editor/EditorUnit.h"
 #include "report/PrintUnit.h"
+#include "search/InputLimit.h"
 #include "search/RecordFilter.h"
 #include "search/SearchHistory.h"
 #include "settings/FormMagnet.h"
@@ -84,6 +85,8 @@ TMainForm::TMainForm(const QString &programDir, QWidget *parent)
 {
     if (!programDir_.endsWith(QLatin1Char('/')))
         programDir_ += QLatin1Char('/');
+    wordHistory_ = std::make_unique<THistoryFile>(WordHistoryPath());
+    clueHistory_ = std::make_unique<THistoryFile>(ClueHistoryPath());
     CreateControls();
     CreatePopupMenu();
     ConnectHandlers();
@@ -95,6 +98,8 @@ TMainForm::TMainForm(const QString &programDir, QWidget *parent)
     FormStorage1 = std::make_unique<TFormStorage>(this, QStringLiteral("TMainForm"), RxDBGrid1);
     // With nothing stored the window opens normal, centred on the screen.
     FormStorage1->CentreWhenNew = true;
+    // The title band of the background, above the inputs' frames, is where the window is dragged.
+    MyPlacement1->CaptionBand = FormStorage1->CaptionBand = QRect(0, 0, 802, 56);
     JvFormMagnet1 = new TJvFormMagnet(this);
     JvFormMagnet1->Attach(Dragger);
     // A failure skips the rest of the creation steps; the window still comes up.
@@ -153,7 +158,7 @@ void TMainForm::CreateControls()
         box->setMaxVisibleItems(12);
         // Completion is our own, keyed on typed characters only (see AutoComplete).
         box->setCompleter(nullptr);
-        box->lineEdit()->setMaxLength(maxLength);
+        LimitTyping(box, maxLength);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Base, kInputColor);
         box->setPalette(palette);
@@ -344,22 +349,21 @@ void TMainForm::changeEvent(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    // A placement that cannot be saved keeps the window open.
+    // A placement that cannot be saved is reported and lost: it never keeps the program from
+    // ending.
     try {
         FormClose();
     } catch (const std::exception &error) {
         ShowException(error);
-        event->ignore();
-        return;
     }
     event->accept();
 }
 
 void TMainForm::LoadHistories()
 {
-    const auto load = [](QComboBox *box, const QString &path) {
+    const auto load = [](QComboBox *box, THistoryFile &file) {
         QStringList items;
-        ReadHistoryFile(path, items); // a file that cannot be read leaves the list empty
+        file.load(items); // a file that cannot be read leaves the list empty
         const QString text = box->currentText();
         box->clear();
         box->addItems(items);
@@ -367,8 +371,8 @@ void TMainForm::LoadHistories()
         box->setCurrentIndex(-1);
         box->setEditText(text);
     };
-    load(ComboBox1, WordHistoryPath());
-    load(ComboBox2, ClueHistoryPath());
+    load(ComboBox1, *wordHistory_);
+    load(ComboBox2, *clueHistory_);
 }
 
 QString TMainForm::WordHistoryPath() const
@@ -404,8 +408,8 @@ void TMainForm::UpdateHistory()
     const QStringList words = update(ComboBox1);
     const QStringList clues = update(ComboBox2);
     // Each file on its own: a failure with one does not stop the other.
-    WriteHistoryFile(WordHistoryPath(), words);
-    WriteHistoryFile(ClueHistoryPath(), clues);
+    wordHistory_->save(words);
+    clueHistory_->save(clues);
 }
 
 void TMainForm::DFWImageButton1Click()
@@ -432,11 +436,31 @@ void TMainForm::DFWImageButton1Click()
     }
     const bool filtered = !ShowAll;
     if (TableDBF1->indexName() != index) {
-        TableDBF1->setIndexName(index);
+        try {
+            TableDBF1->setIndexName(index);
+        } catch (...) {
+            ClearFailedSearch();
+            throw;
+        }
         if (TableDBF1->filtered() != filtered)
             TableDBF1->setFiltered(filtered);
     } else {
         TableDBF1->setFiltered(filtered);
+    }
+}
+
+void TMainForm::ClearFailedSearch()
+{
+    // As if the search had emptied the index name before choosing the new one: with filtering on,
+    // the record filter accepts nothing under the empty name, so no row of the last question
+    // stays on screen.
+    try {
+        if (!TableDBF1->indexName().isEmpty())
+            TableDBF1->setIndexName(QString());
+        if (!TableDBF1->filtered())
+            TableDBF1->setFiltered(true);
+    } catch (const std::exception &) {
+        // the search's own error is the one to show
     }
 }
 

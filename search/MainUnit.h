@@ -16,6 +16,7 @@ class TCharLed;
 class TDFWImageButton;
 class TTableDBF;
 class TDataSource;
+class THistoryFile;
 class TFormStorage;
 class TJvFormMagnet;
 class TMyPlacement;
@@ -113,6 +114,7 @@ private:
     void CreatePopupMenu();
     void ConnectHandlers();
     void ApplyShowAll();
+    void ClearFailedSearch();
     void LoadHistories();
     void AutoComplete(QComboBox *box);
     bool HandleInputKey(QComboBox *box, QEvent *event);
@@ -121,6 +123,9 @@ private:
     void SaveWindowSettings();
 
     QString programDir_;
+    // The history files, each knowing whether this run has read it.
+    std::unique_ptr<THistoryFile> wordHistory_;
+    std::unique_ptr<THistoryFile> clueHistory_;
     // The inputs' texts as they stand, for the record filter.
     std::unique_ptr<WordQuery> query_;
     bool forwardingKey_ = false;

@@ -3,6 +3,7 @@
 #include "common/TextUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -146,4 +147,32 @@ bool HistoryNeedsQuery(const QStringList &items, const QString &query)
             return false;
     }
     return true;
+}
+
+bool THistoryFile::load(QStringList &items)
+{
+    const bool read = ReadHistoryFile(path_, items);
+    // A missing file holds nothing that a save could lose.
+    known_ = read || !QFileInfo::exists(path_);
+    kept_.clear();
+    return read;
+}
+
+bool THistoryFile::save(const QStringList &items)
+{
+    if (!known_) {
+        QStringList held;
+        if (!ReadHistoryFile(path_, held) && QFileInfo::exists(path_))
+            return false;
+        kept_ = held;
+        known_ = true;
+    }
+    if (kept_.isEmpty())
+        return WriteHistoryFile(path_, items);
+    QStringList merged = kept_;
+    for (const QString &item : items) {
+        if (HistoryNeedsQuery(merged, item))
+            merged.append(item);
+    }
+    return WriteHistoryFile(path_, merged);
 }

@@ -21,3 +21,23 @@ bool WriteHistoryFile(const QString &path, const QStringList &items);
 // True when the query should be appended: its key (upper-cased, trimmed) is not empty and no
 // stored item, upper-cased and trimmed, equals it.
 bool HistoryNeedsQuery(const QStringList &items, const QString &query);
+
+// One history file and what this run knows of it. A file that this run has not read (its loading
+// was skipped, or it could not be read) is never shrunk: every save writes what the file held
+// when it was first needed, followed by the list's items it lacks.
+class THistoryFile {
+public:
+    explicit THistoryFile(const QString &path) : path_(path) {}
+    const QString &path() const { return path_; }
+
+    // Reads the file into items; false (and no items) when it cannot be read.
+    bool load(QStringList &items);
+    // Writes the list; false when the file could not be written, or could not be read for a save
+    // that needs what it holds (it is then left as it was).
+    bool save(const QStringList &items);
+
+private:
+    QString path_;
+    bool known_ = false; // the file's items are in the list or in kept_
+    QStringList kept_;   // the file's items when it was first read for a save
+};

@@ -4,6 +4,7 @@
 #include "controls/GridFont.h"
 #include "settings/PLACEMNT2.h"
 #include "settings/ProfileFile.h"
+#include "settings/WindowReach.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -50,6 +51,17 @@ QColor ValueColor(int value)
 int FontPixels(const QFont &font)
 {
     return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+// What a stored value may be; anything beyond reads as if it were missing.
+constexpr int MaxFontPixels = 400;
+constexpr int MaxFontPoints = 300;
+constexpr int MaxColumnWidth = 10000;
+constexpr int MaxColorValue = 0xFFFFFF;
+
+int InRange(int value, int low, int high, int defaultValue)
+{
+    return value >= low && value <= high ? value : defaultValue;
 }
 
 } // namespace
@@ -171,14 +183,17 @@ void TFormStorage::restorePosition(const TProfileFile &file)
     int minMax[4] = {};
     int norm[4] = {};
     readFour(KeyMinMax, minMax);
-    const bool haveNorm = readFour(KeyNorm, norm);
+    const bool haveNorm =
+        readFour(KeyNorm, norm) && std::all_of(norm, norm + 4, [](int v) { return SaneCoordinate(v); });
     const bool samePixels =
         file.hasKey(className_, KeyPixels) &&
         ReadProfileInt(file.readString(className_, KeyPixels), 0) == PixelsPerInch(window_);
     bool placed = false;
     // A fixed border keeps the window's own size: the stored corner is all that counts.
     if (haveNorm && samePixels && norm[0] < norm[2]) {
-        window_->move(norm[0], norm[1]);
+        const QRect frame(QPoint(norm[0], norm[1]), window_->frameGeometry().size());
+        const QRect band = CaptionBand.isEmpty() ? DefaultCaptionBand(frame.size()) : CaptionBand;
+        window_->move(ReachablePosition(frame, band, AvailableScreenAreas()));
         placed = true;
     }
     if (!placed && CentreWhenNew) {
@@ -222,7 +237,7 @@ void TFormStorage::restoreColumns(const TProfileFile &file)
         const QStringList parts = file.readString(columnSection(), key).split(QLatin1Char(','));
         if (parts.size() == 2) {
             position = ReadProfileInt(parts.at(0), position);
-            width = ReadProfileInt(parts.at(1), width);
+            width = InRange(ReadProfileInt(parts.at(1), width), 1, MaxColumnWidth, width);
         }
         if (width > 0)
             header->resizeSection(column, width);
@@ -248,13 +263,17 @@ void TFormStorage::restoreFont(const TProfileFile &file)
     const int pixels = FontPixels(font);
     // The character set has no meaning here: it is read for completeness and left alone.
     ReadProfileInt(file.readString(className_, key("Charset")), 1);
-    const int color = ReadProfileInt(file.readString(className_, key("Color")),
-                                     ColorValue(grid_->palette().color(QPalette::Text)));
-    const int height = ReadProfileInt(file.readString(className_, key("Height")), -pixels);
+    const int currentColor = ColorValue(grid_->palette().color(QPalette::Text));
+    const int color = InRange(ReadProfileInt(file.readString(className_, key("Color")), currentColor), 0,
+                              MaxColorValue, currentColor);
+    const int height = InRange(ReadProfileInt(file.readString(className_, key("Height")), -pixels),
+                               -MaxFontPixels, MaxFontPixels, -pixels);
     const QString name = file.readString(className_, key("Name"), font.family());
     const QString pitch = file.readString(className_, key("Pitch"), QStringLiteral("fpDefault"));
+    const int currentSize = int(std::lround(pixels * 72.0 / ppi));
+    // An absurd size gives 0, which leaves the font's size alone.
     const int size =
-        ReadProfileInt(file.readString(className_, key("Size")), int(std::lround(pixels * 72.0 / ppi)));
+        InRange(ReadProfileInt(file.readString(className_, key("Size")), currentSize), 1, MaxFontPoints, 0);
     const QString style = file.readString(className_, key("Style"), FontStyleText(font));
 
     if (!name.isEmpty())
@@ -286,7 +305,11 @@ void TFormStorage::restoreFont(const TProfileFile &file)
 
 void TFormStorage::Save(bool destroying)
 {
-    TProfileFile file(fileName());
+    TProfileFile::Update(fileName(), [&](TProfileFile &file) { write(file, destroying); });
+}
+
+void TFormStorage::write(TProfileFile &file, bool destroying)
+{
     file.writeString(className_, KeyVersion, QString::number(Version));
     WindowPlacement placement;
     if (window_ && GetWindowPlacement(window_, placement)) {
@@ -332,5 +355,4 @@ void TFormStorage::Save(bool destroying)
         file.writeString(className_, prefix + QStringLiteral("Style"), FontStyleText(font));
     }
     restoredUnsaved_ = false;
-    file.save();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QFont;
@@ -25,6 +26,9 @@ public:
     int Version = 0;
     // With no stored position, centre the window on its screen.
     bool CentreWhenNew = false;
+    // The part of the window the user drags it by, in its own coordinates; empty means the top
+    // strip. A restored window always lands with this band on a screen.
+    QRect CaptionBand;
 
     QString fileName() const;
     // Both show a failure in the standard error box and return.
@@ -41,6 +45,7 @@ public:
     static int PixelsPerInch(const QWidget *window);
 
 private:
+    void write(TProfileFile &file, bool destroying);
     void restorePosition(const TProfileFile &file);
     void restoreColumns(const TProfileFile &file);
     void restoreFont(const TProfileFile &file);

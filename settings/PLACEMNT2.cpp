@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/TextUtils.h"
 #include "settings/ProfileFile.h"
+#include "settings/WindowReach.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,6 +23,18 @@ std::int32_t *Fields(WindowPlacement &p, int i)
     std::int32_t *const fields[10] = {&p.flags, &p.showCmd,  &p.minX,    &p.minY,      &p.maxX,
                                       &p.maxY,  &p.normLeft, &p.normTop, &p.normRight, &p.normBottom};
     return fields[i];
+}
+
+// The show commands the system knows, 0 (hide) to 11 (force minimize).
+constexpr std::int32_t LastShowCommand = 11;
+
+bool SaneField(int i, std::int32_t value)
+{
+    if (i == 0)
+        return true; // flags: only known bits are looked at
+    if (i == 1)
+        return value >= 0 && value <= LastShowCommand;
+    return SaneCoordinate(value);
 }
 
 } // namespace
@@ -151,10 +164,10 @@ void TMyPlacement::SavePlacement()
     WindowPlacement placement;
     if (!GetWindowPlacement(owner_, placement))
         throw EAbort(QStringLiteral("Unable to retrieve window placement"));
-    TProfileFile file(IniFileName);
-    for (int i = 0; i < 10; ++i)
-        file.writeString(Section, QLatin1String(Keys[i]), QString::number(*Fields(placement, i)));
-    file.save();
+    TProfileFile::Update(IniFileName, [&](TProfileFile &file) {
+        for (int i = 0; i < 10; ++i)
+            file.writeString(Section, QLatin1String(Keys[i]), QString::number(*Fields(placement, i)));
+    });
 }
 
 void TMyPlacement::RestorePlacement()
@@ -165,10 +178,25 @@ void TMyPlacement::RestorePlacement()
     const WindowPlacement defaults;
     for (int i = 0; i < 10; ++i) {
         WindowPlacement d = defaults;
-        *Fields(placement, i) =
+        const std::int32_t value =
             ReadProfileInt(file.readString(Section, QLatin1String(Keys[i])), *Fields(d, i));
+        *Fields(placement, i) = SaneField(i, value) ? value : *Fields(d, i);
     }
     placement.length = WindowPlacement::RecordLength;
-    if (placement.normLeft < placement.normRight)
-        SetWindowPlacement(owner_, placement);
+    if (placement.normLeft >= placement.normRight || !owner_)
+        return;
+    const QRect normal(QPoint(placement.normLeft, placement.normTop),
+                       QPoint(placement.normRight - 1, placement.normBottom - 1));
+    const QSize frameSize = owner_->minimumSize() == owner_->maximumSize()
+                                ? owner_->frameGeometry().size() // a fixed size wins over the record's
+                                : normal.size();
+    const QRect band = CaptionBand.isEmpty() ? DefaultCaptionBand(frameSize) : CaptionBand;
+    const QPoint reachable =
+        ReachablePosition(QRect(normal.topLeft(), frameSize), band, AvailableScreenAreas());
+    const QPoint shift = reachable - normal.topLeft();
+    placement.normLeft += shift.x();
+    placement.normRight += shift.x();
+    placement.normTop += shift.y();
+    placement.normBottom += shift.y();
+    SetWindowPlacement(owner_, placement);
 }

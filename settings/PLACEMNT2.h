@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -50,11 +51,16 @@ public:
     // Empty means the program's file name with ".ini" in AppDir(); computed once, then kept.
     QString IniFileName;
     QString Section;
+    // The part of the window the user drags it by, in its own coordinates; empty means the top
+    // strip. A restored window always lands with this band on a screen.
+    QRect CaptionBand;
 
     // Writes the ten keys of the placement. EAbort when the placement cannot be got (nothing is
     // written), EWriteError when the file cannot be written.
     virtual void SavePlacement();
-    // Applies the stored placement when its normal left is less than its right.
+    // Applies the stored placement when its normal left is less than its right, moved the least
+    // needed to bring the caption band onto a screen. A value beyond any screen's coordinates or
+    // an unknown show command reads as its default.
     virtual void RestorePlacement();
 
     // The keys in the order they are written.

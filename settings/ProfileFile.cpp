@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
 
 namespace {
@@ -133,4 +134,15 @@ void TProfileFile::save() const
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EWriteError(QStringLiteral("Unable to write to ") + fileName_);
+}
+
+void TProfileFile::Update(const QString &fileName, const std::function<void(TProfileFile &)> &change)
+{
+    QLockFile lock(fileName + QStringLiteral(".lock"));
+    // A save takes milliseconds: a lock older than this was left by a process that hangs.
+    lock.setStaleLockTime(10000);
+    lock.tryLock(5000);
+    TProfileFile file(fileName);
+    change(file);
+    file.save();
 }

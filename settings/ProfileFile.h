@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // A profile (INI) file read whole and written back whole: sections in brackets and key=value
 // lines. Names match without regard to case; values are kept as written (commas, parentheses),
 // keys stay in the order they were first written and lines of other sections are kept.
@@ -21,6 +23,12 @@ public:
 
     // EWriteError "Unable to write to <file>" when the file cannot be written.
     void save() const;
+
+    // Reads the file afresh, lets change edit it and writes it back, all under a lock that other
+    // processes saving the same file wait for, so that the keys they saved in the meantime
+    // survive. A lock that cannot be had (a folder that takes no new files, a holder that hangs)
+    // does not stop the save. Throws what save() throws.
+    static void Update(const QString &fileName, const std::function<void(TProfileFile &)> &change);
 
 private:
     struct Entry {

@@ -2,10 +2,12 @@
 #include "controls/TDFWSquareButton.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -43,5 +45,24 @@ TEST(AboutBox, OnlyCloseEndsTheDisplay)
     });
     EXPECT_EQ(form.exec(), int(QDialog::Rejected));
     EXPECT_TRUE(openAfterOthers);
+    EXPECT_FALSE(form.isVisible());
+}
+
+// The window manager's close (Alt+F4, a task bar menu) comes to the window's platform window,
+// which hands it on to the widget as a spontaneous close event.
+TEST(AboutBox, CloseFromTheWindowManagerIsIgnored)
+{
+    TAboutForm form;
+    bool openAfterClose = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(form.isVisible());
+        QCloseEvent request;
+        QCoreApplication::sendEvent(form.windowHandle(), &request);
+        QApplication::processEvents();
+        openAfterClose = form.isVisible();
+        QTest::mouseClick(form.DFWSquareButton1, Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    EXPECT_EQ(form.exec(), int(QDialog::Rejected));
+    EXPECT_TRUE(openAfterClose);
     EXPECT_FALSE(form.isVisible());
 }

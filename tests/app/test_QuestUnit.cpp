@@ -2,9 +2,11 @@
 #include "controls/TDFWImageButton.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +63,22 @@ TEST(QuestionDialog, EnterAndEscapeDoNothing)
     open = false;
     EXPECT_EQ(answerWith(form, {Qt::Key_Return, Qt::Key_Escape}, 2, &open), 2);
     EXPECT_TRUE(open);
+}
+
+// The window manager's close (Alt+F4, a task bar menu) comes to the window's platform window,
+// which hands it on to the widget as a spontaneous close event.
+TEST(QuestionDialog, CloseFromTheWindowManagerIsNoAnswer)
+{
+    TQForm form;
+    bool openAfterClose = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(form.isVisible());
+        QCloseEvent request;
+        QCoreApplication::sendEvent(form.windowHandle(), &request);
+        QApplication::processEvents();
+        openAfterClose = form.isVisible();
+        QTest::mouseClick(form.DFWImageButton2, Qt::LeftButton, {}, QPoint(50, 20));
+    });
+    EXPECT_EQ(form.exec(), 2);
+    EXPECT_TRUE(openAfterClose);
 }

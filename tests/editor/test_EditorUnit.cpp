@@ -13,6 +13,7 @@
 #include "support/ExclusiveHolder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -432,7 +434,7 @@ TEST_F(EditorWindow, ExitClosesTheWindowAndTheTableOnlyAfterYes)
     EXPECT_FALSE(editor->TableDBF1->active());
 }
 
-TEST_F(EditorWindow, AFailedPlacementSaveRefusesTheClose)
+TEST_F(EditorWindow, AFailedPlacementSaveIsShownAndTheEditorClosesAllTheSame)
 {
     ProgramDir dir(kAnimals);
     openEditor(dir.path());
@@ -443,22 +445,51 @@ TEST_F(EditorWindow, AFailedPlacementSaveRefusesTheClose)
     };
     const QStringList boxes = errorBoxes([&] { questionCommand(editor->DFWImageButton4, true); });
     EXPECT_EQ(boxes, QStringList{"Cannot write the settings file."});
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_TRUE(editor->TableDBF1->active());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(editor->TableDBF1->active());
 
+    // The silent abort of a placement that cannot be got says nothing and closes as well.
+    reopen();
+    ASSERT_TRUE(editor->TableDBF1->active());
     editor->SavePlacement = [&] {
         ++saves;
         throw EAbort();
     };
     EXPECT_TRUE(errorBoxes([&] { questionCommand(editor->DFWImageButton4, true); }).isEmpty());
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(saves, 2);
-
-    editor->SavePlacement = [&] { ++saves; };
-    questionCommand(editor->DFWImageButton4, true);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(editor->TableDBF1->active());
-    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(saves, 2);
+}
+
+// A close asked by the window manager (Alt+F4, a task bar menu) comes to the window's platform
+// window, which hands it on to the widget as a spontaneous close event.
+TEST_F(EditorWindow, CloseFromTheWindowManagerAsksTheExitQuestion)
+{
+    ProgramDir dir(kAnimals);
+    openEditor(dir.path());
+    int saves = 0;
+    editor->SavePlacement = [&] { ++saves; };
+    const auto closeByWindowManager = [&](bool yes) {
+        QString asked;
+        ModalAnswer answer(TQForm::staticMetaObject, [&](QWidget *) {
+            asked = question.Label1->text();
+            ClickButton(yes ? question.DFWImageButton1 : question.DFWImageButton2);
+        });
+        ASSERT_NE(editor->windowHandle(), nullptr);
+        QCloseEvent request;
+        QCoreApplication::sendEvent(editor->windowHandle(), &request);
+        answer.expectAnswered();
+        EXPECT_EQ(asked, QStringLiteral("Exit. Are you sure?"));
+    };
+    closeByWindowManager(false);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->TableDBF1->active());
+    EXPECT_EQ(saves, 0);
+
+    closeByWindowManager(true);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(editor->TableDBF1->active());
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(EditorWindow, ChangeFontSetsTheGridFontOnlyWhenConfirmed)

@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
+#include "search/InputLimit.h"
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
@@ -107,8 +108,13 @@ TEST_F(MainFormTest, WindowAndControlsAtTheirPlaces)
         EXPECT_EQ(widget->geometry(), rect) << widget->metaObject()->className();
     EXPECT_EQ(f.Label1->text(), "Riddle word");
     EXPECT_EQ(f.Label2->text(), "Description (clue)");
-    EXPECT_EQ(f.ComboBox1->lineEdit()->maxLength(), 40);
-    EXPECT_EQ(f.ComboBox2->lineEdit()->maxLength(), 80);
+    // Typing limits that leave chosen history items whole (see test_MainInputs).
+    const auto typingLimit = [](const QComboBox *box) {
+        const auto *limit = qobject_cast<const TInputLimit *>(box->validator());
+        return limit ? limit->limit() : -1;
+    };
+    EXPECT_EQ(typingLimit(f.ComboBox1), 40);
+    EXPECT_EQ(typingLimit(f.ComboBox2), 80);
     EXPECT_EQ(f.ComboBox1->insertPolicy(), QComboBox::NoInsert);
     EXPECT_EQ(f.ComboBox1->palette().color(QPalette::Base), QColor(255, 255, 144));
     EXPECT_EQ(f.ComboBox1->font().pixelSize(), 23);

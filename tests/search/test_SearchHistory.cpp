@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 namespace {
@@ -172,6 +174,118 @@ TEST(HistoryFile, FailedWriteLeavesTheTargetAndNoTemporaryFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     // No folder at all.
     EXPECT_FALSE(WriteHistoryFile(dir.filePath("missing/history2"), {"CAT"}));
+}
+
+// What a save leaves in a history file, by what this run knows of the file.
+struct KeepCase {
+    const char *name;
+    QByteArray before; // the file's bytes; empty name below means no file
+    bool fileExists;
+    bool loaded; // the run read the file at start
+    QList<QStringList> saves;
+    QByteArray after;
+};
+
+void PrintTo(const KeepCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class HistoryFileKeeps : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(HistoryFileKeeps, NeverShrinksAFileThisRunHasNotRead)
+{
+    const KeepCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history1");
+    if (c.fileExists) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.before);
+    }
+    THistoryFile file(path);
+    QStringList list;
+    if (c.loaded)
+        file.load(list);
+    for (const QStringList &items : c.saves)
+        EXPECT_TRUE(file.save(list + items)) << c.name;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.after) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HistoryFileKeeps,
+    ::testing::Values(KeepCase{"read at start: the list is the file",
+                               "CAT\r\nDOG\r\n",
+                               true,
+                               true,
+                               {{"EEL"}},
+                               "CAT\r\nDOG\r\nEEL\r\n"},
+                      KeepCase{"not read: new items follow the file's",
+                               "CAT\r\nDOG\r\n",
+                               true,
+                               false,
+                               {{"EEL"}},
+                               "CAT\r\nDOG\r\nEEL\r\n"},
+                      KeepCase{"not read: every later save too",
+                               "CAT\r\n",
+                               true,
+                               false,
+                               {{"EEL"}, {"EEL", "ANT"}},
+                               "CAT\r\nEEL\r\nANT\r\n"},
+                      KeepCase{"not read: an item the file holds is not doubled",
+                               "CAT\r\nDOG\r\n",
+                               true,
+                               false,
+                               {{"dog", "EEL"}},
+                               "CAT\r\nDOG\r\nEEL\r\n"},
+                      KeepCase{
+                          "not read: an empty list leaves the file", "CAT\r\n", true, false, {{}}, "CAT\r\n"},
+                      KeepCase{"not read: lone line feeds read as line ends",
+                               "CAT\nDOG",
+                               true,
+                               false,
+                               {{"EEL"}},
+                               "CAT\r\nDOG\r\nEEL\r\n"},
+                      KeepCase{"no file at all", "", false, false, {{"EEL"}}, "EEL\r\n"},
+                      KeepCase{"missing at start", "", false, true, {{"EEL"}}, "EEL\r\n"}),
+    [](const ::testing::TestParamInfo<KeepCase> &info) { return "Case" + std::to_string(info.index); });
+
+TEST(HistoryFileKeeps, ReadAtStartTheListMayLeaveOutWhatTheFileHeld)
+{
+    // The list is the store: what it no longer holds is no longer in the file either.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history1");
+    ASSERT_TRUE(WriteHistoryFile(path, {"CAT", "DOG"}));
+    THistoryFile file(path);
+    QStringList list;
+    ASSERT_TRUE(file.load(list));
+    EXPECT_EQ(list, (QStringList{"CAT", "DOG"}));
+    ASSERT_TRUE(file.save({"DOG"}));
+    QStringList now;
+    ASSERT_TRUE(ReadHistoryFile(path, now));
+    EXPECT_EQ(now, QStringList{"DOG"});
+}
+
+TEST(HistoryFileKeeps, AFileThatCannotBeReadIsNotWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history1");
+    // A folder in the file's place cannot be read as a file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("history1"));
+    THistoryFile file(path);
+    QStringList list;
+    EXPECT_FALSE(file.load(list));
+    EXPECT_FALSE(file.save({"EEL"}));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    // Once it can be read, the next save keeps what it holds.
+    ASSERT_TRUE(QDir(dir.path()).rmdir("history1"));
+    ASSERT_TRUE(WriteHistoryFile(path, {"CAT"}));
+    EXPECT_TRUE(file.save({"EEL"}));
+    QStringList now;
+    ASSERT_TRUE(ReadHistoryFile(path, now));
+    EXPECT_EQ(now, (QStringList{"CAT", "EEL"}));
 }
 
 } // namespace

@@ -220,6 +220,84 @@ TEST_F(Storage, UnwritableFileRaisesTheWriteError)
     EXPECT_THROW(storageOf(w)->Save(), EWriteError);
 }
 
+TEST_F(Storage, StoredPositionOffEveryScreenComesBackWithItsCaptionBand)
+{
+    Window w;
+    const int ppi = TFormStorage::PixelsPerInch(&w.widget);
+    const QRect area = w.widget.screen()->availableGeometry();
+    const struct {
+        const char *name;
+        QPoint stored;
+        QPoint expected;
+    } cases[] = {
+        {"on the screen", area.topLeft() + QPoint(30, 40), area.topLeft() + QPoint(30, 40)},
+        {"beyond the bottom right", area.bottomRight() + QPoint(3000, 3000),
+         QPoint(area.right() + 1 - 400, area.bottom() + 1 - 32)},
+        {"beyond the top left", area.topLeft() - QPoint(900, 900), area.topLeft()},
+    };
+    for (const auto &c : cases) {
+        w.widget.move(60, 50);
+        writeIni(QStringLiteral("[TMainForm]\nPixelsPerInch=%1\nNormPos=%2,%3,%4,%5\n")
+                     .arg(ppi)
+                     .arg(c.stored.x())
+                     .arg(c.stored.y())
+                     .arg(c.stored.x() + 400)
+                     .arg(c.stored.y() + 300)
+                     .toLatin1());
+        storageOf(w)->Restore();
+        EXPECT_EQ(w.widget.pos(), c.expected) << c.name;
+    }
+}
+
+TEST_F(Storage, AbsurdStoredValuesAreIgnoredAndNotWrittenBack)
+{
+    const struct {
+        const char *name;
+        const char *key;
+        const char *value;
+    } cases[] = {
+        {"font height far too large", "RxDBGrid1_FontHeight", "-1000000"},
+        {"positive font height far too large", "RxDBGrid1_FontHeight", "1000000"},
+        {"font size far too large", "RxDBGrid1_FontSize", "-2147483648"},
+        {"colour beyond 24 bits", "RxDBGrid1_FontColor", "-16777211"},
+    };
+    for (const auto &c : cases) {
+        Window w;
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(23);
+        w.grid->setFont(font);
+        QPalette palette = w.grid->palette();
+        palette.setColor(QPalette::Text, QColor(0, 0, 128));
+        w.grid->setPalette(palette);
+        QByteArray text = QByteArray("[TMainForm]\n") + c.key + "=" + c.value + "\n";
+        if (QByteArray(c.key) == "RxDBGrid1_FontSize")
+            text += "RxDBGrid1_FontHeight=0\n"; // the size counts only without a height
+        writeIni(text);
+        auto storage = storageOf(w);
+        storage->Restore();
+        EXPECT_EQ(w.grid->font().pixelSize(), 23) << c.name;
+        EXPECT_EQ(w.grid->palette().color(QPalette::Text), QColor(0, 0, 128)) << c.name;
+        storage->Save();
+        EXPECT_EQ(value(Section, QStringLiteral("RxDBGrid1_FontHeight")), QStringLiteral("-23")) << c.name;
+        EXPECT_EQ(value(Section, QStringLiteral("RxDBGrid1_FontColor")), QString::number(128 << 16))
+            << c.name;
+        EXPECT_NE(value(Section, QLatin1String(c.key)), QLatin1String(c.value)) << c.name;
+    }
+}
+
+TEST_F(Storage, AbsurdPositionOrColumnWidthIsIgnored)
+{
+    Window w;
+    const int ppi = TFormStorage::PixelsPerInch(&w.widget);
+    writeIni("[TMainForm]\nPixelsPerInch=" + QByteArray::number(ppi) +
+             "\nNormPos=-2147483648,100000,300,400\n[TMainFormRxDBGrid1]\nRxDBGrid1.Word=0,99999999\n"
+             "RxDBGrid1.Description=1,180\n");
+    storageOf(w)->Restore();
+    EXPECT_EQ(w.widget.pos(), QPoint(60, 50));
+    EXPECT_EQ(w.grid->columnWidth(0), 120);
+    EXPECT_EQ(w.grid->columnWidth(1), 180);
+}
+
 TEST(FourIntegers, BlanksOrCommas)
 {
     int v[4] = {};

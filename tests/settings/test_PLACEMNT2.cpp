@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -189,6 +193,122 @@ TEST_F(Placement, EmptyFileNameIsComputedOnceAndKept)
     p.IniFileName = iniPath();
     p.RestorePlacement();
     EXPECT_EQ(p.IniFileName, iniPath());
+}
+
+} // namespace
+
+namespace {
+
+// Where a stored placement goes on the screen the test runs on, in terms of its available area.
+struct ReachCase {
+    const char *name;
+    std::function<QPoint(const QRect &area)> stored;
+    std::function<QPoint(const QRect &area)> expected;
+};
+
+TEST_F(Placement, RestoredWindowKeepsItsCaptionBandOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The test window is 300 x 200; its caption band is the top strip, 32 pixels high.
+    const ReachCase cases[] = {
+        {"on the screen", [](const QRect &a) { return a.topLeft() + QPoint(50, 60); },
+         [](const QRect &a) { return a.topLeft() + QPoint(50, 60); }},
+        {"body below the bottom edge, band above it",
+         [](const QRect &a) { return QPoint(a.x() + 10, a.bottom() - 40); },
+         [](const QRect &a) { return QPoint(a.x() + 10, a.bottom() - 40); }},
+        {"band across the bottom edge", [](const QRect &a) { return QPoint(a.x() + 10, a.bottom() - 20); },
+         [](const QRect &a) { return QPoint(a.x() + 10, a.bottom() + 1 - 32); }},
+        {"beyond the right and bottom edges",
+         [](const QRect &a) { return a.bottomRight() + QPoint(2000, 1000); },
+         [](const QRect &a) { return QPoint(a.right() + 1 - 300, a.bottom() + 1 - 32); }},
+        {"above and left of the screen", [](const QRect &a) { return a.topLeft() - QPoint(5000, 700); },
+         [](const QRect &a) { return a.topLeft(); }},
+        {"only the top off the screen", [](const QRect &a) { return a.topLeft() + QPoint(70, -12); },
+         [](const QRect &a) { return a.topLeft() + QPoint(70, 0); }},
+    };
+    for (const ReachCase &c : cases) {
+        const QPoint stored = c.stored(area);
+        writeIni(QStringLiteral("[MainForm]\nPlaceNormPosL=%1\nPlaceNormPosT=%2\nPlaceNormPosR=%3\n"
+                                "PlaceNormPosB=%4\n")
+                     .arg(stored.x())
+                     .arg(stored.y())
+                     .arg(stored.x() + 300)
+                     .arg(stored.y() + 200)
+                     .toLatin1());
+        window.move(40, 30);
+        placement->RestorePlacement();
+        EXPECT_EQ(window.pos(), c.expected(area)) << c.name;
+    }
+}
+
+TEST_F(Placement, NamedCaptionBandIsTheOneKeptOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // A band in the middle of the window's top: the window may hang out on both sides.
+    placement->CaptionBand = QRect(100, 0, 100, 20);
+    const QPoint stored(area.x() - 150, area.y() + 10);
+    writeIni(
+        QStringLiteral("[MainForm]\nPlaceNormPosL=%1\nPlaceNormPosT=%2\nPlaceNormPosR=%3\nPlaceNormPosB=%4\n")
+            .arg(stored.x())
+            .arg(stored.y())
+            .arg(stored.x() + 300)
+            .arg(stored.y() + 200)
+            .toLatin1());
+    placement->RestorePlacement();
+    EXPECT_EQ(window.pos(), QPoint(area.x() - 100, area.y() + 10));
+}
+
+struct AbsurdCase {
+    const char *name;
+    QByteArray keys;
+    QPoint expected;
+    Qt::WindowStates state;
+};
+
+TEST_F(Placement, AbsurdValuesReadAsTheirDefaultsAndAreNotWrittenBack)
+{
+    const AbsurdCase cases[] = {
+        {"left far out",
+         "PlaceNormPosL=100000\nPlaceNormPosT=10\nPlaceNormPosR=100300\nPlaceNormPosB=210\n",
+         {40, 30},
+         Qt::WindowNoState},
+        {"left at the smallest integer",
+         "PlaceNormPosL=-2147483648\nPlaceNormPosT=10\nPlaceNormPosR=300\nPlaceNormPosB=210\n",
+         {0, 10},
+         Qt::WindowNoState},
+        {"top at the largest integer",
+         "PlaceNormPosL=20\nPlaceNormPosT=2147483647\nPlaceNormPosR=320\nPlaceNormPosB=210\n",
+         {20, 0},
+         Qt::WindowNoState},
+        {"unknown show command",
+         "PlaceShowCmd=99\nPlaceNormPosL=20\nPlaceNormPosT=10\nPlaceNormPosR=320\nPlaceNormPosB=210\n",
+         {20, 10},
+         Qt::WindowNoState},
+        {"negative show command",
+         "PlaceShowCmd=-3\nPlaceNormPosL=20\nPlaceNormPosT=10\nPlaceNormPosR=320\nPlaceNormPosB=210\n",
+         {20, 10},
+         Qt::WindowNoState},
+    };
+    for (const AbsurdCase &c : cases) {
+        window.setWindowState(Qt::WindowNoState);
+        window.move(40, 30);
+        writeIni("[MainForm]\n" + c.keys);
+        placement->RestorePlacement();
+        EXPECT_EQ(window.pos(), c.expected) << c.name;
+        EXPECT_EQ(window.windowState(), c.state) << c.name;
+
+        placement->SavePlacement();
+        const TProfileFile file(iniPath());
+        for (const char *key : TMyPlacement::Keys) {
+            const std::int32_t value =
+                ReadProfileInt(file.readString(QStringLiteral("MainForm"), QLatin1String(key)), 0);
+            EXPECT_GE(value, -32768) << c.name << " " << key;
+            EXPECT_LE(value, 32767) << c.name << " " << key;
+        }
+        EXPECT_EQ(file.readString(QStringLiteral("MainForm"), QStringLiteral("PlaceNormPosL")),
+                  QString::number(c.expected.x()))
+            << c.name;
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "editor/EditorUnit.h"
 #include "settings/FormStorage.h"
 #include "settings/PLACEMNT2.h"
+#include "store/TTableDBF.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTableView>
@@ -102,7 +104,9 @@ TEST(EditorSettings, PositionComesBackInANewProcess)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KW_SETTINGS_CHILD_DIR"), programDir);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The same screens as this process.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
@@ -137,7 +141,7 @@ TEST(EditorSettings, GridFontAndColumnWidthComeBack)
     editor->hide();
 }
 
-TEST(EditorSettings, UnwritablePlacementFileKeepsTheWindowOpenWithTheError)
+TEST(EditorSettings, UnwritablePlacementFileIsReportedAndTheEditorStillCloses)
 {
     QTemporaryDir dir;
     const QString programDir = dir.path() + QLatin1Char('/');
@@ -148,12 +152,51 @@ TEST(EditorSettings, UnwritablePlacementFileKeepsTheWindowOpenWithTheError)
     QCoreApplication::processEvents();
     editor->close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(editor->TableDBF1->active());
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(
         boxes.texts.first().startsWith(QStringLiteral("Unable to write to ") + PlacementFileIn(programDir)))
         << boxes.texts.first().toStdString();
-    editor->hide();
+}
+
+void WriteEditorPlacement(const QString &programDir, const QPoint &at)
+{
+    QFile file(PlacementFileIn(programDir));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[EditorForm]\r\nPlaceNormPosL=%1\r\nPlaceNormPosT=%2\r\nPlaceNormPosR=%3\r\n"
+                              "PlaceNormPosB=%4\r\n")
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(at.x() + 801)
+                   .arg(at.y() + 544)
+                   .toLatin1());
+}
+
+// The screens are those of tests/support/two_screens.json: 1280 x 1024, and 1024 x 768 on its right.
+TEST(EditorSettings, StoredPlacementAlwaysLeavesTheTitleBandOnAScreen)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const struct {
+        const char *name;
+        QPoint stored;
+        QPoint expected;
+    } cases[] = {
+        {"on the right screen", {1350, 100}, {1350, 100}},
+        {"right of every screen", {4000, 100}, {2304 - 801, 100}},
+        {"left of every screen", {-2000, 500}, {0, 500}},
+        {"below the left screen", {200, 1500}, {200, 1024 - 48}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString programDir = dir.path() + QLatin1Char('/');
+        WriteEditorPlacement(programDir, c.stored);
+        auto editor = EditorIn(programDir);
+        editor->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->pos(), c.expected) << c.name;
+        editor->hide();
+    }
 }
 
 } // namespace
