@@ -71,6 +71,9 @@ public:
     QAction *Createnewdatabase1 = nullptr;
     QAction *Pack1 = nullptr;
     QAction *Showallrecords1 = nullptr;
+    QAction *Anagramsearch1 = nullptr;
+    // The number of records the grid shows, in the band below the buttons.
+    QLabel *FoundLabel = nullptr;
     QAction *Print1 = nullptr;
 
     bool ShowAll = false;
@@ -113,6 +116,8 @@ private:
     void CreatePopupMenu();
     void ConnectHandlers();
     void ApplyShowAll();
+    void ApplyAnagram();
+    void ShowFound();
     void LoadHistories();
     void AutoComplete(QComboBox *box);
     bool HandleInputKey(QComboBox *box, QEvent *event);
@@ -125,4 +130,5 @@ private:
     std::unique_ptr<WordQuery> query_;
     bool forwardingKey_ = false;
     bool activatedOnce_ = false;
+    bool counting_ = false; // a command has shown a result since the start
 };

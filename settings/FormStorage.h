@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -25,6 +28,9 @@ public:
     int Version = 0;
     // With no stored position, centre the window on its screen.
     bool CentreWhenNew = false;
+
+    // The check state of `action` kept under `key` in the window's section, as 0 or 1.
+    void StoreCheck(const QString &key, QAction *action);
 
     QString fileName() const;
     // Both show a failure in the standard error box and return.
@@ -51,4 +57,5 @@ private:
     QString className_;
     QString gridName_;
     bool restoredUnsaved_ = false;
+    QList<QPair<QString, QPointer<QAction>>> checks_;
 };
