@@ -132,6 +132,42 @@ TEST(AnagramSearch, TableAgreesWithSortedLettersInEveryOrder)
     }
 }
 
+// The table asks the record filter only about records whose kept letter key fits.
+TEST(AnagramSearch, FilterSeesOnlyRecordsTheKeyLetsThrough)
+{
+    ProgramFolder folder;
+    folder.createTable(kRows);
+    TTableDBF t;
+    t.setTableName(folder.file("kwirdel.db"));
+    t.open();
+    WordQuery query;
+    query.setAnagram(true);
+    t.setOnFilterHint([&](const TTableDBF &table) { return query.hint(table); });
+    QStringList asked;
+    const int word = t.fieldIndex(WordTable::WordField);
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+        asked << table.fieldText(word);
+        accept = query.accept(table);
+    });
+    t.setFiltered(true);
+    for (const QString &input : {QStringLiteral("TEALS"), QStringLiteral("É**"), QStringLiteral("*")}) {
+        query.setWord(input);
+        t.setIndexName(QString());
+        asked.clear();
+        t.setIndexName(WordTable::ByWord);
+        const quint64 required = AnagramMatcher(input).requiredKey();
+        QStringList fitting;
+        for (const Row &r : kRows) {
+            if (AnagramKeyFits(AnagramKey(r.word), required))
+                fitting << r.word;
+        }
+        asked.sort();
+        fitting.sort();
+        EXPECT_EQ(asked, fitting) << qPrintable(input);
+        EXPECT_LT(asked.size(), kRows.size()) << qPrintable(input);
+    }
+}
+
 TEST(AnagramSearch, OffLeavesThePatternTest)
 {
     ProgramFolder folder;
