@@ -3,6 +3,7 @@
 #include "common/TextUtils.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace TextChars;
 
@@ -376,6 +377,7 @@ inline quint64 LetterBit(char16_t upper)
 
 AnagramMatcher::AnagramMatcher(QStringView query)
 {
+    m_asciiSlot.fill(noSlot);
     int count = 0;
     for (const QChar ch : query) {
         const char16_t raw = ch.unicode();
@@ -391,33 +393,44 @@ AnagramMatcher::AnagramMatcher(QStringView query)
         if (count > MaxLetters)
             continue;
         m_key |= LetterBit(c);
-        if (c < 128) {
-            ++m_ascii[c];
-            continue;
+        quint8 slot = slotOf(c);
+        if (slot == noSlot) {
+            slot = quint8(m_slots++);
+            if (c < 128) {
+                m_asciiSlot[c] = slot;
+            } else {
+                Other *const begin = m_other.data();
+                Other *const end = begin + m_others;
+                Other *at =
+                    std::lower_bound(begin, end, c, [](const Other &o, char16_t l) { return o.letter < l; });
+                std::move_backward(at, end, end + 1);
+                *at = Other{c, slot};
+                ++m_others;
+            }
         }
-        Other *const begin = m_other.data();
-        Other *const end = begin + m_others;
-        Other *at = std::lower_bound(begin, end, c, [](const Other &o, char16_t l) { return o.letter < l; });
-        if (at != end && at->letter == c) {
-            ++at->count;
-        } else {
-            std::move_backward(at, end, end + 1);
-            *at = Other{c, 1};
-            ++m_others;
-        }
+        ++m_counts[slot];
     }
     m_count = count;
     m_key |= quint64(std::min(count, MaxLetters)) << 32;
+}
+
+quint8 AnagramMatcher::slotOf(char16_t letter) const
+{
+    if (letter < 128)
+        return m_asciiSlot[letter];
+    const Other *const begin = m_other.data();
+    const Other *const end = begin + m_others;
+    const Other *at =
+        std::lower_bound(begin, end, letter, [](const Other &o, char16_t l) { return o.letter < l; });
+    return at != end && at->letter == letter ? at->slot : noSlot;
 }
 
 bool AnagramMatcher::matches(QStringView value) const
 {
     if (m_count == 0 || m_count > MaxLetters || value.size() < m_count)
         return false;
-    std::array<quint8, 128> ascii = m_ascii;
-    std::array<quint8, MaxLetters> others;
-    for (int i = 0; i < m_others; ++i)
-        others[size_t(i)] = m_other[size_t(i)].count;
+    std::array<quint8, MaxLetters> left;
+    std::memcpy(left.data(), m_counts.data(), size_t(m_slots));
     int wild = m_wild;
     int seen = 0;
     for (const QChar ch : value) {
@@ -426,20 +439,11 @@ bool AnagramMatcher::matches(QStringView value) const
         const char16_t c = raw < 128 ? asciiLetter[raw] : Upper(raw);
         if (c == 0)
             continue;
-        quint8 *left;
-        if (c < 128) {
-            left = &ascii[c];
-        } else {
-            const Other *const begin = m_other.data();
-            const Other *const end = begin + m_others;
-            const Other *at =
-                std::lower_bound(begin, end, c, [](const Other &o, char16_t l) { return o.letter < l; });
-            left = at != end && at->letter == c ? &others[size_t(at - begin)] : nullptr;
-        }
         if (++seen > m_count)
             return false;
-        if (left && *left != 0)
-            --*left;
+        const quint8 slot = slotOf(c);
+        if (slot != noSlot && left[slot] != 0)
+            --left[slot];
         else if (wild != 0)
             --wild;
         else

@@ -76,15 +76,21 @@ public:
     static constexpr int MaxLetters = 255;
 
 private:
+    // Each distinct letter of the query has a slot holding its count, so a test copies only those.
+    static constexpr quint8 noSlot = 0xFF;
     struct Other {
         char16_t letter;
-        quint8 count;
+        quint8 slot;
     };
+    quint8 slotOf(char16_t letter) const;
+
     int m_count = 0;
     int m_wild = 0;
     quint64 m_key = 0;
-    std::array<quint8, 128> m_ascii{}; // count per upper-cased ASCII letter
-    int m_others = 0;                  // used entries of m_other, sorted by letter
+    int m_slots = 0;
+    std::array<quint8, MaxLetters> m_counts{};
+    std::array<quint8, 128> m_asciiSlot{}; // by upper-cased ASCII letter
+    int m_others = 0;                      // used entries of m_other, sorted by letter
     std::array<Other, MaxLetters> m_other{};
 };
 
