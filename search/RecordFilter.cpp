@@ -74,9 +74,6 @@ struct WordQuery::Impl {
     {
         if (!letters)
             letters.emplace(word);
-        // Blanks and punctuation do not count, so a value may be longer, never shorter.
-        if (table.fieldLength(wordField) < letters->letterCount())
-            return false;
         return letters->matches(table.fieldView(wordField));
     }
     void prepareWord()

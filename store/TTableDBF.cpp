@@ -373,8 +373,13 @@ struct TTableDBF::Impl {
                     const quint64 *anagramKeys = nullptr;
                     if (byAnagram) {
                         const int f = hint.anagramField;
-                        laneAt(&Sequence::anagramKeys, f,
-                               [&](quint32 slot) { return AnagramKey(st->text(slot, f)); });
+                        if (pass->anagramKeys[size_t(f)].empty()) {
+                            // Made in slot order, where the texts lie one after another.
+                            std::vector<quint64> bySlot(st->ids.size());
+                            for (size_t slot = 0; slot < bySlot.size(); ++slot)
+                                bySlot[slot] = AnagramKey(st->text(quint32(slot), f));
+                            laneAt(&Sequence::anagramKeys, f, [&](quint32 slot) { return bySlot[slot]; });
+                        }
                         anagramKeys = pass->anagramKeys[size_t(f)].data();
                     }
                     const quint64 *signatures = nullptr;
