@@ -154,6 +154,40 @@ void BM_SearchBoth(benchmark::State &state)
     RunSearch(state, QStringLiteral("C*T**"), Shared().vocabulary[2]);
 }
 
+void SetAnagram(TMainForm &form, bool on)
+{
+    if (form.Anagramsearch1->isChecked() != on)
+        form.Anagramsearch1->trigger();
+}
+
+void RunAnagram(benchmark::State &state, const QString &letters, const QString &clue)
+{
+    SetAnagram(*Shared().form, true);
+    RunSearch(state, letters, clue);
+    SetAnagram(*Shared().form, false);
+}
+
+// The first anagram question after the pattern questions: the order's letter keys are made here.
+void BM_SearchAnagramFirst(benchmark::State &state)
+{
+    RunAnagram(state, QStringLiteral("TEALS"), QString());
+}
+
+void BM_SearchAnagram(benchmark::State &state)
+{
+    RunAnagram(state, QStringLiteral("TEALS"), QString());
+}
+
+void BM_SearchAnagramWildcards(benchmark::State &state)
+{
+    RunAnagram(state, QStringLiteral("E*R**"), QString());
+}
+
+void BM_SearchAnagramAndClue(benchmark::State &state)
+{
+    RunAnagram(state, QStringLiteral("E*R**"), Shared().vocabulary[2]);
+}
+
 void BM_ShowAll(benchmark::State &state)
 {
     TMainForm &form = *Shared().form;
@@ -231,6 +265,13 @@ BENCHMARK(BM_SearchPattern)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 BENCHMARK(BM_SearchClueWords)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchCluePrefixes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchBoth)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchAnagramFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SearchAnagram)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchAnagramWildcards)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchAnagramAndClue)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TitleClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PatternAgainstGrep)->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -138,6 +138,51 @@ void BM_PatternMatcher(benchmark::State &state)
 }
 BENCHMARK(BM_PatternMatcher)->Unit(benchmark::kMillisecond);
 
+// The anagram test beside the pattern test: the same words, letters to rearrange instead of places.
+const QString anagrams[] = {QStringLiteral("TEALS"),  QStringLiteral("ACT"),     QStringLiteral("S*****"),
+                            QStringLiteral("ORE*"),   QStringLiteral("RAINBOW"), QStringLiteral("QU**"),
+                            QStringLiteral("GNI***"), QStringLiteral("PARTS")};
+
+void BM_AnagramMatcher(benchmark::State &state)
+{
+    const auto &records = Records();
+    long matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const QString &a : anagrams) {
+            const AnagramMatcher matcher(a);
+            for (const Record &r : records)
+                matched += matcher.matches(r.word);
+        }
+        benchmark::DoNotOptimize(matched);
+    }
+    Finish(state, std::size(anagrams) * records.size(), matched);
+}
+BENCHMARK(BM_AnagramMatcher)->Unit(benchmark::kMillisecond);
+
+// As the filter pass runs it: the kept letter key first, the full test only where it fits.
+void BM_AnagramMatcherWithKey(benchmark::State &state)
+{
+    const auto &records = Records();
+    std::vector<quint64> keys;
+    keys.reserve(records.size());
+    for (const Record &r : records)
+        keys.push_back(AnagramKey(r.word));
+    long matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const QString &a : anagrams) {
+            const AnagramMatcher matcher(a);
+            const quint64 required = matcher.requiredKey();
+            for (size_t i = 0; i < records.size(); ++i)
+                matched += AnagramKeyFits(keys[i], required) && matcher.matches(records[i].word);
+        }
+        benchmark::DoNotOptimize(matched);
+    }
+    Finish(state, std::size(anagrams) * records.size(), matched);
+}
+BENCHMARK(BM_AnagramMatcherWithKey)->Unit(benchmark::kMillisecond);
+
 void BM_MatchClue(benchmark::State &state, bool prefix)
 {
     const auto &records = Records();

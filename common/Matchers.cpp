@@ -3,6 +3,7 @@
 #include "common/TextUtils.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace TextChars;
 
@@ -355,4 +356,113 @@ quint64 ClueDetailSignature(QStringView value)
         return false;
     });
     return detail;
+}
+
+namespace {
+
+// The letter each ASCII character counts as for anagrams, or 0 when it does not count.
+constexpr std::array<char16_t, 128> asciiLetter = [] {
+    std::array<char16_t, 128> table{};
+    for (char16_t c = 0x21; c < 128; ++c)
+        table[c] = asciiClean[c] == droppedMark ? 0 : asciiClean[c];
+    return table;
+}();
+
+inline quint64 LetterBit(char16_t upper)
+{
+    return upper >= u'A' && upper <= u'Z' ? quint64(1) << (upper - u'A') : quint64(1) << (26 + upper % 6);
+}
+
+} // namespace
+
+AnagramMatcher::AnagramMatcher(QStringView query)
+{
+    m_asciiSlot.fill(noSlot);
+    int count = 0;
+    for (const QChar ch : query) {
+        const char16_t raw = ch.unicode();
+        if (raw == u'*') {
+            ++m_wild;
+            ++count;
+            continue;
+        }
+        const char16_t c = raw < 128 ? asciiLetter[raw] : Upper(raw);
+        if (c == 0)
+            continue;
+        ++count;
+        if (count > MaxLetters)
+            continue;
+        m_key |= LetterBit(c);
+        quint8 slot = slotOf(c);
+        if (slot == noSlot) {
+            slot = quint8(m_slots++);
+            if (c < 128) {
+                m_asciiSlot[c] = slot;
+            } else {
+                Other *const begin = m_other.data();
+                Other *const end = begin + m_others;
+                Other *at =
+                    std::lower_bound(begin, end, c, [](const Other &o, char16_t l) { return o.letter < l; });
+                std::move_backward(at, end, end + 1);
+                *at = Other{c, slot};
+                ++m_others;
+            }
+        }
+        ++m_counts[slot];
+    }
+    m_count = count;
+    m_key |= quint64(std::min(count, MaxLetters)) << 32;
+}
+
+quint8 AnagramMatcher::slotOf(char16_t letter) const
+{
+    if (letter < 128)
+        return m_asciiSlot[letter];
+    const Other *const begin = m_other.data();
+    const Other *const end = begin + m_others;
+    const Other *at =
+        std::lower_bound(begin, end, letter, [](const Other &o, char16_t l) { return o.letter < l; });
+    return at != end && at->letter == letter ? at->slot : noSlot;
+}
+
+bool AnagramMatcher::matches(QStringView value) const
+{
+    if (m_count == 0 || m_count > MaxLetters || value.size() < m_count)
+        return false;
+    std::array<quint8, MaxLetters> left;
+    std::memcpy(left.data(), m_counts.data(), size_t(m_slots));
+    int wild = m_wild;
+    int seen = 0;
+    for (const QChar ch : value) {
+        const char16_t raw = ch.unicode();
+        // Some letters beyond ASCII upper-case into it (U+017F gives S).
+        const char16_t c = raw < 128 ? asciiLetter[raw] : Upper(raw);
+        if (c == 0)
+            continue;
+        if (++seen > m_count)
+            return false;
+        const quint8 slot = slotOf(c);
+        if (slot != noSlot && left[slot] != 0)
+            --left[slot];
+        else if (wild != 0)
+            --wild;
+        else
+            return false;
+    }
+    return seen == m_count;
+}
+
+quint64 AnagramKey(QStringView value)
+{
+    quint64 letters = 0;
+    int count = 0;
+    for (const QChar ch : value) {
+        const char16_t raw = ch.unicode();
+        const char16_t c = raw < 128 ? asciiLetter[raw] : Upper(raw);
+        if (c == 0)
+            continue;
+        letters |= LetterBit(c);
+        ++count;
+    }
+    return letters | quint64(std::min(count, AnagramMatcher::MaxLetters)) << 32;
 }

@@ -58,6 +58,51 @@ private:
     quint64 m_requiredDetail = 0;
 };
 
+// Prepared anagram test: a value matches when its letters are a rearrangement of the query's, each
+// "*" of the query standing for any one letter. Letters are the characters left after dropping
+// U+0000..U+0020 and the punctuation that clue cleaning drops, upper-cased one by one as the pattern
+// test compares them. A query with no letters matches nothing. matches() allocates nothing.
+class AnagramMatcher {
+public:
+    explicit AnagramMatcher(QStringView query);
+
+    bool matches(QStringView value) const;
+    // The letters of the query, "*" included: the number a matching value has.
+    int letterCount() const { return m_count; }
+    // What AnagramKey(value) must hold for every value that matches (see AnagramKeyFits).
+    quint64 requiredKey() const { return m_key; }
+
+    // Queries of more letters than this match nothing.
+    static constexpr int MaxLetters = 255;
+
+private:
+    // Each distinct letter of the query has a slot holding its count, so a test copies only those.
+    static constexpr quint8 noSlot = 0xFF;
+    struct Other {
+        char16_t letter;
+        quint8 slot;
+    };
+    quint8 slotOf(char16_t letter) const;
+
+    int m_count = 0;
+    int m_wild = 0;
+    quint64 m_key = 0;
+    int m_slots = 0;
+    std::array<quint8, MaxLetters> m_counts{};
+    std::array<quint8, 128> m_asciiSlot{}; // by upper-cased ASCII letter
+    int m_others = 0;                      // used entries of m_other, sorted by letter
+    std::array<Other, MaxLetters> m_other{};
+};
+
+// The letters of a value as AnagramMatcher counts them: bits 0-31 the set of letters (A-Z one bit
+// each, six bits shared by the rest), bits 32-39 their number up to 255. Meant to be kept per record.
+quint64 AnagramKey(QStringView value);
+// Whether a value whose AnagramKey is `key` can match the query whose requiredKey is `required`.
+inline bool AnagramKeyFits(quint64 key, quint64 required)
+{
+    return (key >> 32) == (required >> 32) && (key & required & 0xFFFFFFFFu) == (required & 0xFFFFFFFFu);
+}
+
 // A set of bits drawn from the clean words of a value (a record's description): a cheap necessary
 // condition for ClueMatcher::matches, meant to be computed once per record and kept.
 quint64 ClueSignature(QStringView value);

@@ -4,9 +4,10 @@
 #include "app/Forms.h"
 #include "app/WindowServices.h"
 #include "common/TextUtils.h"
-#include "controls/GridFont.h"
 #include "controls/Art.h"
+#include "controls/CellTips.h"
 #include "controls/ClipboardActions.h"
+#include "controls/GridFont.h"
 #include "controls/TClock.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/TDragBlotter.h"
@@ -121,6 +122,7 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     RxDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RxDBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(RxDBGrid1->font()).height() + 4);
     RxDBGrid1->verticalHeader()->hide();
+    new CellTips(RxDBGrid1);
     QPalette gridPalette = RxDBGrid1->palette();
     gridPalette.setColor(QPalette::Base, kGridBackground);
     RxDBGrid1->setPalette(gridPalette);

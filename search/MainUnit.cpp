@@ -8,6 +8,7 @@
 #include "common/Errors.h"
 #include "common/TextUtils.h"
 #include "controls/Art.h"
+#include "controls/CellTips.h"
 #include "controls/ClipboardActions.h"
 #include "controls/GridFont.h"
 #include "controls/TCharLed.h"
@@ -100,6 +101,7 @@ TMainForm::TMainForm(const QString &programDir, QWidget *parent)
     FormStorage1->CentreWhenNew = true;
     // The title band of the background, above the inputs' frames, is where the window is dragged.
     MyPlacement1->CaptionBand = FormStorage1->CaptionBand = QRect(0, 0, 802, 56);
+    FormStorage1->StoreCheck(QStringLiteral("AnagramSearch"), Anagramsearch1);
     JvFormMagnet1 = new TJvFormMagnet(this);
     JvFormMagnet1->Attach(Dragger);
     // A failure skips the rest of the creation steps; the window still comes up.
@@ -215,6 +217,7 @@ void TMainForm::CreateControls()
                                          " color: black; border: 1px solid gray; padding: 2px; }"));
     RxDBGrid1->setModel(DataSource1);
     titles->resizeSection(0, 220);
+    new CellTips(RxDBGrid1);
     titles->setStretchLastSection(true);
 
     const auto button = [this](const QString &faces, const QString &hint, int left) {
@@ -229,6 +232,17 @@ void TMainForm::CreateControls()
     DFWImageButton2 = button(QStringLiteral("main_help"), QStringLiteral("Help"), 332);
     DFWImageButton3 = button(QStringLiteral("main_about"), QStringLiteral("About"), 476);
     DFWImageButton4 = button(QStringLiteral("main_close"), QStringLiteral("Close"), 620);
+
+    // The right side of the band below the buttons; the background's usage hint keeps the left.
+    FoundLabel = new QLabel(this);
+    FoundLabel->setGeometry(560, 496, 200, 40);
+    FoundLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FoundLabel->setFont(ArialPx(16, true));
+    {
+        QPalette palette = FoundLabel->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x90));
+        FoundLabel->setPalette(palette);
+    }
 
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, RxDBGrid1);
@@ -254,6 +268,9 @@ void TMainForm::CreatePopupMenu()
     Showallrecords1 = PopupMenu1->addAction(QStringLiteral("Show all records"));
     Showallrecords1->setCheckable(true);
     Showallrecords1->setChecked(false);
+    Anagramsearch1 = PopupMenu1->addAction(QStringLiteral("Anagram search"));
+    Anagramsearch1->setCheckable(true);
+    Anagramsearch1->setChecked(false);
     PopupMenu1->addSeparator();
     Print1 = PopupMenu1->addAction(QStringLiteral("Print"));
     ApplyFlatMenuStyle(PopupMenu1);
@@ -284,6 +301,12 @@ void TMainForm::ConnectHandlers()
     connect(Pack1, &QAction::triggered, this, Guarded([this](bool) { Pack1Click(); }));
     // The menu has already toggled the check mark when this arrives.
     connect(Showallrecords1, &QAction::triggered, this, Guarded([this](bool) { ApplyShowAll(); }));
+    // Checked by the menu or by the restored settings.
+    connect(Anagramsearch1, &QAction::toggled, this, Guarded([this](bool) { ApplyAnagram(); }));
+    connect(TableDBF1, &TTableDBF::viewChanged, this, [this] {
+        if (counting_)
+            ShowFound();
+    });
     connect(Print1, &QAction::triggered, this, Guarded([this](bool) { Print1Click(); }));
 }
 
@@ -415,6 +438,7 @@ void TMainForm::UpdateHistory()
 void TMainForm::DFWImageButton1Click()
 {
     WaitScope wait;
+    counting_ = true;
     AttachFilterHint(*TableDBF1, *query_);
     // Every change makes the table re-read a million records, so a step that changes nothing is
     // left out; the last step always re-applies, so the grid shows the new result from its top.
@@ -481,7 +505,7 @@ void TMainForm::ComboBox1KeyPress(QChar &Key)
 void TMainForm::ComboBox1Change()
 {
     query_->setWord(ComboBox1->currentText());
-    ShowDigits(ZeroPad(int(query_->word().size()), 2), CharLed1, CharLed2);
+    ShowDigits(ZeroPad(query_->wordLength(), 2), CharLed1, CharLed2);
 }
 
 void TMainForm::ComboBox2Change()
@@ -553,6 +577,7 @@ void TMainForm::AutoComplete(QComboBox *box)
 void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
 {
     WaitScope wait;
+    counting_ = true;
     AttachFilterHint(*TableDBF1, *query_);
     if (fieldName == WordTable::WordField)
         TableDBF1->setIndexName(WordTable::ByWord);
@@ -579,8 +604,31 @@ void TMainForm::ApplyShowAll()
     DFWImageButton1Click();
 }
 
+void TMainForm::ApplyAnagram()
+{
+    const bool anagram = Anagramsearch1->isChecked();
+    if (anagram == query_->anagram())
+        return;
+    query_->setAnagram(anagram);
+    Label1->setText(anagram ? QStringLiteral("Anagram of") : QStringLiteral("Riddle word"));
+    ComboBox1Change();
+    // A result on show is the same question read the new way.
+    if (TableDBF1->active() && TableDBF1->filtered() && TableDBF1->hasOnFilterRecord() &&
+        !TableDBF1->indexName().isEmpty()) {
+        WaitScope wait;
+        TableDBF1->setFiltered(true);
+    }
+}
+
+void TMainForm::ShowFound()
+{
+    const int count = TableDBF1->active() ? TableDBF1->recordCount() : 0;
+    FoundLabel->setText(count == 0 ? QStringLiteral("nothing found") : QStringLiteral("%1 found").arg(count));
+}
+
 void TMainForm::Filter1Click()
 {
+    counting_ = true;
     bool ok = false;
     QString expression = QInputDialog::getText(
         this, QStringLiteral("Filter"), QStringLiteral("Enter filter (like: word='A*' and description='A*')"),

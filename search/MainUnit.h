@@ -72,6 +72,9 @@ public:
     QAction *Createnewdatabase1 = nullptr;
     QAction *Pack1 = nullptr;
     QAction *Showallrecords1 = nullptr;
+    QAction *Anagramsearch1 = nullptr;
+    // The number of records the grid shows, in the band below the buttons.
+    QLabel *FoundLabel = nullptr;
     QAction *Print1 = nullptr;
 
     bool ShowAll = false;
@@ -115,6 +118,8 @@ private:
     void ConnectHandlers();
     void ApplyShowAll();
     void ClearFailedSearch();
+    void ApplyAnagram();
+    void ShowFound();
     void LoadHistories();
     void AutoComplete(QComboBox *box);
     bool HandleInputKey(QComboBox *box, QEvent *event);
@@ -130,4 +135,5 @@ private:
     std::unique_ptr<WordQuery> query_;
     bool forwardingKey_ = false;
     bool activatedOnce_ = false;
+    bool counting_ = false; // a command has shown a result since the start
 };

@@ -16,6 +16,8 @@ struct WordQuery::Impl {
     quint32 headChars = 0;
     quint32 headMask = 0;
     std::optional<ClueMatcher> clueWords;
+    bool anagram = false;
+    std::optional<AnagramMatcher> letters;
     const TTableDBF *fieldsOf = nullptr;
     // The test chosen for the index name last seen; a name sharing its text skips the compare.
     enum class Test { None, Word, Clue, Both };
@@ -55,6 +57,8 @@ struct WordQuery::Impl {
     {
         if (wordField < 0)
             return false;
+        if (anagram)
+            return lettersFit(table);
         if (!pattern)
             prepareWord();
         // Only values as long as the pattern can match: most records end here.
@@ -65,6 +69,12 @@ struct WordQuery::Impl {
         if (headMask != 0 && TTableDBF::HeadRulesOut(table.fieldHead(wordField), headChars, headMask))
             return false;
         return pattern->matches(table.fieldView(wordField));
+    }
+    bool lettersFit(const TTableDBF &table)
+    {
+        if (!letters)
+            letters.emplace(word);
+        return letters->matches(table.fieldView(wordField));
     }
     void prepareWord()
     {
@@ -103,6 +113,7 @@ void WordQuery::setWord(const QString &pattern)
         return;
     d->word = pattern;
     d->pattern.reset();
+    d->letters.reset();
 }
 
 void WordQuery::setClue(const QString &clue)
@@ -123,6 +134,25 @@ const QString &WordQuery::clue() const
     return d->clue;
 }
 
+void WordQuery::setAnagram(bool anagram)
+{
+    d->anagram = anagram;
+}
+
+bool WordQuery::anagram() const
+{
+    return d->anagram;
+}
+
+int WordQuery::wordLength() const
+{
+    if (!d->anagram)
+        return int(d->word.size());
+    if (!d->letters)
+        d->letters.emplace(d->word);
+    return d->letters->letterCount();
+}
+
 void WordQuery::resetFields()
 {
     d->fieldsOf = nullptr;
@@ -134,7 +164,12 @@ TTableDBF::TFilterHint WordQuery::hint(const TTableDBF &table)
     if (!d->select(table))
         return h;
     d->resolve(table);
-    if ((d->test == Impl::Test::Word || d->test == Impl::Test::Both) && d->wordField >= 0) {
+    if ((d->test == Impl::Test::Word || d->test == Impl::Test::Both) && d->wordField >= 0 && d->anagram) {
+        if (!d->letters)
+            d->letters.emplace(d->word);
+        h.anagramField = d->wordField;
+        h.anagramKey = d->letters->requiredKey();
+    } else if ((d->test == Impl::Test::Word || d->test == Impl::Test::Both) && d->wordField >= 0) {
         if (!d->pattern)
             d->prepareWord();
         h.lengthField = d->wordField;

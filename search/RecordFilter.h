@@ -20,6 +20,11 @@ public:
     void setClue(const QString &clue);
     const QString &word() const;
     const QString &clue() const;
+    // While on, the word text is a bag of letters (AnagramMatcher) instead of a pattern.
+    void setAnagram(bool anagram);
+    bool anagram() const;
+    // What the length display shows: the word text's characters, or its letters as an anagram.
+    int wordLength() const;
 
     // Forget the field positions (the table was reopened or recreated).
     void resetFields();

@@ -159,6 +159,11 @@ void TFormStorage::SaveFormPlacement()
     }
 }
 
+void TFormStorage::StoreCheck(const QString &key, QAction *action)
+{
+    checks_.append({key, action});
+}
+
 void TFormStorage::Restore()
 {
     const TProfileFile file(fileName());
@@ -168,6 +173,10 @@ void TFormStorage::Restore()
     restorePosition(file);
     restoreColumns(file);
     restoreFont(file);
+    for (const auto &[key, action] : checks_) {
+        if (action && file.hasKey(className_, key))
+            action->setChecked(ReadProfileInt(file.readString(className_, key), 0) == 1);
+    }
 }
 
 void TFormStorage::restorePosition(const TProfileFile &file)
@@ -326,6 +335,11 @@ void TFormStorage::write(TProfileFile &file, bool destroying)
         file.writeString(className_, KeyNorm, norm);
     }
     file.writeString(className_, KeyVisible, destroying ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const auto &[key, action] : checks_) {
+        if (action)
+            file.writeString(className_, key,
+                             action->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 
     if (grid_ && grid_->model()) {
         file.eraseSection(columnSection());

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -30,6 +33,9 @@ public:
     // strip. A restored window always lands with this band on a screen.
     QRect CaptionBand;
 
+    // The check state of `action` kept under `key` in the window's section, as 0 or 1.
+    void StoreCheck(const QString &key, QAction *action);
+
     QString fileName() const;
     // Both show a failure in the standard error box and return.
     void RestoreFormPlacement();
@@ -56,4 +62,5 @@ private:
     QString className_;
     QString gridName_;
     bool restoredUnsaved_ = false;
+    QList<QPair<QString, QPointer<QAction>>> checks_;
 };

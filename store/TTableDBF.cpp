@@ -143,6 +143,7 @@ struct TTableDBF::Impl {
         std::vector<std::vector<quint32>> heads;
         std::vector<std::vector<quint64>> signatures;
         std::vector<std::vector<quint64>> details;
+        std::vector<std::vector<quint64>> anagramKeys;
         std::vector<std::vector<TextRef>> texts; // where each text lives, read once per pass
         // Per field and kept length: the positions of the texts that long, with their heads.
         struct Entry {
@@ -190,6 +191,7 @@ struct TTableDBF::Impl {
         s->heads.resize(fields);
         s->signatures.resize(fields);
         s->details.resize(fields);
+        s->anagramKeys.resize(fields);
         s->texts.resize(fields);
         s->byLength.resize(fields);
         sequences.insert(sequences.begin(), std::move(s));
@@ -367,7 +369,20 @@ struct TTableDBF::Impl {
                     usable(hint.signatureField) && (hint.required != 0 || hint.detailRequired != 0);
                 const bool byLength = usable(hint.lengthField) && hint.length >= 0;
                 const bool byHead = usable(hint.headField) && hint.headMask != 0;
-                if (bySignature || byLength || byHead) {
+                const bool byAnagram = usable(hint.anagramField);
+                if (bySignature || byLength || byHead || byAnagram) {
+                    const quint64 *anagramKeys = nullptr;
+                    if (byAnagram) {
+                        const int f = hint.anagramField;
+                        if (pass->anagramKeys[size_t(f)].empty()) {
+                            // Made in slot order, where the texts lie one after another.
+                            std::vector<quint64> bySlot(st->ids.size());
+                            for (size_t slot = 0; slot < bySlot.size(); ++slot)
+                                bySlot[slot] = AnagramKey(st->text(quint32(slot), f));
+                            laneAt(&Sequence::anagramKeys, f, [&](quint32 slot) { return bySlot[slot]; });
+                        }
+                        anagramKeys = pass->anagramKeys[size_t(f)].data();
+                    }
                     const quint64 *signatures = nullptr;
                     const quint64 *details = nullptr;
                     const quint32 *heads = nullptr;
@@ -421,6 +436,8 @@ struct TTableDBF::Impl {
                         if (details && (details[i] & hint.detailRequired) != hint.detailRequired)
                             return;
                         if (heads && TTableDBF::HeadRulesOut(heads[i], hint.head, hint.headMask))
+                            return;
+                        if (anagramKeys && !AnagramKeyFits(anagramKeys[i], hint.anagramKey))
                             return;
                         batch.push_back({i, head});
                         if (batch.size() == Window)

@@ -115,6 +115,9 @@ public:
         quint32 head = 0;
         quint32 headMask = 0;
         quint64 detailRequired = 0;
+        // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out.
+        int anagramField = -1;
+        quint64 anagramKey = 0;
     };
     // The first four characters of `text` upper-cased, one byte each from the lowest; a byte is 0
     // past the end of the text or where the upper-cased character is beyond Latin-1.

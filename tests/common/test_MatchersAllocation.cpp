@@ -107,3 +107,25 @@ TEST(MatchersAllocation, TestingAValueAllocatesNothing)
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(any);
 }
+
+TEST(MatchersAllocation, AnagramTestAndKeyAllocateNothing)
+{
+    ASSERT_TRUE(hooked);
+    const QString values[] = {QStringLiteral("STEAL"), QStringLiteral("ice-age"), QStringLiteral("żółw ÉTÉ"),
+                              QString(300, QLatin1Char('a')), QString()};
+    const AnagramMatcher anagrams[] = {AnagramMatcher(u"TEALS"), AnagramMatcher(u"**E-AGE"),
+                                       AnagramMatcher(u"WŁÓŻ ***"),
+                                       AnagramMatcher(QString(255, QLatin1Char('A')))};
+    int matched = 0;
+    quint64 keys = 0;
+    const long count = AllocationsDuring([&] {
+        for (const QString &value : values) {
+            for (const AnagramMatcher &anagram : anagrams)
+                matched += anagram.matches(value) ? 1 : 0;
+            keys |= AnagramKey(value);
+        }
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(matched, 3); // STEAL, ice-age and "żółw ÉTÉ"
+    EXPECT_NE(keys, 0u);
+}

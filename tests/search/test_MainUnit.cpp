@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QLabel>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -132,7 +132,7 @@ TEST_F(MainFormTest, PopupMenuEntriesInOrder)
     for (QAction *a : form().PopupMenu1->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{"&Edit", "-", "Change font", "-", "Filter", "-", "Create new database",
-                                     "Pack", "-", "Show all records", "-", "Print"}));
+                                     "Pack", "-", "Show all records", "Anagram search", "-", "Print"}));
     EXPECT_TRUE(form().Showallrecords1->isCheckable());
     EXPECT_FALSE(form().Showallrecords1->isChecked());
     EXPECT_EQ(form().Copy1->shortcut(), QKeySequence("Ctrl+C"));

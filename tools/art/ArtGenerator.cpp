@@ -204,8 +204,9 @@ QImage mainBackground()
     sunkenFrame(p, QRect(44, 186, 713, 234));
     slot(p, QRect(56, 200, 689, 209), QColor(0xFF, 0xFF, 0x90));
     sunkenFrame(p, QRect(38, 418, 727, 70));
-    shadowText(p, QRect(0, 496, 802, 40), Qt::AlignCenter,
-               QStringLiteral("pattern: * is any one letter  \u2022  clue: whole words, + for beginnings"),
+    // The left side: the main window shows its count of found records on the right.
+    shadowText(p, QRect(44, 496, 520, 40), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("word: * is any one letter  \u2022  clue: whole words, + for beginnings"),
                arial(14, false), QColor(0xD8, 0xF4, 0xC8));
     return image;
 }
