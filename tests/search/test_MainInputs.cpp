@@ -194,11 +194,21 @@ void CreateTableWithTheWordOrderOnly(const ProgramFolder &folder, const QList<Ro
     AppendRows(table.filePath(), rows);
 }
 
+// Start-up rebuilds an index the word table lacks, so the table is replaced under the running
+// window, as another program would.
+void ReplaceByATableWithTheWordOrderOnly(TMainForm &form, const ProgramFolder &folder)
+{
+    form.TableDBF1->close();
+    CreateTableWithTheWordOrderOnly(folder, kWords);
+    form.TableDBF1->open();
+}
+
 TEST(SearchOnAMissingIndex, LeavesNoRowOfTheLastQuestion)
 {
     ProgramFolder folder;
-    CreateTableWithTheWordOrderOnly(folder, kWords);
+    folder.createTable(kWords);
     TMainForm form(folder.path());
+    ReplaceByATableWithTheWordOrderOnly(form, folder);
     form.ComboBox1->setEditText("C*T");
     form.DFWImageButton1Click();
     ASSERT_EQ(GridRows(form).size(), 2);
@@ -219,8 +229,9 @@ TEST(SearchOnAMissingIndex, LeavesNoRowOfTheLastQuestion)
 TEST(SearchOnAMissingIndex, AfterShowAllTheGridIsEmptyToo)
 {
     ProgramFolder folder;
-    CreateTableWithTheWordOrderOnly(folder, kWords);
+    folder.createTable(kWords);
     TMainForm form(folder.path());
+    ReplaceByATableWithTheWordOrderOnly(form, folder);
     QStringList errors;
     ModalResponder boxes(QMessageBox::staticMetaObject, [&errors](QWidget *w) {
         errors << static_cast<QMessageBox *>(w)->text();
