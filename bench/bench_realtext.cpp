@@ -235,7 +235,8 @@ double SqliteShellMs()
 double GrepMs(const Question &q, int *rows = nullptr)
 {
     QByteArray out;
-    const double ms = Elapsed(QStringLiteral("grep"), QStringList{QStringLiteral("-c")} + q.grep + QStringList{TextPath()}, &out);
+    const double ms = Elapsed(QStringLiteral("grep"),
+                              QStringList{QStringLiteral("-c")} + q.grep + QStringList{TextPath()}, &out);
     if (rows)
         *rows = out.trimmed().toInt();
     return ms;
@@ -344,9 +345,9 @@ void BM_Later(benchmark::State &state, const char *name)
     }
     const Question &q = QuestionNamed(QString::fromLatin1(name));
     // Another question first, so this one is asked afresh and not merely repeated.
-    const Question &other = QuestionNamed(QString::fromLatin1(name) == QLatin1String("pattern")
-                                              ? QStringLiteral("clue_words")
-                                              : QStringLiteral("pattern"));
+    const Question &other =
+        QuestionNamed(QString::fromLatin1(name) == QLatin1String("pattern") ? QStringLiteral("clue_words")
+                                                                            : QStringLiteral("pattern"));
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -387,7 +388,8 @@ int main(int argc, char **argv)
                       ->Iterations(1));
     benchmark::RegisterBenchmark("BM_Memory", BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
     for (const Question &q : Questions())
-        KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_Later/") + q.name).c_str(), BM_Later, q.name));
+        KW_REPEAT(
+            benchmark::RegisterBenchmark((std::string("BM_Later/") + q.name).c_str(), BM_Later, q.name));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
