@@ -1,6 +1,7 @@
 #include "store/TableFile.h"
 
 #include "store/Collation.h"
+#include "store/FilterCache.h"
 
 #include "common/Matchers.h"
 
@@ -144,7 +145,8 @@ TextRef TextArena::add(const char16_t *text, qsizetype size)
         return ref;
     }
     if (used_ + quint32(size) > ChunkSize) {
-        chunks_.push_back(std::make_unique<char16_t[]>(ChunkSize));
+        // Left unfilled: every character is written before it is read.
+        chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(ChunkSize));
         used_ = 0;
     }
     std::memcpy(chunks_.back().get() + used_, text, size_t(size) * sizeof(char16_t));
@@ -435,6 +437,12 @@ TableFile::~TableFile()
     } catch (...) {
         // A stale index file is rebuilt at the next open; nothing is lost.
     }
+    try {
+        if (store_)
+            FilterCache::Save(base_, *store_);
+    } catch (...) {
+        // Without it the first clue question computes what it needs.
+    }
     auto &files = registry();
     auto it = files.find(path_);
     if (it != files.end() && it->expired())
@@ -450,7 +458,9 @@ void TableFile::openDatabase()
 {
     sqlite3 *raw = nullptr;
     const int rc =
-        sqlite3_open_v2(QFile::encodeName(path_).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        // One thread uses the connection: the engine's own mutex would cost a lock per column read.
+        sqlite3_open_v2(QFile::encodeName(path_).constData(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot open table"));
@@ -559,6 +569,18 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     Stmt q(db_.get(), sql);
     if (!q.ok())
         fail(QStringLiteral("Table file is damaged"));
+    {
+        // Room for the records up to the highest key, so that loading never moves them; room not
+        // used is never touched and costs no memory.
+        Stmt top(db_.get(), QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
+        if (top.ok() && top.step() == SQLITE_ROW) {
+            const size_t room =
+                size_t(std::clamp<sqlite3_int64>(sqlite3_column_int64(top.get(), 0), 0, 1 << 24));
+            st->ids.reserve(room);
+            st->dead.reserve(room);
+            st->refs.reserve(room * size_t(fields_.size()));
+        }
+    }
     std::vector<char16_t> buffer(256);
     const int fieldCount = int(fields_.size());
     int rc;
@@ -614,6 +636,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     } else {
         loadIndexFiles(*st);
     }
+    FilterCache::Load(base_, *st);
     return st;
 }
 
