@@ -136,13 +136,13 @@ struct TTableDBF::Impl {
     struct Sequence {
         std::weak_ptr<RecordStore> store;
         quint64 revision = 0;
-        const quint32 *source = nullptr; // the order's data when it was copied
-        std::vector<quint32> order;
+        const quint32 *source = nullptr; // the order's data when the lists were made
+        // The order itself, in the store: right while the store's revision stays.
+        const std::vector<quint32> *order = nullptr;
         std::vector<std::vector<quint8>> lengths; // per field, filled on first use
         std::vector<std::vector<quint32>> heads;
         std::vector<std::vector<quint64>> signatures;
         std::vector<std::vector<quint64>> details;
-        std::vector<std::vector<TextRef>> texts; // where each text lives, read once per pass
         // Per field and kept length: the positions of the texts that long, with their heads.
         struct Entry {
             quint32 position;
@@ -168,7 +168,7 @@ struct TTableDBF::Impl {
             Sequence &s = *sequences[i];
             const bool sameStore = !s.store.owner_before(st) && !st.owner_before(s.store);
             if (sameStore && !s.store.expired() && s.revision == st->revision && s.source == order.data() &&
-                s.order.size() == order.size()) {
+                s.order->size() == order.size()) {
                 std::rotate(sequences.begin(), sequences.begin() + qsizetype(i),
                             sequences.begin() + qsizetype(i) + 1);
                 return sequences.front().get();
@@ -183,24 +183,17 @@ struct TTableDBF::Impl {
         s->store = st;
         s->revision = st->revision;
         s->source = order.data();
-        s->order = order;
+        s->order = &order;
         const size_t fields = size_t(st->fieldCount());
         s->lengths.resize(fields);
         s->heads.resize(fields);
         s->signatures.resize(fields);
         s->details.resize(fields);
-        s->texts.resize(fields);
         s->byLength.resize(fields);
         sequences.insert(sequences.begin(), std::move(s));
         if (sequences.size() > KeptSequences)
             sequences.pop_back();
         return sequences.front().get();
-    }
-
-    quint8 keptLength(const RecordStore &st, quint32 slot, int field) const
-    {
-        const size_t at = size_t(slot) * size_t(st.fieldCount()) + size_t(field);
-        return quint8(std::min<qsizetype>(TextArena::size(st.refs[at]), LengthBeyond));
     }
 
     // The pass's records whose field is `length` long (kept length), in order.
@@ -209,7 +202,17 @@ struct TTableDBF::Impl {
         std::vector<std::vector<Sequence::Entry>> &buckets = pass->byLength[size_t(field)];
         if (buckets.empty()) {
             const RecordStore &st = *store;
-            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return keptLength(st, slot, field); });
+            // Measured front to back through the texts first: in the order's sequence every
+            // record would be a far read.
+            const size_t fields = size_t(st.fieldCount());
+            std::vector<quint8> lengthOf(st.ids.size());
+            std::vector<quint32> headOf(st.ids.size());
+            for (size_t s = 0; s < lengthOf.size(); ++s) {
+                const TextRef ref = st.refs[s * fields + size_t(field)];
+                lengthOf[s] = quint8(std::min<qsizetype>(TextArena::size(ref), LengthBeyond));
+                headOf[s] = HeadOf(st.arena.view(ref));
+            }
+            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return lengthOf[slot]; });
             const std::vector<quint8> &lane = pass->lengths[size_t(field)];
             buckets.resize(size_t(LengthBeyond) + 1);
             std::vector<size_t> counts(buckets.size());
@@ -218,33 +221,44 @@ struct TTableDBF::Impl {
             for (size_t n = 0; n < buckets.size(); ++n)
                 buckets[n].reserve(counts[n]);
             for (size_t i = 0; i < lane.size(); ++i)
-                buckets[lane[i]].push_back({quint32(i), HeadOf(st.text(pass->order[i], field))});
+                buckets[lane[i]].push_back({quint32(i), headOf[(*pass->order)[i]]});
         }
         return buckets[length];
     }
 
-    // A record's text; in a filter pass found through the order's list rather than the record.
+    // A record's text; in a filter pass the reads are noted, so the pass fetches the next texts
+    // ahead.
     QStringView slotView(quint32 slot, int field)
     {
-        const RecordStore &st = *store;
-        if (candidate < 0 || pass == nullptr)
-            return st.text(slot, field);
-        ++textReads;
-        if (field < 32)
-            readMask |= 1u << field;
+        if (candidate >= 0 && pass != nullptr) {
+            ++textReads;
+            if (field < 32)
+                readMask |= 1u << field;
+        }
+        return store->text(slot, field);
+    }
+
+    // Fetches ahead the place of a record's text and the text itself, for the fields the filter
+    // reads: `later` is the position whose text's place is wanted next, `soon` the one whose text.
+    void fetchAhead(const RecordStore &st, const std::vector<quint32> &order, size_t later, size_t soon) const
+    {
         const size_t fields = size_t(st.fieldCount());
-        return st.arena.view(laneValue(
-            &Sequence::texts, field, [&](quint32 s) { return st.refs[size_t(s) * fields + size_t(field)]; }));
+        for (size_t f = 0; f < fields && f < 32; ++f) {
+            if (readMask & (1u << f)) {
+                prefetch(&st.refs[size_t(order[later]) * fields + f]);
+                prefetch(st.arena.data(st.refs[size_t(order[soon]) * fields + f]));
+            }
+        }
     }
 
     template <typename T, typename Make>
     void laneAt(std::vector<std::vector<T>> Sequence::*lanes, int field, Make make) const
     {
         std::vector<T> &lane = (pass->*lanes)[size_t(field)];
-        if (lane.empty() && !pass->order.empty()) {
-            lane.resize(pass->order.size());
+        if (lane.empty() && !pass->order->empty()) {
+            lane.resize(pass->order->size());
             for (size_t i = 0; i < lane.size(); ++i)
-                lane[i] = make(pass->order[i]);
+                lane[i] = make((*pass->order)[i]);
         }
     }
 
@@ -374,12 +388,13 @@ struct TTableDBF::Impl {
                         RecordStore &rs = *st;
                         const int f = hint.signatureField;
                         if (hint.required != 0) {
-                            laneAt(&Sequence::signatures, f,
-                                   [&](quint32 slot) { return rs.signature(slot, f); });
+                            const quint64 *kept = rs.signaturesOf(f);
+                            laneAt(&Sequence::signatures, f, [&](quint32 slot) { return kept[slot]; });
                             signatures = pass->signatures[size_t(f)].data();
                         }
                         if (hint.detailRequired != 0) {
-                            laneAt(&Sequence::details, f, [&](quint32 slot) { return rs.detail(slot, f); });
+                            const quint64 *kept = rs.detailsOf(f);
+                            laneAt(&Sequence::details, f, [&](quint32 slot) { return kept[slot]; });
                             details = pass->details[size_t(f)].data();
                         }
                     }
@@ -397,17 +412,13 @@ struct TTableDBF::Impl {
                     const auto runBatch = [&] {
                         constexpr size_t Ahead = 8;
                         for (size_t k = 0; k < batch.size(); ++k) {
+                            const size_t farthest =
+                                k + 3 * Ahead < batch.size() ? batch[k + 3 * Ahead].position : 0;
                             const size_t far =
                                 k + 2 * Ahead < batch.size() ? batch[k + 2 * Ahead].position : 0;
                             const size_t near = k + Ahead < batch.size() ? batch[k + Ahead].position : 0;
-                            for (size_t f = 0; f < fields && f < 32; ++f) {
-                                const std::vector<TextRef> &lane = pass->texts[f];
-                                if ((readMask & (1u << f)) && !lane.empty()) {
-                                    prefetch(&lane[far]);
-                                    prefetch(st->arena.data(lane[near]));
-                                }
-                            }
-                            prefetch(&order[far]);
+                            prefetch(&order[farthest]);
+                            fetchAhead(*st, order, far, near);
                             if (headInBucket)
                                 known.head = batch[k].head;
                             visit(batch[k].position);
@@ -451,13 +462,8 @@ struct TTableDBF::Impl {
                             fetchTexts = textReads * 8 > Window;
                             textReads = 0;
                         }
-                        if (readMask != 0 && fetchTexts && i + 8 < count) {
-                            for (size_t f = 0; f < fields && f < 32; ++f) {
-                                const std::vector<TextRef> &lane = pass->texts[f];
-                                if ((readMask & (1u << f)) && !lane.empty())
-                                    prefetch(st->arena.data(lane[i + 8]));
-                            }
-                        }
+                        if (readMask != 0 && fetchTexts && i + 16 < count)
+                            fetchAhead(*st, order, i + 16, i + 8);
                         visit(i);
                     }
                 }
