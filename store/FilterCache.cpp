@@ -146,10 +146,10 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
     return Mix(h, 0x165667B19E3779F9ull);
 }
 
-int Load(const QString &base, RecordStore &st)
+int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashes)
 {
     const size_t count = st.ids.size();
-    if (count == 0 || st.byId.size() != count)
+    if (count == 0 || st.byId.size() != count || (!hashes.empty() && hashes.size() != count))
         return 0;
     QFile file(FileName(base));
     if (!file.open(QIODevice::ReadOnly) || file.size() < qint64(sizeof(Header)))
@@ -194,8 +194,8 @@ int Load(const QString &base, RecordStore &st)
         const qint64 id = st.ids[slot];
         while (at < n && qint64(word(idsAt, at)) < id)
             ++at;
-        const bool same =
-            at < n && qint64(word(idsAt, at)) == id && word(hashesAt, at) == RecordHash(st, slot);
+        const bool same = at < n && qint64(word(idsAt, at)) == id &&
+                          word(hashesAt, at) == (hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
         all = all && same;
         for (quint32 i = 0; i < h.lists; ++i)
             lists[i][slot] =

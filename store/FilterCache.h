@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 struct RecordStore;
 
 // What the filter passes keep per record and take long to compute (the clue signatures of a text
@@ -21,9 +23,10 @@ QString FileName(const QString &base);
 quint64 RecordHash(const RecordStore &store, quint32 slot);
 
 // Fills the store's kept signatures from the file, for a store just loaded (slots in key order,
-// none dead); the values of records the file does not hold as they are now are computed. Returns
-// the number of lists filled.
-int Load(const QString &base, RecordStore &store);
+// none dead); the values of records the file does not hold as they are now are computed. The
+// records' hashes are taken from `hashes` (by slot) when given. Returns the number of lists
+// filled.
+int Load(const QString &base, RecordStore &store, const std::vector<quint64> &hashes = {});
 
 // Writes the kept signatures of the store, unless the file holds exactly these already. Throws
 // EDatabaseError when the file cannot be written.

@@ -583,6 +583,9 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     }
     std::vector<char16_t> buffer(256);
     const int fieldCount = int(fields_.size());
+    // Hashed while their texts are at hand, when there are kept signatures to check them with.
+    std::vector<quint64> hashes;
+    const bool cached = QFileInfo::exists(FilterCache::FileName(base_));
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) {
         st->ids.push_back(sqlite3_column_int64(q.get(), 0));
@@ -615,6 +618,8 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
                 st->refs.push_back(st->arena.add(s));
             }
         }
+        if (cached)
+            hashes.push_back(FilterCache::RecordHash(*st, quint32(st->ids.size() - 1)));
     }
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Cannot read table"));
@@ -636,7 +641,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     } else {
         loadIndexFiles(*st);
     }
-    FilterCache::Load(base_, *st);
+    FilterCache::Load(base_, *st, hashes);
     return st;
 }
 
