@@ -31,6 +31,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -172,20 +174,39 @@ struct SearchTable {
     }
 };
 
+// Time on the processor, which other work on the machine does not stretch as it does the clock.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double ChildrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 // In a fresh process: opens the table, asks the named questions in turn and prints the time of
 // each step and the resident memory after opening and at the end.
 int RunCold(const QStringList &names)
 {
     QElapsedTimer clock;
     clock.start();
+    double cpu = CpuMs();
     SearchTable search(TablePath());
-    std::printf("open_ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    std::printf("open_ms %.3f\nopen_cpu %.3f\n", double(clock.nsecsElapsed()) / 1e6, CpuMs() - cpu);
     std::printf("rss_open %lld\n", static_cast<long long>(ResidentBytes()));
     for (const QString &name : names) {
         clock.restart();
+        cpu = CpuMs();
         const int rows = search.ask(QuestionNamed(name));
-        std::printf("%s_ms %.3f\n%s_rows %d\n", qPrintable(name), double(clock.nsecsElapsed()) / 1e6,
-                    qPrintable(name), rows);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        std::printf("%s_ms %.3f\n%s_cpu %.3f\n%s_rows %d\n", qPrintable(name), ms, qPrintable(name),
+                    CpuMs() - cpu, qPrintable(name), rows);
     }
     std::printf("rss_end %lld\n", static_cast<long long>(ResidentBytes()));
     return 0;
@@ -206,7 +227,12 @@ std::map<QString, double> Cold(const QStringList &names)
     return out;
 }
 
-double Elapsed(const QString &program, const QStringList &args, QByteArray *output = nullptr)
+struct Spent {
+    double ms = 0;  // on the clock
+    double cpu = 0; // on the processor
+};
+
+Spent Elapsed(const QString &program, const QStringList &args, QByteArray *output = nullptr)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -215,31 +241,32 @@ double Elapsed(const QString &program, const QStringList &args, QByteArray *outp
     if (!output)
         process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
+    const double cpu = ChildrenCpuMs();
     clock.start();
     process.start(program, args);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         throw std::runtime_error("a baseline program failed");
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const Spent spent{double(clock.nsecsElapsed()) / 1e6, ChildrenCpuMs() - cpu};
     if (output)
         *output = process.readAllStandardOutput();
-    return ms;
+    return spent;
 }
 
-double SqliteShellMs()
+Spent SqliteShell()
 {
     return Elapsed(QStringLiteral("sqlite3"),
                    {TablePath(), QStringLiteral("SELECT Word, Description FROM records")});
 }
 
 // Counted, so grep reads the whole text: with its output thrown away it stops at the first match.
-double GrepMs(const Question &q, int *rows = nullptr)
+Spent Grep(const Question &q, int *rows = nullptr)
 {
     QByteArray out;
-    const double ms = Elapsed(QStringLiteral("grep"),
-                              QStringList{QStringLiteral("-c")} + q.grep + QStringList{TextPath()}, &out);
+    const Spent spent = Elapsed(QStringLiteral("grep"),
+                                QStringList{QStringLiteral("-c")} + q.grep + QStringList{TextPath()}, &out);
     if (rows)
         *rows = out.trimmed().toInt();
-    return ms;
+    return spent;
 }
 
 // The shell's work in this process: every text of every record, through the C API.
@@ -270,7 +297,7 @@ double SqliteApiMs()
 void BM_SqliteShellReadAll(benchmark::State &state)
 {
     for (auto _ : state)
-        state.SetIterationTime(SqliteShellMs() / 1e3);
+        state.SetIterationTime(SqliteShell().ms / 1e3);
 }
 
 void BM_SqliteApiReadAll(benchmark::State &state)
@@ -282,33 +309,41 @@ void BM_SqliteApiReadAll(benchmark::State &state)
 // Opening in a fresh process, then the shell reading every text; the ratio is ours over its.
 void BM_OpenAgainstSqlite(benchmark::State &state)
 {
-    double ours = 0, shell = 0;
+    double ours = 0, shell = 0, oursCpu = 0, shellCpu = 0;
     for (auto _ : state) {
-        const double open = Cold({}).at(QStringLiteral("open_ms"));
-        const double base = SqliteShellMs();
-        ours += open;
-        shell += base;
-        state.SetIterationTime(open / 1e3);
+        const std::map<QString, double> r = Cold({});
+        const Spent base = SqliteShell();
+        ours += r.at(QStringLiteral("open_ms"));
+        oursCpu += r.at(QStringLiteral("open_cpu"));
+        shell += base.ms;
+        shellCpu += base.cpu;
+        state.SetIterationTime(r.at(QStringLiteral("open_ms")) / 1e3);
     }
     state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
     state.counters["sqlite3_ms"] = benchmark::Counter(shell, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = shell > 0 ? ours / shell : 0;
+    state.counters["cpu_ratio"] = shellCpu > 0 ? oursCpu / shellCpu : 0;
 }
 
 // The first question after opening, in a fresh process, then grep on the text for the same one.
 void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
 {
     const Question &q = QuestionNamed(QString::fromLatin1(name));
-    double ours = 0, grep = 0, rows = 0;
+    double ours = 0, grep = 0, rows = 0, oursCpu = 0, grepCpu = 0;
     int grepRows = 0;
+    const QString key = QString::fromLatin1(name);
     for (auto _ : state) {
-        const std::map<QString, double> r = Cold({QString::fromLatin1(name)});
-        const double first = r.at(QString::fromLatin1(name) + QStringLiteral("_ms"));
-        rows = r.at(QString::fromLatin1(name) + QStringLiteral("_rows"));
+        const std::map<QString, double> r = Cold({key});
+        const double first = r.at(key + QStringLiteral("_ms"));
+        rows = r.at(key + QStringLiteral("_rows"));
         ours += first;
-        grep += GrepMs(q, &grepRows);
+        oursCpu += r.at(key + QStringLiteral("_cpu"));
+        const Spent base = Grep(q, &grepRows);
+        grep += base.ms;
+        grepCpu += base.cpu;
         state.SetIterationTime(first / 1e3);
     }
+    state.counters["cpu_ratio"] = grepCpu > 0 ? oursCpu / grepCpu : 0;
     state.counters["rows"] = rows;
     state.counters["grep_rows"] = grepRows;
     state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
