@@ -384,18 +384,23 @@ struct TTableDBF::Impl {
                     const quint64 *signatures = nullptr;
                     const quint64 *details = nullptr;
                     const quint32 *heads = nullptr;
+                    // Within one length the signatures are read through the order, record by
+                    // record: laying them out for the whole order costs more than the few asked.
+                    const quint32 *through = byLength ? order.data() : nullptr;
                     if (bySignature) {
                         RecordStore &rs = *st;
                         const int f = hint.signatureField;
                         if (hint.required != 0) {
                             const quint64 *kept = rs.signaturesOf(f);
-                            laneAt(&Sequence::signatures, f, [&](quint32 slot) { return kept[slot]; });
-                            signatures = pass->signatures[size_t(f)].data();
+                            if (!through)
+                                laneAt(&Sequence::signatures, f, [&](quint32 slot) { return kept[slot]; });
+                            signatures = through ? kept : pass->signatures[size_t(f)].data();
                         }
                         if (hint.detailRequired != 0) {
                             const quint64 *kept = rs.detailsOf(f);
-                            laneAt(&Sequence::details, f, [&](quint32 slot) { return kept[slot]; });
-                            details = pass->details[size_t(f)].data();
+                            if (!through)
+                                laneAt(&Sequence::details, f, [&](quint32 slot) { return kept[slot]; });
+                            details = through ? kept : pass->details[size_t(f)].data();
                         }
                     }
                     const bool headInBucket = byLength && hint.headField == hint.lengthField;
@@ -426,9 +431,10 @@ struct TTableDBF::Impl {
                         batch.clear();
                     };
                     const auto keep = [&](quint32 i, quint32 head) {
-                        if (signatures && (signatures[i] & hint.required) != hint.required)
+                        const quint32 at = through ? through[i] : i;
+                        if (signatures && (signatures[at] & hint.required) != hint.required)
                             return;
-                        if (details && (details[i] & hint.detailRequired) != hint.detailRequired)
+                        if (details && (details[at] & hint.detailRequired) != hint.detailRequired)
                             return;
                         if (heads && TTableDBF::HeadRulesOut(heads[i], hint.head, hint.headMask))
                             return;
@@ -900,11 +906,14 @@ quint64 TTableDBF::fieldSignature(int field) const
     const qint64 slot = d->currentSlot();
     if (slot < 0)
         return ClueSignature(QStringView());
-    if (d->candidate < 0 || d->pass == nullptr)
-        return d->store->signature(quint32(slot), field);
-    RecordStore &st = *d->store;
-    return d->laneValue(&Impl::Sequence::signatures, field,
-                        [&](quint32 s) { return st.signature(s, field); });
+    // The pass's list when it laid one out; the record's own otherwise, as a pass within one
+    // length reads them.
+    if (d->candidate >= 0 && d->pass != nullptr) {
+        const std::vector<quint64> &lane = d->pass->signatures[size_t(field)];
+        if (!lane.empty())
+            return lane[d->position];
+    }
+    return d->store->signature(quint32(slot), field);
 }
 
 void TTableDBF::setFieldAsString(const QString &name, const QString &value)
