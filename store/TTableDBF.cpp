@@ -414,16 +414,22 @@ struct TTableDBF::Impl {
                     // most of them, so those of the next few are fetched ahead.
                     std::vector<Sequence::Entry> batch;
                     batch.reserve(std::min(Window, count));
+                    std::vector<TextRef> places; // of the texts the filter reads, per field read
                     const auto runBatch = [&] {
                         constexpr size_t Ahead = 8;
-                        for (size_t k = 0; k < batch.size(); ++k) {
-                            const size_t farthest =
-                                k + 3 * Ahead < batch.size() ? batch[k + 3 * Ahead].position : 0;
-                            const size_t far =
-                                k + 2 * Ahead < batch.size() ? batch[k + 2 * Ahead].position : 0;
-                            const size_t near = k + Ahead < batch.size() ? batch[k + Ahead].position : 0;
-                            prefetch(&order[farthest]);
-                            fetchAhead(*st, order, far, near);
+                        // The places of the batch's texts first: reads that wait on nothing, which
+                        // the processor overlaps; then each text a few records ahead.
+                        const size_t n = batch.size();
+                        places.clear();
+                        for (size_t f = 0; f < fields && f < 32; ++f) {
+                            if (readMask & (1u << f)) {
+                                for (const Sequence::Entry &e : batch)
+                                    places.push_back(st->refs[size_t(order[e.position]) * fields + f]);
+                            }
+                        }
+                        for (size_t k = 0; k < n; ++k) {
+                            for (size_t at = k + Ahead; at < places.size() && k + Ahead < n; at += n)
+                                prefetch(st->arena.data(places[at]));
                             if (headInBucket)
                                 known.head = batch[k].head;
                             visit(batch[k].position);
