@@ -457,10 +457,9 @@ void TableFile::fail(const QString &what) const
 void TableFile::openDatabase()
 {
     sqlite3 *raw = nullptr;
-    const int rc =
-        // One thread uses the connection: the engine's own mutex would cost a lock per column read.
-        sqlite3_open_v2(QFile::encodeName(path_).constData(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // One thread uses the connection: the engine's own mutex would cost a lock per column read.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path_).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("Cannot open table"));
@@ -575,7 +574,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
         Stmt top(db_.get(), QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
         if (top.ok() && top.step() == SQLITE_ROW) {
             const size_t room =
-                size_t(std::clamp<sqlite3_int64>(sqlite3_column_int64(top.get(), 0), 0, 1 << 24));
+                size_t(std::clamp<sqlite3_int64>(sqlite3_column_int64(top.get(), 0), 0, 1 << 22));
             st->ids.reserve(room);
             st->dead.reserve(room);
             st->refs.reserve(room * size_t(fields_.size()));
