@@ -15,7 +15,7 @@ namespace {
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
 constexpr quint32 Version = 1;
 
-enum Kind : quint32 { SignatureList = 0, DetailList = 1 };
+enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2 };
 
 inline quint64 Mix(quint64 h, quint64 v)
 {
@@ -76,25 +76,27 @@ struct ListHead {
 
 std::vector<std::vector<quint64>> &ListsOf(RecordStore &st, quint32 kind)
 {
-    return kind == SignatureList ? st.signatures : st.details;
+    return kind == SignatureList ? st.signatures : kind == DetailList ? st.details : st.shapes;
 }
 
 const std::vector<std::vector<quint64>> &ListsOf(const RecordStore &st, quint32 kind)
 {
-    return kind == SignatureList ? st.signatures : st.details;
+    return kind == SignatureList ? st.signatures : kind == DetailList ? st.details : st.shapes;
 }
 
 quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list)
 {
     const QStringView text = st.text(slot, int(list.field));
-    return list.kind == SignatureList ? ClueSignature(text) : ClueDetailSignature(text);
+    return list.kind == SignatureList ? ClueSignature(text)
+           : list.kind == DetailList  ? ClueDetailSignature(text)
+                                      : RecordStore::ShapeOf(text);
 }
 
 // The lists the store keeps for every slot.
 std::vector<ListHead> KeptLists(const RecordStore &st)
 {
     std::vector<ListHead> out;
-    for (const quint32 kind : {SignatureList, DetailList}) {
+    for (const quint32 kind : {SignatureList, DetailList, ShapeList}) {
         const auto &lists = ListsOf(st, kind);
         for (size_t f = 0; f < lists.size(); ++f) {
             if (!lists[f].empty() && lists[f].size() == st.ids.size())
@@ -161,7 +163,7 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     Header h;
     std::memcpy(&h, map, sizeof h);
     if (h.magic != Magic || h.version != Version || h.reserved != 0 || h.layout != LayoutHash(st) ||
-        h.lists == 0 || h.lists > quint32(2 * st.fieldCount()) ||
+        h.lists == 0 || h.lists > quint32(3 * st.fieldCount()) ||
         h.records > quint64(std::numeric_limits<quint32>::max()) || file.size() != FileSize(h))
         return 0;
     const size_t n = size_t(h.records);
@@ -177,7 +179,7 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     for (quint32 i = 0; i < h.lists; ++i) {
         std::memcpy(&heads[i], listsAt + i * listBytes, sizeof(ListHead));
         if (heads[i].field >= quint32(st.fieldCount()) || int(heads[i].field) == st.keyField ||
-            heads[i].kind > DetailList)
+            heads[i].kind > ShapeList)
             return 0;
     }
     const auto word = [](const uchar *at, size_t i) {

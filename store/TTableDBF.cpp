@@ -201,18 +201,10 @@ struct TTableDBF::Impl {
     {
         std::vector<std::vector<Sequence::Entry>> &buckets = pass->byLength[size_t(field)];
         if (buckets.empty()) {
-            const RecordStore &st = *store;
-            // Measured front to back through the texts first: in the order's sequence every
-            // record would be a far read.
-            const size_t fields = size_t(st.fieldCount());
-            std::vector<quint8> lengthOf(st.ids.size());
-            std::vector<quint32> headOf(st.ids.size());
-            for (size_t s = 0; s < lengthOf.size(); ++s) {
-                const TextRef ref = st.refs[s * fields + size_t(field)];
-                lengthOf[s] = quint8(std::min<qsizetype>(TextArena::size(ref), LengthBeyond));
-                headOf[s] = HeadOf(st.arena.view(ref));
-            }
-            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return lengthOf[slot]; });
+            // Kept per record (measured front to back through the texts when first asked): in the
+            // order's sequence every text would be a far read.
+            const quint64 *shapes = store->shapesOf(field);
+            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return quint8(shapes[slot]); });
             const std::vector<quint8> &lane = pass->lengths[size_t(field)];
             buckets.resize(size_t(LengthBeyond) + 1);
             std::vector<size_t> counts(buckets.size());
@@ -221,7 +213,7 @@ struct TTableDBF::Impl {
             for (size_t n = 0; n < buckets.size(); ++n)
                 buckets[n].reserve(counts[n]);
             for (size_t i = 0; i < lane.size(); ++i)
-                buckets[lane[i]].push_back({quint32(i), headOf[(*pass->order)[i]]});
+                buckets[lane[i]].push_back({quint32(i), quint32(shapes[(*pass->order)[i]] >> 8)});
         }
         return buckets[length];
     }

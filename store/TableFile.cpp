@@ -183,6 +183,10 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
         if (!details[f].empty())
             details[f].push_back(ClueDetailSignature(text(slot, int(f))));
     }
+    for (size_t f = 0; f < shapes.size(); ++f) {
+        if (!shapes[f].empty())
+            shapes[f].push_back(ShapeOf(text(slot, int(f))));
+    }
     return slot;
 }
 
@@ -213,6 +217,16 @@ const quint64 *RecordStore::signaturesOf(int field)
 const quint64 *RecordStore::detailsOf(int field)
 {
     return KeptBits(*this, details, field, ClueDetailSignature);
+}
+
+quint64 RecordStore::ShapeOf(QStringView text)
+{
+    return quint64(std::min<qsizetype>(text.size(), 255)) | quint64(TTableDBF::HeadOf(text)) << 8;
+}
+
+const quint64 *RecordStore::shapesOf(int field)
+{
+    return KeptBits(*this, shapes, field, ShapeOf);
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const

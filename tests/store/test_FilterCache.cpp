@@ -36,6 +36,28 @@ const QStringList Queries = {
     QStringLiteral("+sm +do"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("+ani"),
     QStringLiteral("dog"),     QStringLiteral("big"),           QStringLiteral("genus tree")};
 
+const QStringList Patterns = {QStringLiteral("W*"), QStringLiteral("CAT"), QStringLiteral("N*W"),
+                              QStringLiteral("***"), QStringLiteral("W1")};
+
+// The search window's promise for a pattern: its length, and its fixed characters among the first
+// four.
+TTableDBF::TFilterHint PatternHint(const QString &pattern)
+{
+    TTableDBF::TFilterHint h;
+    h.lengthField = WordField;
+    h.length = pattern.size();
+    h.headField = WordField;
+    h.head = TTableDBF::HeadOf(pattern);
+    for (int i = 0; i < 4; ++i) {
+        const quint32 byte = 0xFFu << (8 * i);
+        if ((h.head & byte) == quint32(u'*') << (8 * i))
+            h.head &= ~byte;
+        else if (h.head & byte)
+            h.headMask |= byte;
+    }
+    return h;
+}
+
 void MakeTable(const QString &path, const QStringList &clues)
 {
     TTableDBF t;
@@ -43,6 +65,7 @@ void MakeTable(const QString &path, const QStringList &clues)
     t.fieldDefs() = Fields;
     t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
     t.createTable();
+    t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
     t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
     t.open();
     int n = 0;
@@ -51,10 +74,21 @@ void MakeTable(const QString &path, const QStringList &clues)
     t.flushBuffers();
 }
 
-// Opens the table, asks a clue question with the hint the search window gives, and closes it:
-// the last table object to close the file writes the kept signatures.
+// Opens the table, asks a pattern and a clue question with the hints the search window gives,
+// and closes it: the last table object to close the file writes the kept lists.
 void AskOnce(const QString &path)
 {
+    {
+        TTableDBF t;
+        t.setTableName(path);
+        t.setIndexName(QStringLiteral("byWord"));
+        t.open();
+        t.setOnFilterHint([](const TTableDBF &) { return PatternHint(QStringLiteral("W*")); });
+        t.setFiltered(true);
+        t.setOnFilterRecord([](TTableDBF &table, bool &accept) {
+            accept = MatchPattern(QStringLiteral("W*"), table.fieldText(WordField));
+        });
+    }
     TTableDBF t;
     t.setTableName(path);
     t.setIndexName(QStringLiteral("byDescription"));
@@ -90,10 +124,46 @@ void Write(const QString &name, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// Every pattern, in the word order, gives what the plain matcher gives on the words, and what the
+// pass knows of a word is what its text says.
+void ExpectPlainPatterns(const QString &path, const char *state)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    QStringList words;
+    for (t.first(); !t.eof(); t.next())
+        words << t.fieldText(WordField);
+    for (const QString &pattern : Patterns) {
+        t.setOnFilterHint([&](const TTableDBF &) { return PatternHint(pattern); });
+        t.setFiltered(true);
+        t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+            const QString text = table.fieldText(WordField);
+            EXPECT_EQ(table.fieldLength(WordField), text.size()) << state << " on '" << qPrintable(text);
+            EXPECT_EQ(table.fieldHead(WordField), TTableDBF::HeadOf(text))
+                << state << " on '" << qPrintable(text);
+            accept = MatchPattern(pattern, text);
+        });
+        QStringList expected;
+        for (const QString &w : words) {
+            if (MatchPattern(pattern, w))
+                expected << w;
+        }
+        QStringList shown;
+        for (t.first(); !t.eof(); t.next())
+            shown << t.fieldText(WordField);
+        EXPECT_EQ(shown, expected) << state << ": '" << qPrintable(pattern) << "'";
+        t.setOnFilterRecord({});
+        t.setFiltered(false);
+    }
+}
+
 // Every question, in the clue order, gives what the plain matcher gives on the texts, and every
 // kept signature the pass reads is the one of the record's text.
 void ExpectPlainResults(const QString &path, const char *state)
 {
+    ExpectPlainPatterns(path, state);
     TTableDBF t;
     t.setTableName(path);
     t.setIndexName(QStringLiteral("byDescription"));
@@ -190,12 +260,13 @@ TEST(FilterCacheFile, AStaleOrDamagedFileNeverChangesAResult)
          }},
         {"kept values changed",
          [](const KeptTable &t) {
-             // Past a header of 32 bytes and the records' keys and hashes come the two lists, each
-             // a head of 8 bytes and a value per record: every value gets a byte changed.
+             // Past a header of 32 bytes and the records' keys and hashes come the three lists
+             // (signatures, details, shapes), each a head of 8 bytes and a value per record:
+             // every value gets a byte changed.
              QByteArray b = Read(t.cache);
              const qsizetype n = Clues.size();
-             ASSERT_EQ(b.size(), 32 + 16 * n + 2 * (8 + 8 * n) + 8) << "the layout this case spoils";
-             for (qsizetype list = 0; list < 2; ++list) {
+             ASSERT_EQ(b.size(), 32 + 16 * n + 3 * (8 + 8 * n) + 8) << "the layout this case spoils";
+             for (qsizetype list = 0; list < 3; ++list) {
                  for (qsizetype r = 0; r < n; ++r) {
                      const qsizetype at = 32 + 16 * n + list * (8 + 8 * n) + 8 + 8 * r;
                      b[at] = char(b[at] ^ 0x5A);
@@ -234,6 +305,7 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
     auto written = store(Clues, 1);
     written->signaturesOf(ClueField);
     written->detailsOf(ClueField);
+    written->shapesOf(ClueField);
     FilterCache::Save(base, *written);
 
     struct Case {
@@ -247,9 +319,9 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
     changed[3] = QStringLiteral("small dog");
     changed.append(QStringLiteral("one more"));
     const Case cases[] = {
-        {"the same records", Clues, 1, 2, true},
-        {"one changed, one added", changed, 1, 2, false},
-        {"other keys", Clues, 100, 2, false},
+        {"the same records", Clues, 1, 3, true},
+        {"one changed, one added", changed, 1, 3, false},
+        {"other keys", Clues, 100, 3, false},
         {"no records", {}, 1, 0, false},
     };
     for (const Case &c : cases) {
@@ -266,6 +338,8 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
             EXPECT_EQ(loaded->signatures[ClueField][size_t(i)], ClueSignature(c.clues.at(i)))
                 << c.state << " " << i;
             EXPECT_EQ(loaded->details[ClueField][size_t(i)], ClueDetailSignature(c.clues.at(i)))
+                << c.state << " " << i;
+            EXPECT_EQ(loaded->shapes[ClueField][size_t(i)], RecordStore::ShapeOf(c.clues.at(i)))
                 << c.state << " " << i;
         }
     }
