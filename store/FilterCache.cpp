@@ -7,13 +7,14 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
-constexpr quint32 Version = 1;
+constexpr quint32 Version = 2;
 
 enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2 };
 
@@ -123,29 +124,38 @@ QString FileName(const QString &base)
 
 quint64 RecordHash(const RecordStore &st, quint32 slot)
 {
-    // The multiplications stand apart from the running value, so the loop goes at the speed of
-    // a rotate and a xor per eight bytes.
+    // Two running values, sixteen bytes a step; the multiplications stand apart from them, so the
+    // loop goes at the speed of a rotate and a xor.
+    constexpr quint64 K = 0xC2B2AE3D27D4EB4Full;
+    constexpr quint64 L = 0x9E3779B97F4A7C15ull;
+    const auto rotl = [](quint64 x, int n) { return (x << n) | (x >> (64 - n)); };
     const size_t fields = size_t(st.fieldCount());
-    quint64 h = quint64(st.ids[slot]) * 0x9E3779B97F4A7C15ull;
+    quint64 a = quint64(st.ids[slot]) * L;
+    quint64 b = quint64(st.ids[slot]) ^ K;
     for (size_t f = 0; f < fields; ++f) {
         if (int(f) == st.keyField)
             continue;
         const TextRef ref = st.refs[size_t(slot) * fields + f];
         const auto *p = reinterpret_cast<const unsigned char *>(st.arena.data(ref));
         size_t bytes = size_t(TextArena::size(ref)) * sizeof(char16_t);
-        h = ((h << 7) | (h >> 57)) ^ (quint64(bytes) + 0x632BE59BD9B4E019ull);
-        for (; bytes >= 8; bytes -= 8, p += 8) {
-            quint64 v;
+        a = rotl(a, 7) ^ (quint64(bytes) + 0x632BE59BD9B4E019ull);
+        for (; bytes >= 16; bytes -= 16, p += 16) {
+            quint64 v, w;
             std::memcpy(&v, p, 8);
-            h = ((h << 5) | (h >> 59)) ^ (v * 0xC2B2AE3D27D4EB4Full);
+            std::memcpy(&w, p + 8, 8);
+            a = rotl(a, 5) ^ (v * K);
+            b = rotl(b, 5) ^ (w * L);
         }
         if (bytes != 0) {
-            quint64 v = 0;
-            std::memcpy(&v, p, bytes);
-            h = ((h << 5) | (h >> 59)) ^ (v * 0xC2B2AE3D27D4EB4Full);
+            quint64 v = 0, w = 0;
+            std::memcpy(&v, p, std::min<size_t>(bytes, 8));
+            if (bytes > 8)
+                std::memcpy(&w, p + 8, bytes - 8);
+            a = rotl(a, 5) ^ (v * K);
+            b = rotl(b, 5) ^ (w * L);
         }
     }
-    return Mix(h, 0x165667B19E3779F9ull);
+    return Mix(a ^ rotl(b, 32), 0x165667B19E3779F9ull);
 }
 
 int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashes)
