@@ -239,8 +239,10 @@ void BM_PatternAgainstGrep(benchmark::State &state)
         process.setProcessEnvironment(env);
         process.setStandardOutputFile(QStringLiteral("/dev/null"));
         clock.restart();
-        process.start(QStringLiteral("grep"),
-                      {QStringLiteral("-i"), QStringLiteral("^c.t..\t"), Shared().textPath});
+        // Counting makes grep read the whole text: with its output thrown away it stops at the
+        // first match.
+        process.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("-i"),
+                                               QStringLiteral("^c.t..\t"), Shared().textPath});
         process.waitForFinished(-1);
         grep += clock.nsecsElapsed() / 1e6;
 

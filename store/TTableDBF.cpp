@@ -137,14 +137,14 @@ struct TTableDBF::Impl {
     struct Sequence {
         std::weak_ptr<RecordStore> store;
         quint64 revision = 0;
-        const quint32 *source = nullptr; // the order's data when it was copied
-        std::vector<quint32> order;
+        const quint32 *source = nullptr; // the order's data when the lists were made
+        // The order itself, in the store: right while the store's revision stays.
+        const std::vector<quint32> *order = nullptr;
         std::vector<std::vector<quint8>> lengths; // per field, filled on first use
         std::vector<std::vector<quint32>> heads;
         std::vector<std::vector<quint64>> signatures;
         std::vector<std::vector<quint64>> details;
         std::vector<std::vector<quint64>> anagramKeys;
-        std::vector<std::vector<TextRef>> texts; // where each text lives, read once per pass
         // Per field and kept length: the positions of the texts that long, with their heads.
         struct Entry {
             quint32 position;
@@ -170,7 +170,7 @@ struct TTableDBF::Impl {
             Sequence &s = *sequences[i];
             const bool sameStore = !s.store.owner_before(st) && !st.owner_before(s.store);
             if (sameStore && !s.store.expired() && s.revision == st->revision && s.source == order.data() &&
-                s.order.size() == order.size()) {
+                s.order->size() == order.size()) {
                 std::rotate(sequences.begin(), sequences.begin() + qsizetype(i),
                             sequences.begin() + qsizetype(i) + 1);
                 return sequences.front().get();
@@ -185,14 +185,13 @@ struct TTableDBF::Impl {
         s->store = st;
         s->revision = st->revision;
         s->source = order.data();
-        s->order = order;
+        s->order = &order;
         const size_t fields = size_t(st->fieldCount());
         s->lengths.resize(fields);
         s->heads.resize(fields);
         s->signatures.resize(fields);
         s->details.resize(fields);
         s->anagramKeys.resize(fields);
-        s->texts.resize(fields);
         s->byLength.resize(fields);
         sequences.insert(sequences.begin(), std::move(s));
         if (sequences.size() > KeptSequences)
@@ -200,19 +199,15 @@ struct TTableDBF::Impl {
         return sequences.front().get();
     }
 
-    quint8 keptLength(const RecordStore &st, quint32 slot, int field) const
-    {
-        const size_t at = size_t(slot) * size_t(st.fieldCount()) + size_t(field);
-        return quint8(std::min<qsizetype>(TextArena::size(st.refs[at]), LengthBeyond));
-    }
-
     // The pass's records whose field is `length` long (kept length), in order.
     const std::vector<Sequence::Entry> &lengthBucket(int field, quint8 length)
     {
         std::vector<std::vector<Sequence::Entry>> &buckets = pass->byLength[size_t(field)];
         if (buckets.empty()) {
-            const RecordStore &st = *store;
-            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return keptLength(st, slot, field); });
+            // Kept per record (measured front to back through the texts when first asked): in the
+            // order's sequence every text would be a far read.
+            const quint64 *shapes = store->shapesOf(field);
+            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return quint8(shapes[slot]); });
             const std::vector<quint8> &lane = pass->lengths[size_t(field)];
             buckets.resize(size_t(LengthBeyond) + 1);
             std::vector<size_t> counts(buckets.size());
@@ -221,33 +216,44 @@ struct TTableDBF::Impl {
             for (size_t n = 0; n < buckets.size(); ++n)
                 buckets[n].reserve(counts[n]);
             for (size_t i = 0; i < lane.size(); ++i)
-                buckets[lane[i]].push_back({quint32(i), HeadOf(st.text(pass->order[i], field))});
+                buckets[lane[i]].push_back({quint32(i), quint32(shapes[(*pass->order)[i]] >> 8)});
         }
         return buckets[length];
     }
 
-    // A record's text; in a filter pass found through the order's list rather than the record.
+    // A record's text; in a filter pass the reads are noted, so the pass fetches the next texts
+    // ahead.
     QStringView slotView(quint32 slot, int field)
     {
-        const RecordStore &st = *store;
-        if (candidate < 0 || pass == nullptr)
-            return st.text(slot, field);
-        ++textReads;
-        if (field < 32)
-            readMask |= 1u << field;
+        if (candidate >= 0 && pass != nullptr) {
+            ++textReads;
+            if (field < 32)
+                readMask |= 1u << field;
+        }
+        return store->text(slot, field);
+    }
+
+    // Fetches ahead the place of a record's text and the text itself, for the fields the filter
+    // reads: `later` is the position whose text's place is wanted next, `soon` the one whose text.
+    void fetchAhead(const RecordStore &st, const std::vector<quint32> &order, size_t later, size_t soon) const
+    {
         const size_t fields = size_t(st.fieldCount());
-        return st.arena.view(laneValue(
-            &Sequence::texts, field, [&](quint32 s) { return st.refs[size_t(s) * fields + size_t(field)]; }));
+        for (size_t f = 0; f < fields && f < 32; ++f) {
+            if (readMask & (1u << f)) {
+                prefetch(&st.refs[size_t(order[later]) * fields + f]);
+                prefetch(st.arena.data(st.refs[size_t(order[soon]) * fields + f]));
+            }
+        }
     }
 
     template <typename T, typename Make>
     void laneAt(std::vector<std::vector<T>> Sequence::*lanes, int field, Make make) const
     {
         std::vector<T> &lane = (pass->*lanes)[size_t(field)];
-        if (lane.empty() && !pass->order.empty()) {
-            lane.resize(pass->order.size());
+        if (lane.empty() && !pass->order->empty()) {
+            lane.resize(pass->order->size());
             for (size_t i = 0; i < lane.size(); ++i)
-                lane[i] = make(pass->order[i]);
+                lane[i] = make((*pass->order)[i]);
         }
     }
 
@@ -386,17 +392,23 @@ struct TTableDBF::Impl {
                     const quint64 *signatures = nullptr;
                     const quint64 *details = nullptr;
                     const quint32 *heads = nullptr;
+                    // Within one length the signatures are read through the order, record by
+                    // record: laying them out for the whole order costs more than the few asked.
+                    const quint32 *through = byLength ? order.data() : nullptr;
                     if (bySignature) {
                         RecordStore &rs = *st;
                         const int f = hint.signatureField;
                         if (hint.required != 0) {
-                            laneAt(&Sequence::signatures, f,
-                                   [&](quint32 slot) { return rs.signature(slot, f); });
-                            signatures = pass->signatures[size_t(f)].data();
+                            const quint64 *kept = rs.signaturesOf(f);
+                            if (!through)
+                                laneAt(&Sequence::signatures, f, [&](quint32 slot) { return kept[slot]; });
+                            signatures = through ? kept : pass->signatures[size_t(f)].data();
                         }
                         if (hint.detailRequired != 0) {
-                            laneAt(&Sequence::details, f, [&](quint32 slot) { return rs.detail(slot, f); });
-                            details = pass->details[size_t(f)].data();
+                            const quint64 *kept = rs.detailsOf(f);
+                            if (!through)
+                                laneAt(&Sequence::details, f, [&](quint32 slot) { return kept[slot]; });
+                            details = through ? kept : pass->details[size_t(f)].data();
                         }
                     }
                     const bool headInBucket = byLength && hint.headField == hint.lengthField;
@@ -410,20 +422,22 @@ struct TTableDBF::Impl {
                     // most of them, so those of the next few are fetched ahead.
                     std::vector<Sequence::Entry> batch;
                     batch.reserve(std::min(Window, count));
+                    std::vector<TextRef> places; // of the texts the filter reads, per field read
                     const auto runBatch = [&] {
                         constexpr size_t Ahead = 8;
-                        for (size_t k = 0; k < batch.size(); ++k) {
-                            const size_t far =
-                                k + 2 * Ahead < batch.size() ? batch[k + 2 * Ahead].position : 0;
-                            const size_t near = k + Ahead < batch.size() ? batch[k + Ahead].position : 0;
-                            for (size_t f = 0; f < fields && f < 32; ++f) {
-                                const std::vector<TextRef> &lane = pass->texts[f];
-                                if ((readMask & (1u << f)) && !lane.empty()) {
-                                    prefetch(&lane[far]);
-                                    prefetch(st->arena.data(lane[near]));
-                                }
+                        // The places of the batch's texts first: reads that wait on nothing, which
+                        // the processor overlaps; then each text a few records ahead.
+                        const size_t n = batch.size();
+                        places.clear();
+                        for (size_t f = 0; f < fields && f < 32; ++f) {
+                            if (readMask & (1u << f)) {
+                                for (const Sequence::Entry &e : batch)
+                                    places.push_back(st->refs[size_t(order[e.position]) * fields + f]);
                             }
-                            prefetch(&order[far]);
+                        }
+                        for (size_t k = 0; k < n; ++k) {
+                            for (size_t at = k + Ahead; at < places.size() && k + Ahead < n; at += n)
+                                prefetch(st->arena.data(places[at]));
                             if (headInBucket)
                                 known.head = batch[k].head;
                             visit(batch[k].position);
@@ -431,9 +445,10 @@ struct TTableDBF::Impl {
                         batch.clear();
                     };
                     const auto keep = [&](quint32 i, quint32 head) {
-                        if (signatures && (signatures[i] & hint.required) != hint.required)
+                        const quint32 at = through ? through[i] : i;
+                        if (signatures && (signatures[at] & hint.required) != hint.required)
                             return;
-                        if (details && (details[i] & hint.detailRequired) != hint.detailRequired)
+                        if (details && (details[at] & hint.detailRequired) != hint.detailRequired)
                             return;
                         if (heads && TTableDBF::HeadRulesOut(heads[i], hint.head, hint.headMask))
                             return;
@@ -469,13 +484,8 @@ struct TTableDBF::Impl {
                             fetchTexts = textReads * 8 > Window;
                             textReads = 0;
                         }
-                        if (readMask != 0 && fetchTexts && i + 8 < count) {
-                            for (size_t f = 0; f < fields && f < 32; ++f) {
-                                const std::vector<TextRef> &lane = pass->texts[f];
-                                if ((readMask & (1u << f)) && !lane.empty())
-                                    prefetch(st->arena.data(lane[i + 8]));
-                            }
-                        }
+                        if (readMask != 0 && fetchTexts && i + 16 < count)
+                            fetchAhead(*st, order, i + 16, i + 8);
                         visit(i);
                     }
                 }
@@ -918,11 +928,14 @@ quint64 TTableDBF::fieldSignature(int field) const
     const qint64 slot = d->currentSlot();
     if (slot < 0)
         return ClueSignature(QStringView());
-    if (d->candidate < 0 || d->pass == nullptr)
-        return d->store->signature(quint32(slot), field);
-    RecordStore &st = *d->store;
-    return d->laneValue(&Impl::Sequence::signatures, field,
-                        [&](quint32 s) { return st.signature(s, field); });
+    // The pass's list when it laid one out; the record's own otherwise, as a pass within one
+    // length reads them.
+    if (d->candidate >= 0 && d->pass != nullptr) {
+        const std::vector<quint64> &lane = d->pass->signatures[size_t(field)];
+        if (!lane.empty())
+            return lane[d->position];
+    }
+    return d->store->signature(quint32(slot), field);
 }
 
 void TTableDBF::setFieldAsString(const QString &name, const QString &value)

@@ -1,6 +1,7 @@
 #include "store/TableFile.h"
 
 #include "store/Collation.h"
+#include "store/FilterCache.h"
 #include "store/Sqlite.h"
 
 #include "common/Matchers.h"
@@ -100,7 +101,8 @@ TextRef TextArena::add(const char16_t *text, qsizetype size)
         return ref;
     }
     if (used_ + quint32(size) > ChunkSize) {
-        chunks_.push_back(std::make_unique<char16_t[]>(ChunkSize));
+        // Left unfilled: every character is written before it is read.
+        chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(ChunkSize));
         used_ = 0;
     }
     std::memcpy(chunks_.back().get() + used_, text, size_t(size) * sizeof(char16_t));
@@ -137,6 +139,10 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
         if (!details[f].empty())
             details[f].push_back(ClueDetailSignature(text(slot, int(f))));
     }
+    for (size_t f = 0; f < shapes.size(); ++f) {
+        if (!shapes[f].empty())
+            shapes[f].push_back(ShapeOf(text(slot, int(f))));
+    }
     return slot;
 }
 
@@ -167,6 +173,16 @@ const quint64 *RecordStore::signaturesOf(int field)
 const quint64 *RecordStore::detailsOf(int field)
 {
     return KeptBits(*this, details, field, ClueDetailSignature);
+}
+
+quint64 RecordStore::ShapeOf(QStringView text)
+{
+    return quint64(std::min<qsizetype>(text.size(), 255)) | quint64(TTableDBF::HeadOf(text)) << 8;
+}
+
+const quint64 *RecordStore::shapesOf(int field)
+{
+    return KeptBits(*this, shapes, field, ShapeOf);
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const
@@ -395,6 +411,12 @@ TableFile::~TableFile()
     } catch (...) {
         // A stale index file is rebuilt at the next open; nothing is lost.
     }
+    try {
+        if (store_)
+            FilterCache::Save(base_, *store_);
+    } catch (...) {
+        // Without it the first clue question computes what it needs.
+    }
     auto &files = registry();
     auto it = files.find(path_);
     if (it != files.end() && it->expired())
@@ -436,7 +458,7 @@ sqlite3 *OpenConnection(const QString &path, int flags, const char *options = nu
     if (options)
         uri += QByteArray("?") + options;
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const Sql::Error e(raw ? sqlite3_extended_errcode(raw) : rc, Sql::EngineMessage(raw));
         sqlite3_close_v2(raw);
@@ -612,8 +634,22 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
 
     st->generation = readGeneration();
     Statement q(db_.get(), sql);
+    {
+        // Room for the records up to the highest key, so that loading never moves them; room not
+        // used is never touched and costs no memory.
+        Statement top(db_.get(), QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
+        if (top.step()) {
+            const size_t room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
+            st->ids.reserve(room);
+            st->dead.reserve(room);
+            st->refs.reserve(room * size_t(fields_.size()));
+        }
+    }
     std::vector<char16_t> buffer(256);
     const int fieldCount = int(fields_.size());
+    // Hashed while their texts are at hand, when there are kept signatures to check them with.
+    std::vector<quint64> hashes;
+    const bool cached = QFileInfo::exists(FilterCache::FileName(base_));
     while (q.step()) {
         st->ids.push_back(sqlite3_column_int64(q.get(), 0));
         st->dead.push_back(0);
@@ -645,6 +681,8 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
                 st->refs.push_back(st->arena.add(s));
             }
         }
+        if (cached)
+            hashes.push_back(FilterCache::RecordHash(*st, quint32(st->ids.size() - 1)));
     }
     st->byId.resize(st->ids.size());
     for (quint32 i = 0; i < st->byId.size(); ++i)
@@ -664,6 +702,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     } else {
         loadIndexFiles(*st);
     }
+    FilterCache::Load(base_, *st, hashes);
     return st;
 }
 

@@ -80,11 +80,18 @@ struct RecordStore {
     quint64 revision = 0;
     std::vector<std::vector<quint64>> signatures; // per field and slot, filled on first use
     std::vector<std::vector<quint64>> details;    // the same for ClueDetailSignature
+    std::vector<std::vector<quint64>> shapes;     // the same for ShapeOf
+    // The revision and number of lists the filter cache file holds as they are, if any.
+    quint64 cachedRevision = ~quint64(0);
+    size_t cachedLists = 0;
     // The clue signature of a slot's field text, kept for every slot once asked for.
     quint64 signature(quint32 slot, int field) { return signaturesOf(field)[slot]; }
     const quint64 *signaturesOf(int field);
     quint64 detail(quint32 slot, int field) { return detailsOf(field)[slot]; }
     const quint64 *detailsOf(int field);
+    // A text's length (255 for any longer) in the low byte, its TTableDBF::HeadOf above it.
+    static quint64 ShapeOf(QStringView text);
+    const quint64 *shapesOf(int field);
 
     int fieldCount() const { return int(fields.size()); }
     QStringView text(quint32 slot, int field) const

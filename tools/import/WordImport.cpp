@@ -116,7 +116,7 @@ QString Canonical(const QString &path)
     return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
-const char *const kSideSuffixes[] = {".db-wal", ".db-shm", ".db-journal", ".px", ".xg0"};
+const char *const kSideSuffixes[] = {".db-wal", ".db-shm", ".db-journal", ".px", ".xg0", ".xsg"};
 
 ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &records,
                        const ImportOptions &options)

@@ -1,0 +1,283 @@
+#include "store/FilterCache.h"
+
+#include "common/Errors.h"
+#include "common/Matchers.h"
+#include "store/TableFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr quint32 Magic = 0x4b574643; // "KWFC"
+constexpr quint32 Version = 2;
+
+enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2 };
+
+inline quint64 Mix(quint64 h, quint64 v)
+{
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
+}
+
+quint64 HashBytes(quint64 h, const void *data, size_t bytes)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    while (bytes >= 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        h = Mix(h, v);
+        p += 8;
+        bytes -= 8;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p, bytes);
+    return Mix(h, tail ^ (quint64(bytes) << 56));
+}
+
+// The file's checksum: its 8-byte words in turn (every part of the file is a whole number of them).
+quint64 HashWords(quint64 h, const void *data, size_t bytes)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        quint64 v;
+        std::memcpy(&v, p + i, 8);
+        h = ((h << 5) | (h >> 59)) ^ (v * 0xC2B2AE3D27D4EB4Full);
+    }
+    return h;
+}
+
+quint64 LayoutHash(const RecordStore &st)
+{
+    quint64 h = Mix(0x6b77666cu, quint64(st.fieldCount()) << 32 | quint32(st.keyField + 1));
+    for (const TFieldDef &f : st.fields) {
+        h = HashBytes(h, f.name.constData(), size_t(f.name.size()) * sizeof(QChar));
+        h = Mix(h, quint64(f.type) << 32 | quint32(f.size));
+    }
+    return h;
+}
+
+struct Header {
+    quint32 magic = Magic;
+    quint32 version = Version;
+    quint64 layout = 0;
+    quint64 records = 0;
+    quint32 lists = 0;
+    quint32 reserved = 0;
+};
+
+struct ListHead {
+    quint32 field = 0;
+    quint32 kind = 0;
+};
+
+std::vector<std::vector<quint64>> &ListsOf(RecordStore &st, quint32 kind)
+{
+    return kind == SignatureList ? st.signatures : kind == DetailList ? st.details : st.shapes;
+}
+
+const std::vector<std::vector<quint64>> &ListsOf(const RecordStore &st, quint32 kind)
+{
+    return kind == SignatureList ? st.signatures : kind == DetailList ? st.details : st.shapes;
+}
+
+quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list)
+{
+    const QStringView text = st.text(slot, int(list.field));
+    return list.kind == SignatureList ? ClueSignature(text)
+           : list.kind == DetailList  ? ClueDetailSignature(text)
+                                      : RecordStore::ShapeOf(text);
+}
+
+// The lists the store keeps for every slot.
+std::vector<ListHead> KeptLists(const RecordStore &st)
+{
+    std::vector<ListHead> out;
+    for (const quint32 kind : {SignatureList, DetailList, ShapeList}) {
+        const auto &lists = ListsOf(st, kind);
+        for (size_t f = 0; f < lists.size(); ++f) {
+            if (!lists[f].empty() && lists[f].size() == st.ids.size())
+                out.push_back({quint32(f), kind});
+        }
+    }
+    return out;
+}
+
+qint64 FileSize(const Header &h)
+{
+    const qint64 n = qint64(h.records);
+    return qint64(sizeof(Header)) + n * 16 + qint64(h.lists) * (qint64(sizeof(ListHead)) + n * 8) + 8;
+}
+
+} // namespace
+
+namespace FilterCache {
+
+QString FileName(const QString &base)
+{
+    return base + QStringLiteral(".xsg");
+}
+
+quint64 RecordHash(const RecordStore &st, quint32 slot)
+{
+    // Two running values, sixteen bytes a step; the multiplications stand apart from them, so the
+    // loop goes at the speed of a rotate and a xor.
+    constexpr quint64 K = 0xC2B2AE3D27D4EB4Full;
+    constexpr quint64 L = 0x9E3779B97F4A7C15ull;
+    const auto rotl = [](quint64 x, int n) { return (x << n) | (x >> (64 - n)); };
+    const size_t fields = size_t(st.fieldCount());
+    quint64 a = quint64(st.ids[slot]) * L;
+    quint64 b = quint64(st.ids[slot]) ^ K;
+    for (size_t f = 0; f < fields; ++f) {
+        if (int(f) == st.keyField)
+            continue;
+        const TextRef ref = st.refs[size_t(slot) * fields + f];
+        const auto *p = reinterpret_cast<const unsigned char *>(st.arena.data(ref));
+        size_t bytes = size_t(TextArena::size(ref)) * sizeof(char16_t);
+        a = rotl(a, 7) ^ (quint64(bytes) + 0x632BE59BD9B4E019ull);
+        for (; bytes >= 16; bytes -= 16, p += 16) {
+            quint64 v, w;
+            std::memcpy(&v, p, 8);
+            std::memcpy(&w, p + 8, 8);
+            a = rotl(a, 5) ^ (v * K);
+            b = rotl(b, 5) ^ (w * L);
+        }
+        if (bytes != 0) {
+            quint64 v = 0, w = 0;
+            std::memcpy(&v, p, std::min<size_t>(bytes, 8));
+            if (bytes > 8)
+                std::memcpy(&w, p + 8, bytes - 8);
+            a = rotl(a, 5) ^ (v * K);
+            b = rotl(b, 5) ^ (w * L);
+        }
+    }
+    return Mix(a ^ rotl(b, 32), 0x165667B19E3779F9ull);
+}
+
+int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashes)
+{
+    const size_t count = st.ids.size();
+    if (count == 0 || st.byId.size() != count || (!hashes.empty() && hashes.size() != count))
+        return 0;
+    QFile file(FileName(base));
+    if (!file.open(QIODevice::ReadOnly) || file.size() < qint64(sizeof(Header)))
+        return 0;
+    // Mapped rather than read, so the file's pages are let go of when it is done with.
+    const uchar *map = file.map(0, file.size());
+    if (map == nullptr)
+        return 0;
+    Header h;
+    std::memcpy(&h, map, sizeof h);
+    if (h.magic != Magic || h.version != Version || h.reserved != 0 || h.layout != LayoutHash(st) ||
+        h.lists == 0 || h.lists > quint32(3 * st.fieldCount()) ||
+        h.records > quint64(std::numeric_limits<quint32>::max()) || file.size() != FileSize(h))
+        return 0;
+    const size_t n = size_t(h.records);
+    const size_t listBytes = sizeof(ListHead) + n * 8;
+    const uchar *idsAt = map + sizeof h;
+    const uchar *hashesAt = idsAt + n * 8;
+    const uchar *listsAt = hashesAt + n * 8;
+    quint64 stored = 0;
+    std::memcpy(&stored, listsAt + size_t(h.lists) * listBytes, 8);
+    if (stored != HashWords(Magic, map, size_t(file.size()) - 8))
+        return 0;
+    std::vector<ListHead> heads(h.lists);
+    for (quint32 i = 0; i < h.lists; ++i) {
+        std::memcpy(&heads[i], listsAt + i * listBytes, sizeof(ListHead));
+        if (heads[i].field >= quint32(st.fieldCount()) || int(heads[i].field) == st.keyField ||
+            heads[i].kind > ShapeList)
+            return 0;
+    }
+    const auto word = [](const uchar *at, size_t i) {
+        quint64 v;
+        std::memcpy(&v, at + i * 8, 8);
+        return v;
+    };
+    std::vector<std::vector<quint64>> lists(h.lists, std::vector<quint64>(count));
+    // Records are matched by key; one whose texts changed since is computed afresh.
+    bool all = n == count;
+    size_t at = 0;
+    for (size_t r = 0; r < count; ++r) {
+        const quint32 slot = st.byId[r];
+        const qint64 id = st.ids[slot];
+        while (at < n && qint64(word(idsAt, at)) < id)
+            ++at;
+        const bool same = at < n && qint64(word(idsAt, at)) == id &&
+                          word(hashesAt, at) == (hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
+        all = all && same;
+        for (quint32 i = 0; i < h.lists; ++i)
+            lists[i][slot] =
+                same ? word(listsAt + i * listBytes + sizeof(ListHead), at) : Compute(st, slot, heads[i]);
+    }
+    for (quint32 i = 0; i < h.lists; ++i) {
+        auto &kept = ListsOf(st, heads[i].kind);
+        if (kept.size() < size_t(st.fieldCount()))
+            kept.resize(size_t(st.fieldCount()));
+        kept[heads[i].field] = std::move(lists[i]);
+    }
+    if (all) {
+        st.cachedRevision = st.revision;
+        st.cachedLists = KeptLists(st).size();
+    }
+    return int(h.lists);
+}
+
+void Save(const QString &base, const RecordStore &st)
+{
+    const std::vector<ListHead> kept = KeptLists(st);
+    if (kept.empty() || st.byId.empty() ||
+        (st.cachedRevision == st.revision && st.cachedLists == kept.size()))
+        return;
+    Header h;
+    h.layout = LayoutHash(st);
+    h.records = st.byId.size();
+    h.lists = quint32(kept.size());
+    // In key order, as the next load numbers its slots.
+    const size_t n = st.byId.size();
+    std::vector<qint64> ids(n);
+    std::vector<quint64> hashes(n);
+    for (size_t r = 0; r < n; ++r) {
+        ids[r] = st.ids[st.byId[r]];
+        hashes[r] = RecordHash(st, st.byId[r]);
+    }
+    std::vector<std::vector<quint64>> lists(kept.size(), std::vector<quint64>(n));
+    // The checksum runs over the bytes as they follow each other in the file.
+    quint64 sum = HashWords(Magic, &h, sizeof h);
+    sum = HashWords(sum, ids.data(), n * sizeof(qint64));
+    sum = HashWords(sum, hashes.data(), n * sizeof(quint64));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const std::vector<quint64> &list = ListsOf(st, kept[i].kind)[kept[i].field];
+        for (size_t r = 0; r < n; ++r)
+            lists[i][r] = list[st.byId[r]];
+        sum = HashWords(sum, &kept[i], sizeof(ListHead));
+        sum = HashWords(sum, lists[i].data(), n * sizeof(quint64));
+    }
+    const QString name = FileName(base);
+    {
+        // The same lists of the same records are there already: nothing to write.
+        QFile old(name);
+        quint64 was = 0;
+        if (old.open(QIODevice::ReadOnly) && old.size() == FileSize(h) && old.seek(old.size() - 8) &&
+            old.read(reinterpret_cast<char *>(&was), 8) == 8 && was == sum)
+            return;
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EDatabaseError(QStringLiteral("Cannot write filter cache: %1").arg(name));
+    const auto put = [&](const void *data, size_t bytes) {
+        return file.write(static_cast<const char *>(data), qint64(bytes)) == qint64(bytes);
+    };
+    bool ok =
+        put(&h, sizeof h) && put(ids.data(), n * sizeof(qint64)) && put(hashes.data(), n * sizeof(quint64));
+    for (size_t i = 0; i < kept.size() && ok; ++i)
+        ok = put(&kept[i], sizeof(ListHead)) && put(lists[i].data(), n * sizeof(quint64));
+    ok = ok && put(&sum, sizeof sum);
+    if (!ok || !file.commit())
+        throw EDatabaseError(QStringLiteral("Cannot write filter cache: %1").arg(name));
+}
+
+} // namespace FilterCache

@@ -1,0 +1,352 @@
+#include "common/Matchers.h"
+#include "common/TextUtils.h"
+#include "store/FilterCache.h"
+#include "store/TTableDBF.h"
+#include "store/TableFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+const QList<TFieldDef> Fields = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                                 {QStringLiteral("Word"), TFieldType::ftString, 40, false},
+                                 {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+constexpr int WordField = 1;
+constexpr int ClueField = 2;
+
+const QStringList Clues = {QStringLiteral("a small cat"),
+                           QStringLiteral("Cat's cradle, a game"),
+                           QStringLiteral("animal of the farm"),
+                           QStringLiteral("  spaced   out  "),
+                           QString(),
+                           QStringLiteral("\u00e9t\u00e9 in the south"),
+                           QStringLiteral("small dog (animated)"),
+                           QStringLiteral("categories of things"),
+                           QStringLiteral("the dog's dinner"),
+                           QStringLiteral("a tree of the genus Acer")};
+
+const QStringList Queries = {
+    QStringLiteral("cat"),     QStringLiteral("+ca"),           QStringLiteral("small dog"),
+    QStringLiteral("+sm +do"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("+ani"),
+    QStringLiteral("dog"),     QStringLiteral("big"),           QStringLiteral("genus tree")};
+
+const QStringList Patterns = {QStringLiteral("W*"), QStringLiteral("CAT"), QStringLiteral("N*W"),
+                              QStringLiteral("***"), QStringLiteral("W1")};
+
+// The search window's promise for a pattern: its length, and its fixed characters among the first
+// four.
+TTableDBF::TFilterHint PatternHint(const QString &pattern)
+{
+    TTableDBF::TFilterHint h;
+    h.lengthField = WordField;
+    h.length = pattern.size();
+    h.headField = WordField;
+    h.head = TTableDBF::HeadOf(pattern);
+    for (int i = 0; i < 4; ++i) {
+        const quint32 byte = 0xFFu << (8 * i);
+        if ((h.head & byte) == quint32(u'*') << (8 * i))
+            h.head &= ~byte;
+        else if (h.head & byte)
+            h.headMask |= byte;
+    }
+    return h;
+}
+
+void MakeTable(const QString &path, const QStringList &clues)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.fieldDefs() = Fields;
+    t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+    t.createTable();
+    t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
+    t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
+    t.open();
+    int n = 0;
+    for (const QString &clue : clues)
+        t.appendRecord({QVariant(), QStringLiteral("W%1").arg(n++), clue});
+    t.flushBuffers();
+}
+
+// Opens the table, asks a pattern and a clue question with the hints the search window gives,
+// and closes it: the last table object to close the file writes the kept lists.
+void AskOnce(const QString &path)
+{
+    {
+        TTableDBF t;
+        t.setTableName(path);
+        t.setIndexName(QStringLiteral("byWord"));
+        t.open();
+        t.setOnFilterHint([](const TTableDBF &) { return PatternHint(QStringLiteral("W*")); });
+        t.setFiltered(true);
+        t.setOnFilterRecord([](TTableDBF &table, bool &accept) {
+            accept = MatchPattern(QStringLiteral("W*"), table.fieldText(WordField));
+        });
+    }
+    TTableDBF t;
+    t.setTableName(path);
+    t.setIndexName(QStringLiteral("byDescription"));
+    t.open();
+    const ClueMatcher m(QStringLiteral("cat"), true);
+    t.setOnFilterHint([&](const TTableDBF &) {
+        return TTableDBF::TFilterHint{ClueField, m.requiredSignature(), -1, 0, -1, 0, 0, m.requiredDetail()};
+    });
+    t.setFiltered(true);
+    t.setOnFilterRecord(
+        [&](TTableDBF &table, bool &accept) { accept = m.matches(table.fieldView(ClueField)); });
+    t.close();
+}
+
+void Exec(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+QByteArray Read(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Every pattern, in the word order, gives what the plain matcher gives on the words, and what the
+// pass knows of a word is what its text says.
+void ExpectPlainPatterns(const QString &path, const char *state)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.setIndexName(QStringLiteral("byWord"));
+    t.open();
+    QStringList words;
+    for (t.first(); !t.eof(); t.next())
+        words << t.fieldText(WordField);
+    for (const QString &pattern : Patterns) {
+        t.setOnFilterHint([&](const TTableDBF &) { return PatternHint(pattern); });
+        t.setFiltered(true);
+        t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+            const QString text = table.fieldText(WordField);
+            EXPECT_EQ(table.fieldLength(WordField), text.size()) << state << " on '" << qPrintable(text);
+            EXPECT_EQ(table.fieldHead(WordField), TTableDBF::HeadOf(text))
+                << state << " on '" << qPrintable(text);
+            accept = MatchPattern(pattern, text);
+        });
+        QStringList expected;
+        for (const QString &w : words) {
+            if (MatchPattern(pattern, w))
+                expected << w;
+        }
+        QStringList shown;
+        for (t.first(); !t.eof(); t.next())
+            shown << t.fieldText(WordField);
+        EXPECT_EQ(shown, expected) << state << ": '" << qPrintable(pattern) << "'";
+        t.setOnFilterRecord({});
+        t.setFiltered(false);
+    }
+}
+
+// Every question, in the clue order, gives what the plain matcher gives on the texts, and every
+// kept signature the pass reads is the one of the record's text.
+void ExpectPlainResults(const QString &path, const char *state)
+{
+    ExpectPlainPatterns(path, state);
+    TTableDBF t;
+    t.setTableName(path);
+    t.setIndexName(QStringLiteral("byDescription"));
+    t.open();
+    QStringList texts;
+    for (t.first(); !t.eof(); t.next())
+        texts << t.fieldText(ClueField);
+    for (const QString &q : Queries) {
+        const ClueMatcher m(q, true);
+        t.setOnFilterHint([&](const TTableDBF &) {
+            return TTableDBF::TFilterHint{ClueField, m.requiredSignature(), -1, 0, -1, 0,
+                                          0,         m.requiredDetail()};
+        });
+        t.setFiltered(true);
+        t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+            const QString text = table.fieldText(ClueField);
+            EXPECT_EQ(table.fieldSignature(ClueField), ClueSignature(text))
+                << state << " on '" << qPrintable(text);
+            accept = MatchClue(q, text, true);
+        });
+        QStringList expected;
+        for (const QString &text : texts) {
+            if (MatchClue(q, text, true))
+                expected << text;
+        }
+        QStringList shown;
+        for (t.first(); !t.eof(); t.next())
+            shown << t.fieldText(ClueField);
+        EXPECT_EQ(shown, expected) << state << ": '" << qPrintable(q) << "'";
+        t.setOnFilterRecord({});
+        t.setFiltered(false);
+    }
+}
+
+// A table whose signatures were kept by an earlier run.
+struct KeptTable {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("kwirdel.db"));
+    QString cache = FilterCache::FileName(dir.filePath(QStringLiteral("kwirdel")));
+
+    explicit KeptTable(const QStringList &clues)
+    {
+        MakeTable(path, clues);
+        AskOnce(path);
+    }
+};
+
+TEST(FilterCacheFile, ClosingAfterAClueQuestionKeepsTheSignatures)
+{
+    const KeptTable t(Clues);
+    EXPECT_TRUE(QFile::exists(t.cache));
+    ExpectPlainResults(t.path, "kept");
+}
+
+// However the file came to differ from the records, a question gives what the texts say.
+TEST(FilterCacheFile, AStaleOrDamagedFileNeverChangesAResult)
+{
+    // The same keys and as many records, other texts.
+    QStringList otherClues;
+    for (qsizetype i = 0; i < Clues.size(); ++i)
+        otherClues << QStringLiteral("nothing alike %1").arg(i);
+    const KeptTable other(otherClues);
+    const QByteArray foreign = Read(other.cache);
+    ASSERT_FALSE(foreign.isEmpty());
+
+    struct Case {
+        const char *state;
+        std::function<void(const KeptTable &)> spoil;
+    };
+    const Case cases[] = {
+        {"texts changed by another program",
+         [](const KeptTable &t) {
+             Exec(t.path,
+                  "UPDATE records SET Description = 'a big dog' WHERE Counter = 1;"
+                  "UPDATE records SET Description = 'genus of small cats' WHERE Counter = 10;"
+                  "DELETE FROM records WHERE Counter = 3;"
+                  "INSERT INTO records (Counter, Word, Description) VALUES (40, 'NEW', 'small tree');");
+         }},
+        {"a word changed, the clue kept",
+         [](const KeptTable &t) { Exec(t.path, "UPDATE records SET Word = 'CAT' WHERE Counter = 2;"); }},
+        {"missing", [](const KeptTable &t) { QFile::remove(t.cache); }},
+        {"emptied", [](const KeptTable &t) { Write(t.cache, QByteArray()); }},
+        {"cut short",
+         [](const KeptTable &t) {
+             const QByteArray b = Read(t.cache);
+             Write(t.cache, b.left(b.size() / 2));
+         }},
+        {"random bytes",
+         [](const KeptTable &t) {
+             QByteArray b = Read(t.cache);
+             for (qsizetype i = 0; i < b.size(); ++i)
+                 b[i] = char((i * 7919 + 13) & 0xFF);
+             Write(t.cache, b);
+         }},
+        {"kept values changed",
+         [](const KeptTable &t) {
+             // Past a header of 32 bytes and the records' keys and hashes come the three lists
+             // (signatures, details, shapes), each a head of 8 bytes and a value per record:
+             // every value gets a byte changed.
+             QByteArray b = Read(t.cache);
+             const qsizetype n = Clues.size();
+             ASSERT_EQ(b.size(), 32 + 16 * n + 3 * (8 + 8 * n) + 8) << "the layout this case spoils";
+             for (qsizetype list = 0; list < 3; ++list) {
+                 for (qsizetype r = 0; r < n; ++r) {
+                     const qsizetype at = 32 + 16 * n + list * (8 + 8 * n) + 8 + 8 * r;
+                     b[at] = char(b[at] ^ 0x5A);
+                 }
+             }
+             Write(t.cache, b);
+         }},
+        {"copied from another table", [&](const KeptTable &t) { Write(t.cache, foreign); }},
+    };
+    for (const Case &c : cases) {
+        const KeptTable t(Clues);
+        ASSERT_TRUE(QFile::exists(t.cache)) << c.state;
+        c.spoil(t);
+        ExpectPlainResults(t.path, c.state);
+        // The next start is right too, whatever closing wrote.
+        ExpectPlainResults(t.path, c.state);
+    }
+}
+
+// The file is used when it matches, record by record, and a changed record's values are made
+// from its text.
+TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("t"));
+    const auto store = [](const QStringList &clues, qint64 firstId) {
+        auto st = std::make_unique<RecordStore>();
+        st->fields = Fields;
+        st->keyField = 0;
+        for (qsizetype i = 0; i < clues.size(); ++i) {
+            const quint32 slot = st->addSlot(firstId + i, {QString(), QStringLiteral("W"), clues.at(i)});
+            st->insertSlot(slot);
+        }
+        return st;
+    };
+    auto written = store(Clues, 1);
+    written->signaturesOf(ClueField);
+    written->detailsOf(ClueField);
+    written->shapesOf(ClueField);
+    FilterCache::Save(base, *written);
+
+    struct Case {
+        const char *state;
+        QStringList clues;
+        qint64 firstId;
+        int lists;  // what Load reports
+        bool whole; // every value taken from the file
+    };
+    QStringList changed = Clues;
+    changed[3] = QStringLiteral("small dog");
+    changed.append(QStringLiteral("one more"));
+    const Case cases[] = {
+        {"the same records", Clues, 1, 3, true},
+        {"one changed, one added", changed, 1, 3, false},
+        {"other keys", Clues, 100, 3, false},
+        {"no records", {}, 1, 0, false},
+    };
+    for (const Case &c : cases) {
+        auto loaded = store(c.clues, c.firstId);
+        EXPECT_EQ(FilterCache::Load(base, *loaded), c.lists) << c.state;
+        // Only a file that held every record as it is counts as written: closing leaves it be.
+        EXPECT_EQ(loaded->cachedRevision == loaded->revision, c.whole) << c.state;
+        if (c.lists == 0)
+            continue;
+        ASSERT_GT(loaded->signatures.size(), size_t(ClueField)) << c.state;
+        ASSERT_GT(loaded->details.size(), size_t(ClueField)) << c.state;
+        ASSERT_EQ(loaded->signatures[ClueField].size(), size_t(c.clues.size())) << c.state;
+        for (qsizetype i = 0; i < c.clues.size(); ++i) {
+            EXPECT_EQ(loaded->signatures[ClueField][size_t(i)], ClueSignature(c.clues.at(i)))
+                << c.state << " " << i;
+            EXPECT_EQ(loaded->details[ClueField][size_t(i)], ClueDetailSignature(c.clues.at(i)))
+                << c.state << " " << i;
+            EXPECT_EQ(loaded->shapes[ClueField][size_t(i)], RecordStore::ShapeOf(c.clues.at(i)))
+                << c.state << " " << i;
+        }
+    }
+    // A layout that is not the file's: nothing is taken.
+    auto wider = store(Clues, 1);
+    wider->fields[2].size = 120;
+    EXPECT_EQ(FilterCache::Load(base, *wider), 0);
+}
+
+} // namespace
