@@ -3,6 +3,7 @@
 # the main window and YES on the question, and expects the program to end with status 0.
 # Usage: close_with_yes.sh <kwirdel executable> <help.htm> <kwirdel-import executable>
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 help=$2
 import=$3
@@ -37,28 +38,7 @@ fail() {
   exit 1
 }
 
-# The visible window of the program with the given size, as "id x y".
-find_window() {
-  local want=$1 id geo
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      geo=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
-      local WIDTH="" HEIGHT="" X="" Y=""
-      eval "$(echo "$geo" | grep -E '^(WIDTH|HEIGHT|X|Y)=')"
-      if [ "${WIDTH}x${HEIGHT}" = "$want" ]; then
-        echo "$id $X $Y"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  fail "no window of size $want appeared"
-}
-
-click_at() { # window-relative x y of the given window
-  xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
-}
+. "$here/x11_session.sh"
 
 found=$(find_window 802x545) || exit 1
 read -r main mx my <<<"$found"
@@ -73,15 +53,5 @@ read -r question qx qy <<<"$found"
 sleep 0.3
 click_at "$question" $((24 + 58)) $((60 + 21)) # YES
 
-status=""
-for _ in $(seq 1 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid" && status=0 || status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$status" ] || fail "the program is still running after YES"
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+expect_exit_zero
 echo "e2e: closed with status 0"

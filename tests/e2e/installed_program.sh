@@ -5,6 +5,7 @@
 # status 0 after Close and YES.
 # Usage: installed_program.sh <build folder> <grab_dark executable>
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 grab=$2
 
@@ -46,28 +47,7 @@ env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" QT_QPA_PL
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$stage/usr/bin/kwirdel" >"$work/out.log" 2>&1 &
 pid=$!
 
-# The visible window of the program with the given size, as "id x y"; waits up to $2 seconds.
-find_window() {
-  local want=$1 tries=$(($2 * 10)) id geo
-  for _ in $(seq 1 "$tries"); do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      geo=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
-      local WIDTH="" HEIGHT="" X="" Y=""
-      eval "$(echo "$geo" | grep -E '^(WIDTH|HEIGHT|X|Y)=')"
-      if [ "${WIDTH}x${HEIGHT}" = "$want" ]; then
-        echo "$id $X $Y"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  fail "no window of size $want appeared"
-}
-
-click_at() { # window-relative x y of the given window
-  xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
-}
+. "$here/x11_session.sh"
 
 # The main window comes once the sample table is made.
 found=$(find_window 802x545 240) || exit 1
@@ -103,17 +83,7 @@ read -r question _ _ <<<"$found"
 sleep 0.3
 click_at "$question" $((24 + 58)) $((60 + 21)) # YES
 
-status=""
-for _ in $(seq 1 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid" && status=0 || status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$status" ] || fail "the program is still running after YES"
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+expect_exit_zero
 
 grep -q 'QXZQXZQXZ' "$data/history1" || fail "the word history is not in $data"
 [ -f "$data/kwirdel.ini" ] || fail "the placement file is not in $data"
