@@ -196,14 +196,8 @@ void TPrintForm::Preview(TTableDBF *table)
                     return;
                 if (QFileInfo(file).suffix().isEmpty())
                     file += QStringLiteral(".pdf");
-                BeginWait();
-                try {
-                    prepared.writePdf(file, kReportTitle);
-                } catch (...) {
-                    EndWait();
-                    throw;
-                }
-                EndWait();
+                const WaitScope wait;
+                prepared.writePdf(file, kReportTitle);
             }));
     auto *close = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogCloseButton),
                               QStringLiteral("Close"), &dialog);
