@@ -1,5 +1,6 @@
 #include "app/AboutUnit.h"
 
+#include "KwirdelVersion.h"
 #include "controls/FormLook.h"
 #include "controls/TDFWSquareButton.h"
 

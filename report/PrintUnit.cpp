@@ -1,5 +1,6 @@
 #include "report/PrintUnit.h"
 
+#include "KwirdelVersion.h"
 #include "app/Application.h"
 #include "app/WindowServices.h"
 #include "report/TableDataSource.h"
@@ -19,10 +20,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
-
-#ifndef KWIRDEL_VERSION
-#define KWIRDEL_VERSION "1.0.0"
-#endif
 
 const QString kReportTitle = QStringLiteral("Kwirdel - print preview");
 const QString kReportFooterText = QStringLiteral("Kwirdel " KWIRDEL_VERSION);

@@ -2,15 +2,18 @@
 #include "editor/TUpperEdit.h"
 
 #include "controls/TDFWImageButton.h"
-#include "support/EditorTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -182,7 +185,16 @@ TEST_F(RecordDialog, LayoutAndHints)
     EXPECT_EQ(form.DFWImageButton2->geometry(), QRect(128, 157, 115, 43));
     EXPECT_TRUE(form.DFWImageButton1->toolTip().startsWith(QStringLiteral("Save changes")));
     EXPECT_TRUE(form.DFWImageButton2->toolTip().startsWith(QStringLiteral("Cancel editing")));
-    EXPECT_EQ(form.Edit1->palette().color(QPalette::Base), QColor(255, 255, 144));
+    // Each field continues the yellow slot painted beneath it in the background.
+    const QImage background = form.Image1->pixmap().toImage();
+    for (const QWidget *edit : {static_cast<QWidget *>(form.Edit1), static_cast<QWidget *>(form.Edit2)}) {
+        const QColor slot = background.pixelColor(edit->geometry().center());
+        const QColor base = edit->palette().color(QPalette::Base);
+        EXPECT_LE(std::abs(slot.red() - base.red()) + std::abs(slot.green() - base.green()) +
+                      std::abs(slot.blue() - base.blue()),
+                  24)
+            << slot.name().toStdString() << " under " << base.name().toStdString();
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "search/support/SearchTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "controls/TCharLed.h"
 #include "search/MainUnit.h"
@@ -154,8 +154,9 @@ TEST(HistoriesAfterAFailedStart, FilesAreAppendedToNeverShrunk)
     ProgramFolder folder; // no table files: preparing the table fails
     folder.writeFile("history1", "CAT\r\nDOG\r\n");
     folder.writeFile("history2", "small\r\n");
-    ModalResponder boxes(QMessageBox::staticMetaObject,
-                         [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); });
+    ModalAnswer boxes(
+        QMessageBox::staticMetaObject, [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); },
+        ModalAnswer::Every);
     TMainForm form(folder.path());
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(form.ComboBox1->count(), 0);
@@ -194,11 +195,21 @@ void CreateTableWithTheWordOrderOnly(const ProgramFolder &folder, const QList<Ro
     AppendRows(table.filePath(), rows);
 }
 
+// Start-up rebuilds an index the word table lacks, so the table is replaced under the running
+// window, as another program would.
+void ReplaceByATableWithTheWordOrderOnly(TMainForm &form, const ProgramFolder &folder)
+{
+    form.TableDBF1->close();
+    CreateTableWithTheWordOrderOnly(folder, kWords);
+    form.TableDBF1->open();
+}
+
 TEST(SearchOnAMissingIndex, LeavesNoRowOfTheLastQuestion)
 {
     ProgramFolder folder;
-    CreateTableWithTheWordOrderOnly(folder, kWords);
+    folder.createTable(kWords);
     TMainForm form(folder.path());
+    ReplaceByATableWithTheWordOrderOnly(form, folder);
     form.ComboBox1->setEditText("C*T");
     form.DFWImageButton1Click();
     ASSERT_EQ(GridRows(form).size(), 2);
@@ -219,13 +230,17 @@ TEST(SearchOnAMissingIndex, LeavesNoRowOfTheLastQuestion)
 TEST(SearchOnAMissingIndex, AfterShowAllTheGridIsEmptyToo)
 {
     ProgramFolder folder;
-    CreateTableWithTheWordOrderOnly(folder, kWords);
+    folder.createTable(kWords);
     TMainForm form(folder.path());
+    ReplaceByATableWithTheWordOrderOnly(form, folder);
     QStringList errors;
-    ModalResponder boxes(QMessageBox::staticMetaObject, [&errors](QWidget *w) {
-        errors << static_cast<QMessageBox *>(w)->text();
-        static_cast<QMessageBox *>(w)->accept();
-    });
+    ModalAnswer boxes(
+        QMessageBox::staticMetaObject,
+        [&errors](QWidget *w) {
+            errors << static_cast<QMessageBox *>(w)->text();
+            static_cast<QMessageBox *>(w)->accept();
+        },
+        ModalAnswer::Every);
     form.Showallrecords1->trigger(); // checked: every record
     ASSERT_TRUE(form.ShowAll);
     ASSERT_EQ(GridRows(form).size(), kWords.size());

@@ -1,4 +1,4 @@
-#include "search/support/SearchTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "search/MainUnit.h"
 #include "settings/FormStorage.h"
@@ -119,10 +119,13 @@ TEST_F(MainWindowSettings, UnwritablePlacementFileIsReportedAndTheProgramStillEn
     ASSERT_TRUE(QDir().mkdir(placementFile()));
     start();
     QStringList errors;
-    ModalResponder boxes(QMessageBox::staticMetaObject, [&errors](QWidget *w) {
-        errors << static_cast<QMessageBox *>(w)->text();
-        static_cast<QMessageBox *>(w)->accept();
-    });
+    ModalAnswer boxes(
+        QMessageBox::staticMetaObject,
+        [&errors](QWidget *w) {
+            errors << static_cast<QMessageBox *>(w)->text();
+            static_cast<QMessageBox *>(w)->accept();
+        },
+        ModalAnswer::Every);
     closeWithYes();
     EXPECT_EQ(errors, QStringList{QStringLiteral("Unable to write to ") + placementFile() + "."});
     EXPECT_FALSE(form->isVisible());
