@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
 
 class RecordDialog : public ::testing::Test {
@@ -187,14 +185,8 @@ TEST_F(RecordDialog, LayoutAndHints)
     EXPECT_TRUE(form.DFWImageButton2->toolTip().startsWith(QStringLiteral("Cancel editing")));
     // Each field continues the yellow slot painted beneath it in the background.
     const QImage background = form.Image1->pixmap().toImage();
-    for (const QWidget *edit : {static_cast<QWidget *>(form.Edit1), static_cast<QWidget *>(form.Edit2)}) {
-        const QColor slot = background.pixelColor(edit->geometry().center());
-        const QColor base = edit->palette().color(QPalette::Base);
-        EXPECT_LE(std::abs(slot.red() - base.red()) + std::abs(slot.green() - base.green()) +
-                      std::abs(slot.blue() - base.blue()),
-                  24)
-            << slot.name().toStdString() << " under " << base.name().toStdString();
-    }
+    ExpectOnItsPaintedSlot(background, form.Edit1);
+    ExpectOnItsPaintedSlot(background, form.Edit2);
 }
 
 } // namespace

@@ -127,17 +127,10 @@ protected:
     // Runs act and returns the texts of the error boxes it raised.
     QStringList errorBoxes(const std::function<void()> &act)
     {
-        QStringList texts;
-        const ModalAnswer boxes(
-            QMessageBox::staticMetaObject,
-            [&](QWidget *box) {
-                texts << static_cast<QMessageBox *>(box)->text();
-                static_cast<QMessageBox *>(box)->accept();
-            },
-            ModalAnswer::Every);
+        const MessageBoxes boxes;
         act();
         QTest::qWait(50);
-        return texts;
+        return boxes.texts();
     }
 
     TEForm recordDialog;

@@ -233,14 +233,7 @@ TEST(SearchOnAMissingIndex, AfterShowAllTheGridIsEmptyToo)
     folder.createTable(kWords);
     TMainForm form(folder.path());
     ReplaceByATableWithTheWordOrderOnly(form, folder);
-    QStringList errors;
-    ModalAnswer boxes(
-        QMessageBox::staticMetaObject,
-        [&errors](QWidget *w) {
-            errors << static_cast<QMessageBox *>(w)->text();
-            static_cast<QMessageBox *>(w)->accept();
-        },
-        ModalAnswer::Every);
+    const MessageBoxes boxes;
     form.Showallrecords1->trigger(); // checked: every record
     ASSERT_TRUE(form.ShowAll);
     ASSERT_EQ(GridRows(form).size(), kWords.size());
@@ -248,7 +241,7 @@ TEST(SearchOnAMissingIndex, AfterShowAllTheGridIsEmptyToo)
     form.ComboBox2->setEditText("animal");
     form.Showallrecords1->trigger(); // unchecked: a search by description, an order the table lacks
     EXPECT_FALSE(form.ShowAll);
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(GridRows(form).isEmpty());
 }
 

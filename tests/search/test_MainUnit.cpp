@@ -30,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -120,14 +119,8 @@ TEST_F(MainFormTest, WindowAndControlsAtTheirPlaces)
     EXPECT_EQ(f.ComboBox1->insertPolicy(), QComboBox::NoInsert);
     // Each input continues the yellow slot painted beneath it in the background.
     const QImage background = f.Image1->pixmap().toImage();
-    for (const QComboBox *box : {f.ComboBox1, f.ComboBox2}) {
-        const QColor slot = background.pixelColor(box->geometry().center());
-        const QColor base = box->palette().color(QPalette::Base);
-        EXPECT_LE(std::abs(slot.red() - base.red()) + std::abs(slot.green() - base.green()) +
-                      std::abs(slot.blue() - base.blue()),
-                  24)
-            << slot.name().toStdString() << " under " << base.name().toStdString();
-    }
+    ExpectOnItsPaintedSlot(background, f.ComboBox1);
+    ExpectOnItsPaintedSlot(background, f.ComboBox2);
     EXPECT_EQ(f.ComboBox1->font().pixelSize(), 23);
     EXPECT_EQ(f.Label1->font().pixelSize(), 20);
     EXPECT_EQ(f.RxDBGrid1->horizontalHeader()->font().pixelSize(), 15);
@@ -598,17 +591,10 @@ TEST(MainFormStart, NoTableFilesShowsOneErrorAndSkipsTheHistories)
 {
     ProgramFolder folder;
     folder.writeFile("history1", "CAT\r\n");
-    QString message;
-    ModalAnswer boxes(
-        QMessageBox::staticMetaObject,
-        [&message](QWidget *w) {
-            message = static_cast<QMessageBox *>(w)->text();
-            static_cast<QMessageBox *>(w)->accept();
-        },
-        ModalAnswer::Every);
+    const MessageBoxes boxes;
     TMainForm form(folder.path());
-    EXPECT_EQ(boxes.count(), 1);
-    EXPECT_FALSE(message.isEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(boxes.texts().front().isEmpty());
     EXPECT_FALSE(form.TableDBF1->active());
     EXPECT_EQ(form.ComboBox1->count(), 0);
     // The window still works: a search shows nothing and raises nothing.
@@ -664,17 +650,10 @@ TEST_F(MainFormTest, CreateNewDatabaseFailureIsReportedByItsText)
     form().TableDBF1->close();
     ASSERT_TRUE(QFile::remove(folder.file("kwirdel.db")));
     ASSERT_TRUE(QDir(folder.path()).mkdir("kwirdel.db"));
-    QStringList shown;
-    ModalAnswer info(
-        QMessageBox::staticMetaObject,
-        [&shown](QWidget *w) {
-            shown << static_cast<QMessageBox *>(w)->text();
-            static_cast<QMessageBox *>(w)->accept();
-        },
-        ModalAnswer::Every);
+    const MessageBoxes info;
     questions.answer(1);
     EXPECT_NO_THROW(form().Createnewdatabase1Click());
-    EXPECT_EQ(shown, QStringList{"New database is not created."});
+    EXPECT_EQ(info.texts(), QStringList{"New database is not created."});
 }
 
 TEST_F(MainFormTest, PackAfterDeletesKeepsTheSameGrid)

@@ -118,16 +118,9 @@ TEST_F(MainWindowSettings, UnwritablePlacementFileIsReportedAndTheProgramStillEn
     // A folder in the file's place cannot be written, whoever runs the test.
     ASSERT_TRUE(QDir().mkdir(placementFile()));
     start();
-    QStringList errors;
-    ModalAnswer boxes(
-        QMessageBox::staticMetaObject,
-        [&errors](QWidget *w) {
-            errors << static_cast<QMessageBox *>(w)->text();
-            static_cast<QMessageBox *>(w)->accept();
-        },
-        ModalAnswer::Every);
+    const MessageBoxes boxes;
     closeWithYes();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Unable to write to ") + placementFile() + "."});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Unable to write to ") + placementFile() + "."});
     EXPECT_FALSE(form->isVisible());
 }
 

@@ -11,11 +11,14 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 void PrintTo(const StoredRecord &record, std::ostream *out)
@@ -230,6 +233,29 @@ int ModalAnswer::count() const
 void ModalAnswer::expectAnswered(bool expected) const
 {
     EXPECT_EQ(state_->count > 0, expected) << state_->type->className();
+}
+
+MessageBoxes::MessageBoxes()
+{
+    auto texts = texts_;
+    answer_ = std::make_unique<ModalAnswer>(
+        QMessageBox::staticMetaObject,
+        [texts](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            texts->append(box->text());
+            box->accept();
+        },
+        ModalAnswer::Every);
+}
+
+void ExpectOnItsPaintedSlot(const QImage &background, const QWidget *widget)
+{
+    const QColor slot = background.pixelColor(widget->geometry().center());
+    const QColor base = widget->palette().color(QPalette::Base);
+    const int distance = std::abs(slot.red() - base.red()) + std::abs(slot.green() - base.green()) +
+                         std::abs(slot.blue() - base.blue());
+    EXPECT_LE(distance, 24) << widget->metaObject()->className() << ": " << base.name().toStdString()
+                            << " on " << slot.name().toStdString();
 }
 
 ModalWatchdog::ModalWatchdog()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 
+class QImage;
 class QMetaObject;
 class QWidget;
 class TMainForm;
@@ -88,6 +89,22 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Accepts every message box that comes up while it lives and keeps their texts.
+class MessageBoxes {
+public:
+    MessageBoxes();
+    QStringList texts() const { return *texts_; }
+    int count() const { return answer_->count(); }
+
+private:
+    std::shared_ptr<QStringList> texts_ = std::make_shared<QStringList>();
+    std::unique_ptr<ModalAnswer> answer_;
+};
+
+// Fails the test unless the widget's base colour is, within JPEG noise, the colour painted
+// beneath its centre in the background picture.
+void ExpectOnItsPaintedSlot(const QImage &background, const QWidget *widget);
 
 // While it lives, a modal dialog that stays up for long without being answered is rejected and
 // fails the test, so an unexpected box cannot hang the test program.
