@@ -1,7 +1,5 @@
 #include "app/Forms.h"
 
-#include "search/MainUnit.h"
-
 TMainForm *MainForm = nullptr;
 TEditorForm *EditorForm = nullptr;
 TEForm *EForm = nullptr;
@@ -9,7 +7,16 @@ TQForm *QForm = nullptr;
 TAboutForm *AboutForm = nullptr;
 TPrintForm *PrintForm = nullptr;
 
+namespace {
+QWidget *mainWindow = nullptr;
+}
+
+void RegisterMainWindow(QWidget *window)
+{
+    mainWindow = window;
+}
+
 QWidget *MainWindow()
 {
-    return MainForm;
+    return mainWindow;
 }

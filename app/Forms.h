@@ -18,5 +18,7 @@ extern TQForm *QForm;
 extern TAboutForm *AboutForm;
 extern TPrintForm *PrintForm;
 
-// MainForm as a plain widget: the application's own top-level window, owner of message boxes.
+// The application's own top-level window, owner of message boxes: the start-up registers the main
+// window here, so that the shell needs no knowledge of its class. Null outside a run.
+void RegisterMainWindow(QWidget *window);
 QWidget *MainWindow();

@@ -1,6 +1,6 @@
 #include "app/QuestUnit.h"
 
-#include "controls/Art.h"
+#include "controls/FormLook.h"
 #include "controls/TDFWImageButton.h"
 
 #include <QCloseEvent>
@@ -9,22 +9,13 @@
 
 TQForm::TQForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    setFixedSize(293, 114);
-    QFont text(QStringLiteral("Arial"));
-    text.setPixelSize(13);
-    setFont(text);
-
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 293, 114);
-    Image1->setPixmap(ArtPixmap(QStringLiteral("question.jpg")));
+    setFont(ArialPixels(13));
+    Image1 = AddBackground(this, QStringLiteral("question.jpg"), QSize(293, 114));
 
     Label1 = new QLabel(this);
     Label1->setGeometry(8, 21, 279, 33);
     Label1->setAlignment(Qt::AlignCenter);
-    QFont question(QStringLiteral("Arial"));
-    question.setPixelSize(20);
-    question.setBold(true);
-    Label1->setFont(question);
+    Label1->setFont(ArialPixels(20, true));
     Label1->setAttribute(Qt::WA_TranslucentBackground);
 
     DFWImageButton1 = new TDFWImageButton(this);
@@ -51,15 +42,8 @@ void TQForm::DFWImageButton2Click()
 void TQForm::keyPressEvent(QKeyEvent *event)
 {
     // Only a click answers: QDialog would take Enter and Escape as answers.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!SwallowAnswerKeys(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void TQForm::closeEvent(QCloseEvent *event)

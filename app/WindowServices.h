@@ -12,6 +12,14 @@ void CenterOver(const QWidget *form, QWidget *window);
 void BeginWait();
 void EndWait();
 int WaitDepth();
+// The wait cursor of one piece of work, released however the work ends.
+class WaitScope {
+public:
+    WaitScope() { BeginWait(); }
+    ~WaitScope() { EndWait(); }
+    WaitScope(const WaitScope &) = delete;
+    WaitScope &operator=(const WaitScope &) = delete;
+};
 // A modal information box owned by the application's top-level window.
 void ShowInfo(const QString &caption, const QString &text);
 // Hands a document to the desktop's handler; the result is not examined.

@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
     // goes on to the next window.
     TMainForm mainForm;
     MainForm = &mainForm;
+    RegisterMainWindow(&mainForm);
     mainForm.setWindowTitle(QStringLiteral("Kwirdel"));
     TEditorForm editorForm;
     EditorForm = &editorForm;
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
 
     mainForm.show();
     const int status = app.exec();
+    RegisterMainWindow(nullptr);
     MainForm = nullptr;
     EditorForm = nullptr;
     EForm = nullptr;

@@ -1,6 +1,6 @@
 #include "editor/EditUnit.h"
 
-#include "controls/Art.h"
+#include "controls/FormLook.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/WindowDragger.h"
 #include "editor/TUpperEdit.h"
@@ -11,21 +11,13 @@
 
 namespace {
 
-QFont ArialPixels(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 void SetupTextBox(TUpperEdit *box, int top)
 {
     box->setGeometry(19, top, 566, 37);
     box->setFrame(false);
     box->setFont(ArialPixels(33, true));
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, QColor(255, 255, 144));
+    palette.setColor(QPalette::Base, InputColor());
     palette.setColor(QPalette::Text, Qt::black);
     box->setPalette(palette);
 }
@@ -35,12 +27,8 @@ void SetupTextBox(TUpperEdit *box, int top)
 TEForm::TEForm(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(605, 208);
-    setFont(ArialPixels(13, false));
-
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 605, 208);
-    Image1->setPixmap(ArtPixmap(QStringLiteral("record.jpg")));
+    setFont(ArialPixels(13));
+    Image1 = AddBackground(this, QStringLiteral("record.jpg"), QSize(605, 208));
     dragger_ = new WindowDragger(Image1, this);
 
     Label1 = new QLabel(this);
@@ -98,13 +86,7 @@ void TEForm::changeEvent(QEvent *event)
 
 void TEForm::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept(); // only SAVE and CANCEL answer
-        return;
-    default:
+    // Only SAVE and CANCEL answer.
+    if (!SwallowAnswerKeys(event))
         QDialog::keyPressEvent(event);
-    }
 }

@@ -4,9 +4,9 @@
 #include "app/Forms.h"
 #include "app/WindowServices.h"
 #include "common/TextUtils.h"
-#include "controls/Art.h"
 #include "controls/CellTips.h"
 #include "controls/ClipboardActions.h"
+#include "controls/FormLook.h"
 #include "controls/GridFont.h"
 #include "controls/TClock.h"
 #include "controls/TDFWImageButton.h"
@@ -40,30 +40,18 @@ using WordTable::ByWord;
 using WordTable::CounterField;
 using WordTable::DescriptionField;
 using WordTable::WordField;
-const QColor kGridBackground(255, 255, 144);
-
-QFont ArialPixels(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 
 TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(801, 544);
-    setFont(ArialPixels(13, false));
+    setFont(ArialPixels(13));
 
     TableDBF1 = new TTableDBF(this);
     setProgramDir(AppDir());
 
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 801, 544);
-    Image1->setPixmap(ArtPixmap(QStringLiteral("editor.jpg")));
+    Image1 = AddBackground(this, QStringLiteral("editor.jpg"), QSize(801, 544));
     dragger_ = new WindowDragger(Image1, this);
     connect(dragger_, &WindowDragger::rightClicked, this,
             [this](const QPoint &globalPos) { Image1MouseDown(Qt::RightButton, globalPos); });
@@ -113,7 +101,7 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    RxDBGrid1->setFont(ArialPixels(13, false));
+    RxDBGrid1->setFont(ArialPixels(13));
     RxDBGrid1->horizontalHeader()->setFont(ArialPixels(15, true));
     RxDBGrid1->horizontalHeader()->setSectionsClickable(false);
     RxDBGrid1->horizontalHeader()->setHighlightSections(false);
@@ -124,7 +112,7 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     RxDBGrid1->verticalHeader()->hide();
     new CellTips(RxDBGrid1);
     QPalette gridPalette = RxDBGrid1->palette();
-    gridPalette.setColor(QPalette::Base, kGridBackground);
+    gridPalette.setColor(QPalette::Base, InputColor());
     RxDBGrid1->setPalette(gridPalette);
     RxDBGrid1->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: rgb(192, 220, 192); "
@@ -163,9 +151,9 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     Edit1 = new TUpperEdit(DragBlotter2);
     Edit1->setGeometry(8, 32, 621, 33);
     Edit1->setFrame(false);
-    Edit1->setFont(ArialPixels(13, false));
+    Edit1->setFont(ArialPixels(13));
     QPalette findPalette = Edit1->palette();
-    findPalette.setColor(QPalette::Base, kGridBackground);
+    findPalette.setColor(QPalette::Base, InputColor());
     Edit1->setPalette(findPalette);
     connect(Edit1, &QLineEdit::textChanged, this, Guarded([this](const QString &) { Edit1Change(); }));
 
@@ -396,15 +384,9 @@ void TEditorForm::closeEvent(QCloseEvent *event)
 
 void TEditorForm::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept(); // the editor closes through EXIT only
-        return;
-    default:
+    // The editor closes through EXIT only.
+    if (!SwallowAnswerKeys(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void TEditorForm::runPendingActivate()

@@ -1,5 +1,6 @@
 #include "report/PrintUnit.h"
 
+#include "KwirdelVersion.h"
 #include "app/Application.h"
 #include "app/WindowServices.h"
 #include "report/TableDataSource.h"
@@ -19,10 +20,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
-
-#ifndef KWIRDEL_VERSION
-#define KWIRDEL_VERSION "1.0.0"
-#endif
 
 const QString kReportTitle = QStringLiteral("Kwirdel - print preview");
 const QString kReportFooterText = QStringLiteral("Kwirdel " KWIRDEL_VERSION);
@@ -196,14 +193,8 @@ void TPrintForm::Preview(TTableDBF *table)
                     return;
                 if (QFileInfo(file).suffix().isEmpty())
                     file += QStringLiteral(".pdf");
-                BeginWait();
-                try {
-                    prepared.writePdf(file, kReportTitle);
-                } catch (...) {
-                    EndWait();
-                    throw;
-                }
-                EndWait();
+                const WaitScope wait;
+                prepared.writePdf(file, kReportTitle);
             }));
     auto *close = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogCloseButton),
                               QStringLiteral("Close"), &dialog);

@@ -7,9 +7,9 @@
 #include "common/DataFolder.h"
 #include "common/Errors.h"
 #include "common/TextUtils.h"
-#include "controls/Art.h"
 #include "controls/CellTips.h"
 #include "controls/ClipboardActions.h"
+#include "controls/FormLook.h"
 #include "controls/GridFont.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
@@ -43,25 +43,7 @@
 
 namespace {
 
-QFont ArialPx(int pixels, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-const QColor kInputColor(255, 255, 144);
 const QColor kFixedColor(192, 220, 192);
-
-// The wait cursor of one command, released however the command ends.
-class WaitScope {
-public:
-    WaitScope() { BeginWait(); }
-    ~WaitScope() { EndWait(); }
-    WaitScope(const WaitScope &) = delete;
-    WaitScope &operator=(const WaitScope &) = delete;
-};
 
 // Lets the table skip the records the query rejects at first sight; asked afresh every pass.
 void AttachFilterHint(TTableDBF &table, WordQuery &query)
@@ -122,12 +104,8 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateControls()
 {
-    setFixedSize(802, 545);
     setWindowTitle(QStringLiteral("Kwirdel"));
-
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 802, 545);
-    Image1->setPixmap(ArtPixmap(QStringLiteral("main.jpg")));
+    Image1 = AddBackground(this, QStringLiteral("main.jpg"), QSize(802, 545));
     Dragger = new WindowDragger(Image1, this);
 
     const auto bevel = [this](int left) {
@@ -142,7 +120,7 @@ void TMainForm::CreateControls()
     const auto label = [this](const QString &text, const QRect &geometry) {
         auto *l = new QLabel(text, this);
         l->setGeometry(geometry);
-        l->setFont(ArialPx(20));
+        l->setFont(ArialPixels(20));
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, Qt::yellow);
         l->setPalette(palette);
@@ -156,13 +134,13 @@ void TMainForm::CreateControls()
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setGeometry(geometry);
-        box->setFont(ArialPx(23));
+        box->setFont(ArialPixels(23));
         box->setMaxVisibleItems(12);
         // Completion is our own, keyed on typed characters only (see AutoComplete).
         box->setCompleter(nullptr);
         LimitTyping(box, maxLength);
         QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, kInputColor);
+        palette.setColor(QPalette::Base, InputColor());
         box->setPalette(palette);
         box->lineEdit()->setPalette(palette);
         box->installEventFilter(this);
@@ -192,7 +170,7 @@ void TMainForm::CreateControls()
 
     RxDBGrid1 = new QTableView(this);
     RxDBGrid1->setGeometry(56, 200, 689, 209);
-    RxDBGrid1->setFont(ArialPx(23));
+    RxDBGrid1->setFont(ArialPixels(23));
     RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -201,7 +179,7 @@ void TMainForm::CreateControls()
     RxDBGrid1->setAlternatingRowColors(false);
     {
         QPalette palette = RxDBGrid1->palette();
-        palette.setColor(QPalette::Base, kInputColor);
+        palette.setColor(QPalette::Base, InputColor());
         RxDBGrid1->setPalette(palette);
     }
     // A million rows stay cheap only with fixed row heights.
@@ -210,7 +188,7 @@ void TMainForm::CreateControls()
     rows->setDefaultSectionSize(QFontMetrics(RxDBGrid1->font()).height() + 4);
     rows->hide();
     QHeaderView *titles = RxDBGrid1->horizontalHeader();
-    titles->setFont(ArialPx(15, true));
+    titles->setFont(ArialPixels(15, true));
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(192, 220, 192);"
@@ -237,10 +215,10 @@ void TMainForm::CreateControls()
     FoundLabel = new QLabel(this);
     FoundLabel->setGeometry(560, 496, 200, 40);
     FoundLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FoundLabel->setFont(ArialPx(16, true));
+    FoundLabel->setFont(ArialPixels(16, true));
     {
         QPalette palette = FoundLabel->palette();
-        palette.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x90));
+        palette.setColor(QPalette::WindowText, InputColor());
         FoundLabel->setPalette(palette);
     }
 

@@ -44,7 +44,7 @@ public:
     sqlite3_stmt *get() const { return stmt_; }
     void bindText(int index, const QString &text);
     void bindInt(int index, qint64 value);
-    QString text(int column) const;
+    QString text(int column) const; // a copy: the engine's buffer lasts only to the next step
     qint64 integer(int column) const;
 
 private:

@@ -159,7 +159,9 @@ public:
 
     // The current record (during the record filter: the candidate record).
     QString fieldAsString(const QString &name) const; // "Field 'X' not found"
-    const QString &fieldText(int field) const;        // fast form for record filters
+    // Fast form for record filters. The reference is to a buffer of the field that the next
+    // fieldText or fieldView of the same field overwrites: copy the text to keep it.
+    const QString &fieldText(int field) const;
     // ClueSignature of fieldText(field), kept per record by the shared records.
     quint64 fieldSignature(int field) const;
     // fieldText(field).size(); during a filter pass read from a dense list kept in the order's
@@ -168,7 +170,8 @@ public:
     // HeadOf(fieldText(field)), kept like fieldLength, so a filter can reject on a few
     // characters without the text.
     quint32 fieldHead(int field) const;
-    // fieldText(field) without a copy; valid until the cursor moves or the records change.
+    // fieldText(field) without a copy; valid until the cursor moves or the records change, and
+    // for the key field (read through fieldText's buffer) only until the next read of it.
     QStringView fieldView(int field) const;
     void setFieldAsString(const QString &name, const QString &value); // in edit mode
     // Values by field position; an invalid QVariant leaves a field empty (the engine numbers

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 struct CenterCase {
@@ -98,6 +100,20 @@ TEST(Wait, BeginWaitPumpsBeforeTheWorkStarts)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST(Wait, AScopeReleasesTheCursorWhenTheWorkThrows)
+{
+    ASSERT_EQ(WaitDepth(), 0);
+    const auto work = [] {
+        const WaitScope outer;
+        const WaitScope inner;
+        EXPECT_EQ(WaitDepth(), 2);
+        throw std::runtime_error("disk full");
+    };
+    EXPECT_THROW(work(), std::runtime_error);
+    EXPECT_EQ(WaitDepth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST(ShowInfo, ShowsAnInformationBoxWithCaptionAndText)
 {
     QString title, text;
@@ -117,6 +133,21 @@ TEST(ShowInfo, ShowsAnInformationBoxWithCaptionAndText)
     EXPECT_EQ(text, QStringLiteral("New database is created."));
     EXPECT_EQ(icon, QMessageBox::Information);
     EXPECT_EQ(buttons, 1);
+}
+
+TEST(ShowInfo, TheBoxBelongsToTheRegisteredMainWindow)
+{
+    QWidget main;
+    RegisterMainWindow(&main);
+    QWidget *owner = nullptr;
+    whenModal([&](QWidget *modal) {
+        owner = modal->parentWidget();
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    ShowInfo(QStringLiteral("Kwirdel"), QStringLiteral("Saved."));
+    RegisterMainWindow(nullptr);
+    EXPECT_EQ(owner, &main);
+    EXPECT_EQ(MainWindow(), nullptr);
 }
 
 TEST(AskQuestion, SetsTheTextCentresAndReturnsTheAnswer)

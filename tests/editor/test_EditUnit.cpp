@@ -2,10 +2,11 @@
 #include "editor/TUpperEdit.h"
 
 #include "controls/TDFWImageButton.h"
-#include "support/EditorTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -182,7 +183,10 @@ TEST_F(RecordDialog, LayoutAndHints)
     EXPECT_EQ(form.DFWImageButton2->geometry(), QRect(128, 157, 115, 43));
     EXPECT_TRUE(form.DFWImageButton1->toolTip().startsWith(QStringLiteral("Save changes")));
     EXPECT_TRUE(form.DFWImageButton2->toolTip().startsWith(QStringLiteral("Cancel editing")));
-    EXPECT_EQ(form.Edit1->palette().color(QPalette::Base), QColor(255, 255, 144));
+    // Each field continues the yellow slot painted beneath it in the background.
+    const QImage background = form.Image1->pixmap().toImage();
+    ExpectOnItsPaintedSlot(background, form.Edit1);
+    ExpectOnItsPaintedSlot(background, form.Edit2);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "app/QuestUnit.h"
 #include "editor/EditUnit.h"
 #include "editor/TUpperEdit.h"
-#include "support/EditorTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -28,7 +28,7 @@ TEST(EditorCellTips, CutDescriptionShowsItsWholeText)
     TQForm question;
     EForm = &recordDialog;
     QForm = &question;
-    ProgramDir dir({{"CAT", "small animal"}, {"LONGWORD", kLongClue}});
+    ProgramFolder dir({{"CAT", "small animal"}, {"LONGWORD", kLongClue}});
     auto editor = std::make_unique<TEditorForm>();
     editor->setProgramDir(dir.path());
     editor->show();

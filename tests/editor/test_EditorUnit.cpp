@@ -9,8 +9,8 @@
 #include "editor/TUpperEdit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
-#include "support/EditorTestSupport.h"
 #include "support/ExclusiveHolder.h"
+#include "support/WindowTestSupport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,7 +33,7 @@ namespace {
 
 // Words and clues chosen so that the two orders differ: "MO" is MOAT among the words and TIDE
 // among the descriptions; CAT and DOG share a description.
-const QList<WordRecord> kAnimals = {
+const QList<Row> kAnimals = {
     {"MOUSE", "small rodent"},
     {"apple", "red fruit"},
     {"MOAT", "water around a castle"},
@@ -47,9 +47,9 @@ const QList<WordRecord> kAnimals = {
     {"TIDE", "motion of the sea"},
 };
 
-QList<WordRecord> Numbered(int count)
+QList<Row> Numbered(int count)
 {
-    QList<WordRecord> out;
+    QList<Row> out;
     for (int i = 0; i < count; ++i)
         out.append({QStringLiteral("W%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("clue %1").arg(i)});
     return out;
@@ -127,19 +127,10 @@ protected:
     // Runs act and returns the texts of the error boxes it raised.
     QStringList errorBoxes(const std::function<void()> &act)
     {
-        QStringList texts;
-        std::vector<std::unique_ptr<ModalAnswer>> answers;
-        const auto arm = [&](auto &self) -> void {
-            answers.push_back(std::make_unique<ModalAnswer>(QMessageBox::staticMetaObject, [&](QWidget *box) {
-                texts << static_cast<QMessageBox *>(box)->text();
-                self(self);
-                static_cast<QMessageBox *>(box)->accept();
-            }));
-        };
-        arm(arm);
+        const MessageBoxes boxes;
         act();
         QTest::qWait(50);
-        return texts;
+        return boxes.texts();
     }
 
     TEForm recordDialog;
@@ -150,7 +141,7 @@ protected:
 
 TEST_F(EditorWindow, CounterShowsTheCountTakenAtOpeningUntilReopened)
 {
-    ProgramDir dir(Numbered(1234));
+    ProgramFolder dir(Numbered(1234));
     openEditor(dir.path());
     EXPECT_EQ(editor->Label3->text(), QStringLiteral("001234"));
     EXPECT_EQ(gridRows(), 1234);
@@ -169,7 +160,7 @@ TEST_F(EditorWindow, CounterShowsTheCountTakenAtOpeningUntilReopened)
 
 TEST_F(EditorWindow, CounterOfAnEmptyTable)
 {
-    ProgramDir dir;
+    ProgramFolder dir(QList<Row>{});
     openEditor(dir.path());
     EXPECT_TRUE(editor->TableDBF1->active());
     EXPECT_EQ(editor->Label3->text(), QStringLiteral("000000"));
@@ -178,7 +169,7 @@ TEST_F(EditorWindow, CounterOfAnEmptyTable)
 
 TEST_F(EditorWindow, FindNearestFollowsTheFindBoxInBothOrders)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     const struct {
         bool byDescription;
@@ -203,7 +194,7 @@ TEST_F(EditorWindow, FindNearestFollowsTheFindBoxInBothOrders)
 
 TEST_F(EditorWindow, ChoosingTheOrderKeepsTheCurrentRecord)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     QTest::keyClicks(editor->Edit1, "dog");
     ASSERT_EQ(word(), QStringLiteral("DOG"));
@@ -228,7 +219,7 @@ TEST_F(EditorWindow, ChoosingTheOrderKeepsTheCurrentRecord)
 
 TEST_F(EditorWindow, EveryOpeningOrdersByWord)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     ClickButton(editor->RadioButton2);
     ASSERT_TRUE(editor->RadioButton2->isChecked());
@@ -243,7 +234,7 @@ TEST_F(EditorWindow, EveryOpeningOrdersByWord)
 
 TEST_F(EditorWindow, AddStoresTheUpperCaseTextsAndCancelStoresNothing)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     const QList<StoredRecord> before = ReadRecords(dir.tablePath());
 
@@ -272,7 +263,7 @@ TEST_F(EditorWindow, AddStoresTheUpperCaseTextsAndCancelStoresNothing)
 
 TEST_F(EditorWindow, AddCutsLongTextsToTheFieldSizes)
 {
-    ProgramDir dir;
+    ProgramFolder dir(QList<Row>{});
     openEditor(dir.path());
     const QString longWord = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHI");
     const QString longClue = QString(90, QLatin1Char('c'));
@@ -289,7 +280,7 @@ TEST_F(EditorWindow, AddCutsLongTextsToTheFieldSizes)
 
 TEST_F(EditorWindow, EditChangesTheCurrentRecordAndCancelChangesNothing)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     const QList<StoredRecord> before = ReadRecords(dir.tablePath());
     QTest::keyClicks(editor->Edit1, "mole");
@@ -317,7 +308,7 @@ TEST_F(EditorWindow, EditChangesTheCurrentRecordAndCancelChangesNothing)
 
 TEST_F(EditorWindow, EditOnAnEmptyTableStoresANewRecord)
 {
-    ProgramDir dir;
+    ProgramFolder dir(QList<Row>{});
     openEditor(dir.path());
     recordDialog.Edit1->setText(QStringLiteral("LEFT OVER"));
     recordDialog.Edit2->setText(QStringLiteral("FROM BEFORE"));
@@ -333,7 +324,7 @@ TEST_F(EditorWindow, EditOnAnEmptyTableStoresANewRecord)
 
 TEST_F(EditorWindow, DeleteRemovesTheCurrentRecordOnlyAfterYes)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     const QList<StoredRecord> before = ReadRecords(dir.tablePath());
     QTest::keyClicks(editor->Edit1, "monk");
@@ -356,7 +347,7 @@ TEST_F(EditorWindow, DeleteRemovesTheCurrentRecordOnlyAfterYes)
 
 TEST_F(EditorWindow, DeleteOnAnEmptyTableShowsTheTableError)
 {
-    ProgramDir dir;
+    ProgramFolder dir(QList<Row>{});
     openEditor(dir.path());
     const QStringList boxes = errorBoxes([&] { questionCommand(editor->DFWImageButton3, true); });
     ASSERT_EQ(boxes.size(), 1);
@@ -369,7 +360,7 @@ TEST_F(EditorWindow, DeleteOnAnEmptyTableShowsTheTableError)
 
 TEST_F(EditorWindow, ATableHeldExclusivelyElsewhereShowsNoRecords)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     std::optional<ExclusiveHolder> holder; // another program
     ASSERT_TRUE(holder.emplace(dir.tablePath()).held());
 
@@ -398,8 +389,8 @@ TEST_F(EditorWindow, TheTableIsThatOfTheProgramDirectoryWhateverTheCurrentDirect
         EXPECT_EQ(plain.programDir(), AppDir());
         EXPECT_EQ(plain.TableDBF1->tableName(), AppDir() + QStringLiteral("kwirdel.db"));
     }
-    ProgramDir program(kAnimals);
-    ProgramDir elsewhere(Numbered(3));
+    ProgramFolder program(kAnimals);
+    ProgramFolder elsewhere(Numbered(3));
     QFile::copy(elsewhere.tablePath(), elsewhere.path() + QStringLiteral("kwirdel.DB"));
     const QString oldCurrent = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
@@ -411,7 +402,7 @@ TEST_F(EditorWindow, TheTableIsThatOfTheProgramDirectoryWhateverTheCurrentDirect
 
 TEST_F(EditorWindow, ExitClosesTheWindowAndTheTableOnlyAfterYes)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     editor = std::make_unique<TEditorForm>();
     editor->setProgramDir(dir.path());
     QStringList asked;
@@ -436,7 +427,7 @@ TEST_F(EditorWindow, ExitClosesTheWindowAndTheTableOnlyAfterYes)
 
 TEST_F(EditorWindow, AFailedPlacementSaveIsShownAndTheEditorClosesAllTheSame)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     int saves = 0;
     editor->SavePlacement = [&] {
@@ -465,7 +456,7 @@ TEST_F(EditorWindow, AFailedPlacementSaveIsShownAndTheEditorClosesAllTheSame)
 // window, which hands it on to the widget as a spontaneous close event.
 TEST_F(EditorWindow, CloseFromTheWindowManagerAsksTheExitQuestion)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     int saves = 0;
     editor->SavePlacement = [&] { ++saves; };
@@ -494,7 +485,7 @@ TEST_F(EditorWindow, CloseFromTheWindowManagerAsksTheExitQuestion)
 
 TEST_F(EditorWindow, ChangeFontSetsTheGridFontOnlyWhenConfirmed)
 {
-    ProgramDir dir(kAnimals);
+    ProgramFolder dir(kAnimals);
     openEditor(dir.path());
     const QFont titles = editor->RxDBGrid1->horizontalHeader()->font();
     const QFont before = editor->RxDBGrid1->font();

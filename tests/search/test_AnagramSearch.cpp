@@ -1,4 +1,4 @@
-#include "search/support/SearchTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
@@ -310,11 +310,14 @@ TEST_F(AnagramWindowTest, TitleClickShowAllAndFilterUpdateTheCount)
     form().Showallrecords1Click();
     EXPECT_EQ(form().FoundLabel->text(), "2 found");
     {
-        ModalResponder input(QInputDialog::staticMetaObject, [](QWidget *w) {
-            auto *dialog = static_cast<QInputDialog *>(w);
-            dialog->setTextValue("word='T*'");
-            dialog->accept();
-        });
+        ModalAnswer input(
+            QInputDialog::staticMetaObject,
+            [](QWidget *w) {
+                auto *dialog = static_cast<QInputDialog *>(w);
+                dialog->setTextValue("word='T*'");
+                dialog->accept();
+            },
+            ModalAnswer::Every);
         form().Filter1Click();
     }
     EXPECT_EQ(words(), QStringList{"TALES"});

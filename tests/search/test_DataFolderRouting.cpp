@@ -1,4 +1,4 @@
-#include "search/support/SearchTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "common/TextUtils.h"
 #include "editor/EditorUnit.h"
@@ -75,8 +75,9 @@ TEST_F(ChosenFolder, NewDatabaseIsMadeThere)
 {
     TMainForm form;
     questions.answer(1);
-    ModalResponder info(QMessageBox::staticMetaObject,
-                        [](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); });
+    ModalAnswer info(
+        QMessageBox::staticMetaObject, [](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); },
+        ModalAnswer::Every);
     form.Createnewdatabase1Click();
     EXPECT_EQ(info.count(), 1);
     EXPECT_EQ(form.TableDBF1->tableName(), folder.file(QStringLiteral("kwirdel.db")));

@@ -1,4 +1,4 @@
-#include "search/support/SearchTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "controls/TCharLed.h"
 #include "search/MainUnit.h"
@@ -154,8 +154,9 @@ TEST(HistoriesAfterAFailedStart, FilesAreAppendedToNeverShrunk)
     ProgramFolder folder; // no table files: preparing the table fails
     folder.writeFile("history1", "CAT\r\nDOG\r\n");
     folder.writeFile("history2", "small\r\n");
-    ModalResponder boxes(QMessageBox::staticMetaObject,
-                         [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); });
+    ModalAnswer boxes(
+        QMessageBox::staticMetaObject, [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); },
+        ModalAnswer::Every);
     TMainForm form(folder.path());
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(form.ComboBox1->count(), 0);
@@ -232,11 +233,7 @@ TEST(SearchOnAMissingIndex, AfterShowAllTheGridIsEmptyToo)
     folder.createTable(kWords);
     TMainForm form(folder.path());
     ReplaceByATableWithTheWordOrderOnly(form, folder);
-    QStringList errors;
-    ModalResponder boxes(QMessageBox::staticMetaObject, [&errors](QWidget *w) {
-        errors << static_cast<QMessageBox *>(w)->text();
-        static_cast<QMessageBox *>(w)->accept();
-    });
+    const MessageBoxes boxes;
     form.Showallrecords1->trigger(); // checked: every record
     ASSERT_TRUE(form.ShowAll);
     ASSERT_EQ(GridRows(form).size(), kWords.size());
@@ -244,7 +241,7 @@ TEST(SearchOnAMissingIndex, AfterShowAllTheGridIsEmptyToo)
     form.ComboBox2->setEditText("animal");
     form.Showallrecords1->trigger(); // unchecked: a search by description, an order the table lacks
     EXPECT_FALSE(form.ShowAll);
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(boxes.count(), 1);
     EXPECT_TRUE(GridRows(form).isEmpty());
 }
 

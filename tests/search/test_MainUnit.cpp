@@ -1,4 +1,4 @@
-#include "search/support/SearchTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/QuestUnit.h"
 #include "app/WindowServices.h"
@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +117,10 @@ TEST_F(MainFormTest, WindowAndControlsAtTheirPlaces)
     EXPECT_EQ(typingLimit(f.ComboBox1), 40);
     EXPECT_EQ(typingLimit(f.ComboBox2), 80);
     EXPECT_EQ(f.ComboBox1->insertPolicy(), QComboBox::NoInsert);
-    EXPECT_EQ(f.ComboBox1->palette().color(QPalette::Base), QColor(255, 255, 144));
+    // Each input continues the yellow slot painted beneath it in the background.
+    const QImage background = f.Image1->pixmap().toImage();
+    ExpectOnItsPaintedSlot(background, f.ComboBox1);
+    ExpectOnItsPaintedSlot(background, f.ComboBox2);
     EXPECT_EQ(f.ComboBox1->font().pixelSize(), 23);
     EXPECT_EQ(f.Label1->font().pixelSize(), 20);
     EXPECT_EQ(f.RxDBGrid1->horizontalHeader()->font().pixelSize(), 15);
@@ -289,14 +293,17 @@ TEST_F(MainFormTest, FreeFilterNarrowsUntilTheNextSearch)
 {
     search("C*T", "");
     {
-        ModalResponder input(QInputDialog::staticMetaObject, [](QWidget *w) {
-            auto *dialog = static_cast<QInputDialog *>(w);
-            EXPECT_EQ(dialog->windowTitle(), "Filter");
-            EXPECT_EQ(dialog->labelText(), "Enter filter (like: word='A*' and description='A*')");
-            EXPECT_EQ(dialog->textValue(), "");
-            dialog->setTextValue("description='small*'");
-            dialog->accept();
-        });
+        ModalAnswer input(
+            QInputDialog::staticMetaObject,
+            [](QWidget *w) {
+                auto *dialog = static_cast<QInputDialog *>(w);
+                EXPECT_EQ(dialog->windowTitle(), "Filter");
+                EXPECT_EQ(dialog->labelText(), "Enter filter (like: word='A*' and description='A*')");
+                EXPECT_EQ(dialog->textValue(), "");
+                dialog->setTextValue("description='small*'");
+                dialog->accept();
+            },
+            ModalAnswer::Every);
         form().Filter1Click();
         EXPECT_EQ(input.count(), 1);
     }
@@ -313,10 +320,13 @@ TEST_F(MainFormTest, FreeFilterCancelRemovesItAtOnce)
     search("C*T", "");
     form().TableDBF1->setFilter("word='COT'");
     ASSERT_EQ(GridRows(form()).size(), 1);
-    ModalResponder input(QInputDialog::staticMetaObject, [](QWidget *w) {
-        static_cast<QInputDialog *>(w)->setTextValue("word='CAT'");
-        static_cast<QInputDialog *>(w)->reject();
-    });
+    ModalAnswer input(
+        QInputDialog::staticMetaObject,
+        [](QWidget *w) {
+            static_cast<QInputDialog *>(w)->setTextValue("word='CAT'");
+            static_cast<QInputDialog *>(w)->reject();
+        },
+        ModalAnswer::Every);
     form().Filter1Click();
     EXPECT_EQ(form().TableDBF1->filter(), "");
     EXPECT_EQ(GridRows(form()).size(), 4);
@@ -326,10 +336,13 @@ TEST_F(MainFormTest, RejectedFreeFilterKeepsThePreviousOne)
 {
     search("C*T", "");
     form().TableDBF1->setFilter("word='COT'");
-    ModalResponder input(QInputDialog::staticMetaObject, [](QWidget *w) {
-        static_cast<QInputDialog *>(w)->setTextValue("word='CAT' and and");
-        static_cast<QInputDialog *>(w)->accept();
-    });
+    ModalAnswer input(
+        QInputDialog::staticMetaObject,
+        [](QWidget *w) {
+            static_cast<QInputDialog *>(w)->setTextValue("word='CAT' and and");
+            static_cast<QInputDialog *>(w)->accept();
+        },
+        ModalAnswer::Every);
     EXPECT_THROW(form().Filter1Click(), EDatabaseError);
     EXPECT_EQ(form().TableDBF1->filter(), "word='COT'");
     EXPECT_EQ(GridRows(form()), (QList<Row>{{"COT", "Bed for a baby"}}));
@@ -563,8 +576,9 @@ TEST(MainFormStart, MissingTableWithIndexFileIsSilent)
     ProgramFolder folder;
     folder.writeFile("kwirdel.xg0", "");
     folder.writeFile("history1", "CAT\r\n");
-    ModalResponder boxes(QMessageBox::staticMetaObject,
-                         [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); });
+    ModalAnswer boxes(
+        QMessageBox::staticMetaObject, [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); },
+        ModalAnswer::Every);
     TMainForm form(folder.path());
     QApplication::processEvents();
     EXPECT_EQ(boxes.count(), 0);
@@ -577,14 +591,10 @@ TEST(MainFormStart, NoTableFilesShowsOneErrorAndSkipsTheHistories)
 {
     ProgramFolder folder;
     folder.writeFile("history1", "CAT\r\n");
-    QString message;
-    ModalResponder boxes(QMessageBox::staticMetaObject, [&message](QWidget *w) {
-        message = static_cast<QMessageBox *>(w)->text();
-        static_cast<QMessageBox *>(w)->accept();
-    });
+    const MessageBoxes boxes;
     TMainForm form(folder.path());
-    EXPECT_EQ(boxes.count(), 1);
-    EXPECT_FALSE(message.isEmpty());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(boxes.texts().front().isEmpty());
     EXPECT_FALSE(form.TableDBF1->active());
     EXPECT_EQ(form.ComboBox1->count(), 0);
     // The window still works: a search shows nothing and raises nothing.
@@ -598,8 +608,9 @@ TEST(MainFormStart, NoTableFilesShowsOneErrorAndSkipsTheHistories)
 TEST_F(MainFormTest, CreateNewDatabaseAnsweredNoChangesNothing)
 {
     search("C*T", "");
-    ModalResponder info(QMessageBox::staticMetaObject,
-                        [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); });
+    ModalAnswer info(
+        QMessageBox::staticMetaObject, [](QWidget *w) { static_cast<QMessageBox *>(w)->accept(); },
+        ModalAnswer::Every);
     questions.answer(2);
     form().Createnewdatabase1Click();
     EXPECT_EQ(questions.questions(), QStringList{"Create... Are you sure?"});
@@ -611,11 +622,14 @@ TEST_F(MainFormTest, CreateNewDatabaseThenSearchAtOnce)
 {
     search("C*T", "");
     QStringList shown;
-    ModalResponder info(QMessageBox::staticMetaObject, [&shown](QWidget *w) {
-        auto *box = static_cast<QMessageBox *>(w);
-        shown << box->windowTitle() + "|" + box->text();
-        box->accept();
-    });
+    ModalAnswer info(
+        QMessageBox::staticMetaObject,
+        [&shown](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            shown << box->windowTitle() + "|" + box->text();
+            box->accept();
+        },
+        ModalAnswer::Every);
     questions.answer(1);
     form().Createnewdatabase1Click();
     EXPECT_EQ(shown, QStringList{"Create new database|New database is created."});
@@ -636,14 +650,10 @@ TEST_F(MainFormTest, CreateNewDatabaseFailureIsReportedByItsText)
     form().TableDBF1->close();
     ASSERT_TRUE(QFile::remove(folder.file("kwirdel.db")));
     ASSERT_TRUE(QDir(folder.path()).mkdir("kwirdel.db"));
-    QStringList shown;
-    ModalResponder info(QMessageBox::staticMetaObject, [&shown](QWidget *w) {
-        shown << static_cast<QMessageBox *>(w)->text();
-        static_cast<QMessageBox *>(w)->accept();
-    });
+    const MessageBoxes info;
     questions.answer(1);
     EXPECT_NO_THROW(form().Createnewdatabase1Click());
-    EXPECT_EQ(shown, QStringList{"New database is not created."});
+    EXPECT_EQ(info.texts(), QStringList{"New database is not created."});
 }
 
 TEST_F(MainFormTest, PackAfterDeletesKeepsTheSameGrid)

@@ -1,4 +1,4 @@
-#include "search/support/SearchTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "search/MainUnit.h"
 #include "settings/FormStorage.h"
@@ -118,13 +118,9 @@ TEST_F(MainWindowSettings, UnwritablePlacementFileIsReportedAndTheProgramStillEn
     // A folder in the file's place cannot be written, whoever runs the test.
     ASSERT_TRUE(QDir().mkdir(placementFile()));
     start();
-    QStringList errors;
-    ModalResponder boxes(QMessageBox::staticMetaObject, [&errors](QWidget *w) {
-        errors << static_cast<QMessageBox *>(w)->text();
-        static_cast<QMessageBox *>(w)->accept();
-    });
+    const MessageBoxes boxes;
     closeWithYes();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Unable to write to ") + placementFile() + "."});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Unable to write to ") + placementFile() + "."});
     EXPECT_FALSE(form->isVisible());
 }
 

@@ -68,11 +68,6 @@ protected:
     TMyPlacement *placement = nullptr;
 };
 
-TEST_F(Placement, SectionIsTheOwnersName)
-{
-    EXPECT_EQ(placement->Section, QStringLiteral("MainForm"));
-}
-
 TEST_F(Placement, FirstRunAppliesNothingAndTheCloseWritesTheTenKeys)
 {
     placement->RestorePlacement();
@@ -95,6 +90,16 @@ TEST_F(Placement, FirstRunAppliesNothingAndTheCloseWritesTheTenKeys)
     EXPECT_EQ(value("PlaceNormPosT"), QStringLiteral("90"));
     EXPECT_EQ(value("PlaceNormPosR"), QStringLiteral("420"));
     EXPECT_EQ(value("PlaceNormPosB"), QStringLiteral("290"));
+
+    // The section is the owner's name: another window writes its own beside it.
+    QWidget editor;
+    editor.setObjectName(QStringLiteral("EditorForm"));
+    editor.setFixedSize(200, 100);
+    TMyPlacement editorPlacement(&editor);
+    editorPlacement.IniFileName = iniPath();
+    editorPlacement.SavePlacement();
+    EXPECT_EQ(TProfileFile(iniPath()).sections(),
+              (QStringList{QStringLiteral("MainForm"), QStringLiteral("EditorForm")}));
 }
 
 TEST_F(Placement, SavedPlacementComesBackInAnotherWindow)
