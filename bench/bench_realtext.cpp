@@ -99,6 +99,7 @@ struct Question {
     QString word;
     QString clue;
     QStringList grep;
+    bool anagram = false; // the word text is a bag of letters
 };
 
 const std::vector<Question> &Questions()
@@ -118,6 +119,19 @@ const std::vector<Question> &Questions()
          QStringLiteral("C****"),
          QStringLiteral("genus"),
          {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^c....\t.*\\<genus\\>")}},
+        // grep has no anagram test: its nearest question is a word of the same length made only of
+        // the letters given, which lets through every mix of them (TASTE, TEASE) and misses words
+        // with blanks or hyphens, so its count differs while its reading of the text is the same.
+        {"anagram",
+         QStringLiteral("TEALS"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[aelst]{5}\t")},
+         true},
+        {"anagram_clue",
+         QStringLiteral("LISTEN"),
+         QStringLiteral("attention"),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[eilnst]{6}\t.*\\<attention\\>")},
+         true},
     };
     return list;
 }
@@ -158,6 +172,7 @@ struct SearchTable {
     {
         if (!table.hasOnFilterHint())
             table.setOnFilterHint([this](const TTableDBF &t) { return query.hint(t); });
+        query.setAnagram(q.anagram);
         query.setWord(q.word);
         query.setClue(q.clue);
         const QString index = !q.word.isEmpty() && !q.clue.isEmpty() ? WordTable::ByWordDescription
