@@ -7,6 +7,7 @@
 // The table is built once into the build folder and kept (delete the folder to rebuild it).
 // Run from a Release build.
 #include "common/Matchers.h"
+#include "common/TextUtils.h"
 #include "search/RecordFilter.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
@@ -99,6 +100,7 @@ struct Question {
     QString word;
     QString clue;
     QStringList grep;
+    bool anagram = false; // the word text is a bag of letters
 };
 
 const std::vector<Question> &Questions()
@@ -118,6 +120,19 @@ const std::vector<Question> &Questions()
          QStringLiteral("C****"),
          QStringLiteral("genus"),
          {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^c....\t.*\\<genus\\>")}},
+        // grep has no anagram test: its nearest question is a word of the same length made only of
+        // the letters given, which lets through every mix of them (TASTE, TEASE) and misses words
+        // with blanks or hyphens, so its count differs while its reading of the text is the same.
+        {"anagram",
+         QStringLiteral("TEALS"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[aelst]{5}\t")},
+         true},
+        {"anagram_clue",
+         QStringLiteral("LISTEN"),
+         QStringLiteral("attention"),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[eilnst]{6}\t.*\\<attention\\>")},
+         true},
     };
     return list;
 }
@@ -129,6 +144,47 @@ const Question &QuestionNamed(const QString &name)
             return q;
     }
     throw std::runtime_error("no such question");
+}
+
+// A record's letters sorted: blanks and the punctuation of clue cleaning dropped, each upper-cased.
+QString SortedLetters(QStringView text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x20 && !TextChars::IsDropped(c.unicode()))
+            out += c.toUpper();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What an anagram question must find, counted plainly on the text, so a fast answer that is wrong
+// cannot pass for a result. The clues of these questions are one word each.
+int AnagramRows(const Question &q)
+{
+    QFile text(TextPath());
+    if (!text.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the text export");
+    const QString letters = SortedLetters(q.word);
+    const QString clue = q.clue.trimmed().toUpper();
+    int rows = 0;
+    while (!text.atEnd()) {
+        const QString line = QString::fromUtf8(text.readLine()).chopped(1);
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0 || SortedLetters(QStringView(line).left(tab)) != letters)
+            continue;
+        bool found = clue.isEmpty();
+        for (const QStringView word : QStringView(line).mid(tab + 1).split(u' ')) {
+            QString clean;
+            for (const QChar c : word) {
+                if (!TextChars::IsDropped(c.unicode()))
+                    clean += c.toUpper();
+            }
+            found = found || clean == clue;
+        }
+        rows += found;
+    }
+    return rows;
 }
 
 qint64 ResidentBytes()
@@ -158,6 +214,7 @@ struct SearchTable {
     {
         if (!table.hasOnFilterHint())
             table.setOnFilterHint([this](const TTableDBF &t) { return query.hint(t); });
+        query.setAnagram(q.anagram);
         query.setWord(q.word);
         query.setClue(q.clue);
         const QString index = !q.word.isEmpty() && !q.clue.isEmpty() ? WordTable::ByWordDescription
@@ -332,10 +389,15 @@ void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
     double ours = 0, grep = 0, rows = 0, oursCpu = 0, grepCpu = 0;
     int grepRows = 0;
     const QString key = QString::fromLatin1(name);
+    const int expected = q.anagram ? AnagramRows(q) : -1;
     for (auto _ : state) {
         const std::map<QString, double> r = Cold({key});
         const double first = r.at(key + QStringLiteral("_ms"));
         rows = r.at(key + QStringLiteral("_rows"));
+        if (expected >= 0 && int(rows) != expected) {
+            state.SkipWithError("the anagram question found other records than the letters' count");
+            return;
+        }
         ours += first;
         oursCpu += r.at(key + QStringLiteral("_cpu"));
         const Spent base = Grep(q, &grepRows);
@@ -389,6 +451,10 @@ void BM_Later(benchmark::State &state, const char *name)
         warm->ask(other);
         state.ResumeTiming();
         rows = warm->ask(q);
+    }
+    if (q.anagram && rows != AnagramRows(q)) {
+        state.SkipWithError("the anagram question found other records than the letters' count");
+        return;
     }
     state.counters["rows"] = rows;
 }

@@ -183,6 +183,21 @@ void BM_AnagramMatcherWithKey(benchmark::State &state)
 }
 BENCHMARK(BM_AnagramMatcherWithKey)->Unit(benchmark::kMillisecond);
 
+// Making the letter keys that the filter pass keeps per record: done once over the whole order by
+// the first anagram question, so its cost per record times the records is that question's extra.
+void BM_AnagramKey(benchmark::State &state)
+{
+    const auto &records = Records();
+    quint64 all = 0;
+    for (auto _ : state) {
+        for (const Record &r : records)
+            all ^= AnagramKey(r.word);
+        benchmark::DoNotOptimize(all);
+    }
+    Finish(state, records.size(), 0);
+}
+BENCHMARK(BM_AnagramKey)->Unit(benchmark::kMillisecond);
+
 void BM_MatchClue(benchmark::State &state, bool prefix)
 {
     const auto &records = Records();
