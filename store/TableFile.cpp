@@ -356,6 +356,44 @@ qint64 TableFile::dataVersion()
     }
 }
 
+namespace {
+
+// One row of the records' query (key first, then the other fields) into the store: ASCII texts,
+// the most, are widened by hand, the rest decoded from UTF-8.
+inline void ReadRow(sqlite3_stmt *q, RecordStore &st, std::vector<char16_t> &buffer)
+{
+    st.ids.push_back(sqlite3_column_int64(q, 0));
+    st.dead.push_back(0);
+    int column = 1;
+    for (int f = 0; f < st.fieldCount(); ++f) {
+        if (f == st.keyField) {
+            st.pushRef(TextRef{});
+            continue;
+        }
+        const int c = column++;
+        if (sqlite3_column_type(q, c) == SQLITE_NULL) {
+            st.pushRef(TextRef{});
+            continue;
+        }
+        const auto *bytes = sqlite3_column_text(q, c);
+        const int n = sqlite3_column_bytes(q, c);
+        if (size_t(n) > buffer.size())
+            buffer.resize(size_t(n));
+        bool ascii = true;
+        for (int i = 0; i < n; ++i) {
+            const unsigned char b = bytes[i];
+            ascii &= b < 0x80;
+            buffer[size_t(i)] = b;
+        }
+        if (ascii)
+            st.pushRef(st.arena.add(buffer.data(), n));
+        else
+            st.pushRef(st.arena.add(QString::fromUtf8(reinterpret_cast<const char *>(bytes), n)));
+    }
+}
+
+} // namespace
+
 std::shared_ptr<RecordStore> TableFile::loadRecords()
 {
     auto st = std::make_shared<RecordStore>();
@@ -385,41 +423,11 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
         }
     }
     std::vector<char16_t> buffer(256);
-    const int fieldCount = int(fields_.size());
     // Hashed while their texts are at hand, when there are kept signatures to check them with.
     std::vector<quint64> hashes;
     const bool cached = QFileInfo::exists(FilterCache::FileName(base_));
     while (q.step()) {
-        st->ids.push_back(sqlite3_column_int64(q.get(), 0));
-        st->dead.push_back(0);
-        int column = 1;
-        for (int f = 0; f < fieldCount; ++f) {
-            if (f == st->keyField) {
-                st->pushRef(TextRef{});
-                continue;
-            }
-            const int c = column++;
-            if (sqlite3_column_type(q.get(), c) == SQLITE_NULL) {
-                st->pushRef(TextRef{});
-                continue;
-            }
-            const auto *bytes = sqlite3_column_text(q.get(), c);
-            const int n = sqlite3_column_bytes(q.get(), c);
-            if (size_t(n) > buffer.size())
-                buffer.resize(size_t(n));
-            bool ascii = true;
-            for (int i = 0; i < n; ++i) {
-                const unsigned char b = bytes[i];
-                ascii &= b < 0x80;
-                buffer[size_t(i)] = b;
-            }
-            if (ascii) {
-                st->pushRef(st->arena.add(buffer.data(), n));
-            } else {
-                const QString s = QString::fromUtf8(reinterpret_cast<const char *>(bytes), n);
-                st->pushRef(st->arena.add(s));
-            }
-        }
+        ReadRow(q.get(), *st, buffer);
         if (cached)
             hashes.push_back(FilterCache::RecordHash(*st, quint32(st->ids.size() - 1)));
     }
@@ -427,27 +435,29 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     for (quint32 i = 0; i < st->byId.size(); ++i)
         st->byId[i] = i;
     dataVersion_ = dataVersion();
-    if (store_) {
-        // Reloading: the index definitions stay as they were.
-        if (store_->primary)
-            st->primary = st->makeIndex(store_->primary->def);
-        for (const IndexOrder &ix : store_->secondary)
-            st->secondary.push_back(st->makeIndex(ix.def));
-        for (IndexOrder *ix = st->primary ? &*st->primary : nullptr; ix; ix = nullptr)
-            st->sort(*ix);
-        for (IndexOrder &ix : st->secondary)
-            st->sort(ix);
-        indexesDirty_ = true;
-    } else {
-        loadIndexFiles(*st);
-    }
+    adoptIndexes(*st);
     FilterCache::Load(base_, *st, hashes);
     return st;
 }
 
-namespace {
-
-} // namespace
+// The indexes of freshly loaded records: on a reload the definitions stay as they were and are
+// sorted afresh; on a first load they come from the index files.
+void TableFile::adoptIndexes(RecordStore &st)
+{
+    if (!store_) {
+        loadIndexFiles(st);
+        return;
+    }
+    if (store_->primary) {
+        st.primary = st.makeIndex(store_->primary->def);
+        st.sort(*st.primary);
+    }
+    for (const IndexOrder &ix : store_->secondary) {
+        st.secondary.push_back(st.makeIndex(ix.def));
+        st.sort(st.secondary.back());
+    }
+    indexesDirty_ = true;
+}
 
 void TableFile::loadIndexFiles(RecordStore &st)
 {
@@ -608,6 +618,45 @@ quint32 TableFile::append(const QStringList &values)
     return appendMany({values});
 }
 
+// Inserts the records within the running change; the engine's numbers go to `ids`, and into
+// the texts of further auto-increment fields.
+void TableFile::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
+{
+    const int keyField = store_->keyField;
+    QString cols, marks;
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (f == keyField)
+            continue;
+        cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
+    Statement ins(db_.get(), sql);
+    for (QStringList &one : stored) {
+        ins.reset();
+        int b = 1;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField)
+                bindValue(ins.get(), b++, fields_.at(f), one.at(f));
+        }
+        ins.step();
+        const qint64 id = sqlite3_last_insert_rowid(db_.get());
+        ids.push_back(id);
+        // Further auto-increment fields carry the record's number too.
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
+                Statement up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                            .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
+                up.bindInt(1, id);
+                up.step();
+                one[f] = QString::number(id);
+            }
+        }
+    }
+}
+
 quint32 TableFile::appendMany(const QList<QStringList> &rows)
 {
     const int keyField = store_->keyField;
@@ -624,38 +673,7 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
     requireWritable(); // its own message, not a failed change
     try {
         Change change(*this);
-        QString cols, marks;
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f == keyField)
-                continue;
-            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
-            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        }
-        const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
-                                : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
-        Statement ins(db_.get(), sql);
-        for (QStringList &one : stored) {
-            ins.reset();
-            int b = 1;
-            for (int f = 0; f < fields_.size(); ++f) {
-                if (f != keyField)
-                    bindValue(ins.get(), b++, fields_.at(f), one.at(f));
-            }
-            ins.step();
-            const qint64 id = sqlite3_last_insert_rowid(db_.get());
-            ids.push_back(id);
-            // Further auto-increment fields carry the record's number too.
-            for (int f = 0; f < fields_.size(); ++f) {
-                if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
-                    Statement up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
-                                                .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
-                    up.bindInt(1, id);
-                    up.step();
-                    one[f] = QString::number(id);
-                }
-            }
-        }
+        insertRows(stored, ids);
         change.commit();
     } catch (const Sql::Error &e) {
         rethrow(QStringLiteral("Cannot change table"), e);

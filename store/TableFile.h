@@ -87,6 +87,8 @@ private:
     bool sameAs(qint64 id, const QStringList &expected);
     void readSchema();
     std::shared_ptr<RecordStore> loadRecords();
+    void insertRows(QList<QStringList> &stored, std::vector<qint64> &ids);
+    void adoptIndexes(RecordStore &st);
     void loadIndexFiles(RecordStore &store);
     void saveIndexFiles(bool mustStore);
     qint64 readGeneration();
