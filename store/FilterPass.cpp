@@ -178,45 +178,48 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
 
 void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
 {
-    const Checks checks = prepare(hint);
+    const Checks c = prepare(hint);
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
-    if (checks.through != nullptr) {
-        const bool byHead = usable(hint.headField) && hint.headMask != 0;
+    // Copied out of the hint, so that the loops over every record keep them in registers.
+    const quint64 required = hint.required;
+    const quint64 detailRequired = hint.detailRequired;
+    const quint64 anagramKey = hint.anagramKey;
+    const quint32 wantHead = hint.head;
+    const quint32 headMask = hint.headMask;
+    const auto keep = [&](quint32 i, quint32 head) {
+        const quint32 at = c.through ? c.through[i] : i;
+        if (c.signatures && (c.signatures[at] & required) != required)
+            return;
+        if (c.details && (c.details[at] & detailRequired) != detailRequired)
+            return;
+        if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
+            return;
+        if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[i], anagramKey))
+            return;
+        batch_.push_back({i, head});
+        if (batch_.size() == Window)
+            runBatch(c.headInBucket, visit);
+    };
+    if (c.through != nullptr) {
+        const bool byHead = usable(hint.headField) && headMask != 0;
         const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
         const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
         if (wantLength != LengthBeyond)
             known_.lengthField = hint.lengthField;
         known_.length = hint.length;
-        if (checks.headInBucket)
+        if (c.headInBucket)
             known_.headField = hint.headField;
         for (const PassLanes::Entry &e : bucket) {
-            if (!checks.headInBucket || !byHead || !HeadRulesOut(e.head, hint.head, hint.headMask))
-                keep(hint, checks, e.position, e.head, visit);
+            if (!c.headInBucket || !byHead || !HeadRulesOut(e.head, wantHead, headMask))
+                keep(e.position, e.head);
         }
     } else {
         const size_t count = order_.size();
         for (size_t i = 0; i < count; ++i)
-            keep(hint, checks, quint32(i), 0, visit);
+            keep(quint32(i), 0);
     }
-    runBatch(checks.headInBucket, visit);
-}
-
-inline void FilterPass::keep(const FilterHint &hint, const Checks &c, quint32 i, quint32 head,
-                             const Visit &visit)
-{
-    const quint32 at = c.through ? c.through[i] : i;
-    if (c.signatures && (c.signatures[at] & hint.required) != hint.required)
-        return;
-    if (c.details && (c.details[at] & hint.detailRequired) != hint.detailRequired)
-        return;
-    if (c.heads && HeadRulesOut(c.heads[i], hint.head, hint.headMask))
-        return;
-    if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[i], hint.anagramKey))
-        return;
-    batch_.push_back({i, head});
-    if (batch_.size() == Window)
-        runBatch(c.headInBucket, visit);
+    runBatch(c.headInBucket, visit);
 }
 
 // The positions let through, a window at a time; the filter reads the texts of most of them, so

@@ -103,7 +103,6 @@ private:
     void scanAll(const Visit &visit);
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);
-    void keep(const FilterHint &hint, const Checks &checks, quint32 i, quint32 head, const Visit &visit);
     void runBatch(bool headInBucket, const Visit &visit);
     void visitAt(size_t i, const Visit &visit)
     {
