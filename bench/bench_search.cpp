@@ -4,6 +4,7 @@
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,10 +51,8 @@ void Generate(Fixture &f)
         f.vocabulary << Syllables(rng, 1 + int(rng.bounded(4)));
     TTableDBF t;
     t.setTableName(f.dir.filePath(QStringLiteral("kwirdel.db")));
-    t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                     {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                     {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
-    t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+    t.fieldDefs() = WordTable::Fields();
+    t.indexDefs() = {WordTable::Indexes().front()};
     t.createTable();
     t.open();
     QFile text(f.textPath);
@@ -82,9 +81,7 @@ void Generate(Fixture &f)
     }
     t.appendRecords(batch);
     t.close();
-    t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
-    t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
-    t.addIndex(QStringLiteral("byWordDescription"), QStringLiteral("Word;Description"), ixCaseInsensitive);
+    AddSecondaryIndexes(t);
 }
 
 // Built on first use, gone before the application object.

@@ -2,6 +2,7 @@
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -37,10 +38,8 @@ void generate(const QString &path, int records)
 {
     TTableDBF t;
     t.setTableName(path);
-    t.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                     {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                     {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
-    t.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
+    t.fieldDefs() = WordTable::Fields();
+    t.indexDefs() = {WordTable::Indexes().front()};
     t.createTable();
     t.open();
     QRandomGenerator rng(4242);
@@ -58,10 +57,9 @@ void generate(const QString &path, int records)
     }
     t.appendRecords(batch);
     t.close();
-    t.addIndex(QStringLiteral(""), QStringLiteral("Counter"), ixPrimary);
-    t.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
-    t.addIndex(QStringLiteral("byDescription"), QStringLiteral("Description"), ixCaseInsensitive);
-    t.addIndex(QStringLiteral("byWordDescription"), QStringLiteral("Word;Description"), ixCaseInsensitive);
+    const TIndexDef primary = WordTable::Indexes().front();
+    t.addIndex(primary.name, primary.fields, primary.options);
+    AddSecondaryIndexes(t);
 }
 
 // Built in a child process, so the generator's memory never counts against the table's.

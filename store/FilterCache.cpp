@@ -2,7 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Matchers.h"
-#include "store/TableFile.h"
+#include "store/RecordStore.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -135,7 +135,7 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
     for (size_t f = 0; f < fields; ++f) {
         if (int(f) == st.keyField)
             continue;
-        const TextRef ref = st.refs[size_t(slot) * fields + f];
+        const TextRef ref = st.ref(slot, int(f));
         const auto *p = reinterpret_cast<const unsigned char *>(st.arena.data(ref));
         size_t bytes = size_t(TextArena::size(ref)) * sizeof(char16_t);
         a = rotl(a, 7) ^ (quint64(bytes) + 0x632BE59BD9B4E019ull);

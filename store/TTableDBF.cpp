@@ -3,6 +3,7 @@
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "store/FilterExpression.h"
+#include "store/FilterPass.h"
 #include "store/TableFile.h"
 
 #include <QDate>
@@ -12,52 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
-
-QString TableTypeName(TTableType type)
-{
-    switch (type) {
-    case TTableType::ttParadox:
-        return QStringLiteral("PARADOX");
-    case TTableType::ttDBase:
-        return QStringLiteral("DBASE");
-    case TTableType::ttASCII:
-        return QStringLiteral("ASCII");
-    case TTableType::ttDefault:
-        break;
-    }
-    return QStringLiteral("DEFAULT");
-}
-
-TSession &TSession::Default()
-{
-    static TSession session;
-    return session;
-}
-
-void TSession::AddPassword(const QString &password)
-{
-    if (!passwords_.contains(password))
-        passwords_.append(password);
-}
-
-void TSession::RemoveAllPasswords()
-{
-    passwords_.clear();
-}
+#include <optional>
 
 namespace {
-
-// A length kept in a byte: this one says "look at the text".
-constexpr quint8 LengthBeyond = 255;
-
-inline void prefetch(const void *address)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address);
-#else
-    Q_UNUSED(address);
-#endif
-}
 
 // The record the free filter looks at: the candidate of the running filter pass.
 class SlotRecord : public FilterRecord {
@@ -92,17 +50,6 @@ QString variantText(const QVariant &value)
 
 } // namespace
 
-quint32 TTableDBF::HeadOf(QStringView text)
-{
-    quint32 head = 0;
-    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 4); ++i) {
-        const char16_t c = TextChars::Upper(text[i].unicode());
-        if (c < 0x100)
-            head |= quint32(c) << (8 * i);
-    }
-    return head;
-}
-
 struct TTableDBF::Impl {
     TTableDBF *q = nullptr;
     QString tableName;
@@ -128,141 +75,24 @@ struct TTableDBF::Impl {
     QStringList editValues;
     QStringList editOriginal; // the record as the edit found it
     mutable std::vector<QString> scratch;
-    mutable quint32 readMask = 0;  // fields the record filter read
-    mutable quint32 textReads = 0; // texts the record filter read, for the prefetch decision
 
-    // Per-record facts laid out in one order's sequence, so that a filter pass reads them front
-    // to back instead of jumping to every record. A slot's text never changes, so a sequence
-    // stays right while its store has not changed since it was made.
-    struct Sequence {
-        std::weak_ptr<RecordStore> store;
-        quint64 revision = 0;
-        const quint32 *source = nullptr; // the order's data when the lists were made
-        // The order itself, in the store: right while the store's revision stays.
-        const std::vector<quint32> *order = nullptr;
-        std::vector<std::vector<quint8>> lengths; // per field, filled on first use
-        std::vector<std::vector<quint32>> heads;
-        std::vector<std::vector<quint64>> signatures;
-        std::vector<std::vector<quint64>> details;
-        std::vector<std::vector<quint64>> anagramKeys;
-        // Per field and kept length: the positions of the texts that long, with their heads.
-        struct Entry {
-            quint32 position;
-            quint32 head;
-        };
-        std::vector<std::vector<std::vector<Entry>>> byLength;
-    };
-    static constexpr size_t KeptSequences = 4;
-    mutable std::vector<std::unique_ptr<Sequence>> sequences; // the last used first
-    Sequence *pass = nullptr;                                 // of the running filter pass
-    size_t position = 0;                                      // of the candidate in it
-    // What the pass already knows of the candidate, so the filter's own look is no far read.
-    struct Known {
-        int lengthField = -1;
-        qsizetype length = 0;
-        int headField = -1;
-        quint32 head = 0;
-    } known;
-
-    Sequence *sequenceFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
-    {
-        for (size_t i = 0; i < sequences.size(); ++i) {
-            Sequence &s = *sequences[i];
-            const bool sameStore = !s.store.owner_before(st) && !st.owner_before(s.store);
-            if (sameStore && !s.store.expired() && s.revision == st->revision && s.source == order.data() &&
-                s.order->size() == order.size()) {
-                std::rotate(sequences.begin(), sequences.begin() + qsizetype(i),
-                            sequences.begin() + qsizetype(i) + 1);
-                return sequences.front().get();
-            }
-        }
-        // Lists of a store's earlier state are never right again.
-        std::erase_if(sequences, [&](const std::unique_ptr<Sequence> &s) {
-            const bool sameStore = !s->store.owner_before(st) && !st.owner_before(s->store);
-            return s->store.expired() || (sameStore && s->revision != st->revision);
-        });
-        auto s = std::make_unique<Sequence>();
-        s->store = st;
-        s->revision = st->revision;
-        s->source = order.data();
-        s->order = &order;
-        const size_t fields = size_t(st->fieldCount());
-        s->lengths.resize(fields);
-        s->heads.resize(fields);
-        s->signatures.resize(fields);
-        s->details.resize(fields);
-        s->anagramKeys.resize(fields);
-        s->byLength.resize(fields);
-        sequences.insert(sequences.begin(), std::move(s));
-        if (sequences.size() > KeptSequences)
-            sequences.pop_back();
-        return sequences.front().get();
-    }
-
-    // The pass's records whose field is `length` long (kept length), in order.
-    const std::vector<Sequence::Entry> &lengthBucket(int field, quint8 length)
-    {
-        std::vector<std::vector<Sequence::Entry>> &buckets = pass->byLength[size_t(field)];
-        if (buckets.empty()) {
-            // Kept per record (measured front to back through the texts when first asked): in the
-            // order's sequence every text would be a far read.
-            const quint64 *shapes = store->shapesOf(field);
-            laneAt(&Sequence::lengths, field, [&](quint32 slot) { return quint8(shapes[slot]); });
-            const std::vector<quint8> &lane = pass->lengths[size_t(field)];
-            buckets.resize(size_t(LengthBeyond) + 1);
-            std::vector<size_t> counts(buckets.size());
-            for (const quint8 n : lane)
-                ++counts[n];
-            for (size_t n = 0; n < buckets.size(); ++n)
-                buckets[n].reserve(counts[n]);
-            for (size_t i = 0; i < lane.size(); ++i)
-                buckets[lane[i]].push_back({quint32(i), quint32(shapes[(*pass->order)[i]] >> 8)});
-        }
-        return buckets[length];
-    }
+    PassLanesCache lanes;
+    FilterPass *pass = nullptr; // the running filter pass
 
     // A record's text; in a filter pass the reads are noted, so the pass fetches the next texts
     // ahead.
     QStringView slotView(quint32 slot, int field)
     {
-        if (candidate >= 0 && pass != nullptr) {
-            ++textReads;
-            if (field < 32)
-                readMask |= 1u << field;
-        }
+        if (candidate >= 0 && pass != nullptr)
+            pass->noteRead(field);
         return store->text(slot, field);
-    }
-
-    // Fetches ahead the place of a record's text and the text itself, for the fields the filter
-    // reads: `later` is the position whose text's place is wanted next, `soon` the one whose text.
-    void fetchAhead(const RecordStore &st, const std::vector<quint32> &order, size_t later, size_t soon) const
-    {
-        const size_t fields = size_t(st.fieldCount());
-        for (size_t f = 0; f < fields && f < 32; ++f) {
-            if (readMask & (1u << f)) {
-                prefetch(&st.refs[size_t(order[later]) * fields + f]);
-                prefetch(st.arena.data(st.refs[size_t(order[soon]) * fields + f]));
-            }
-        }
-    }
-
-    template <typename T, typename Make>
-    void laneAt(std::vector<std::vector<T>> Sequence::*lanes, int field, Make make) const
-    {
-        std::vector<T> &lane = (pass->*lanes)[size_t(field)];
-        if (lane.empty() && !pass->order->empty()) {
-            lane.resize(pass->order->size());
-            for (size_t i = 0; i < lane.size(); ++i)
-                lane[i] = make((*pass->order)[i]);
-        }
     }
 
     // The candidate's lane entry of a field, building the lane over the whole order on first use.
     template <typename T, typename Make>
-    T laneValue(std::vector<std::vector<T>> Sequence::*lanes, int field, Make make) const
+    T laneValue(std::vector<std::vector<T>> PassLanes::*list, int field, Make make) const
     {
-        laneAt(lanes, field, make);
-        return (pass->*lanes)[size_t(field)][position];
+        return pass->lanes().lane(list, field, make)[pass->position()];
     }
     const QString empty;
 
@@ -328,188 +158,68 @@ struct TTableDBF::Impl {
             file->syncWithDisk();
         store = file->store();
         const std::shared_ptr<RecordStore> st = store;
-        const IndexOrder *ix = st->findIndex(indexName);
-        const std::vector<quint32> &order = st->orderOf(ix);
+        const std::vector<quint32> &order = st->orderOf(st->findIndex(indexName));
         view.clear();
         row = -1;
         eof = true;
-        if (filtered && (filterExpr || onFilter)) {
-            struct Reset {
-                qint64 &c;
-                Sequence *&s;
-                Known &k;
-                ~Reset()
-                {
-                    c = -1;
-                    s = nullptr;
-                    k = Known();
-                }
-            } reset{candidate, pass, known};
-            try {
-                const size_t fields = size_t(st->fieldCount());
-                const size_t count = order.size();
-                readMask = 0;
-                textReads = 0;
-                known = Known();
-                constexpr size_t Window = 4096;
-                pass = sequenceFor(st, order);
-                const auto visit = [&](size_t i) {
-                    const quint32 slot = order[i];
-                    candidate = slot;
-                    position = i;
-                    bool accept = true;
-                    if (filterExpr)
-                        accept = filterExpr->matches(SlotRecord(*st, slot));
-                    if (accept && onFilter)
-                        onFilter(*q, accept);
-                    if (accept)
-                        view.push_back(slot);
-                };
-                // The filter's promise, checked on the kept lists in order, spares it the records
-                // it would reject at first sight.
-                TFilterHint hint;
-                if (onFilter && onHint)
-                    hint = onHint(*q);
-                const auto usable = [&](int f) { return f >= 0 && f < int(fields) && f != st->keyField; };
-                const bool bySignature =
-                    usable(hint.signatureField) && (hint.required != 0 || hint.detailRequired != 0);
-                const bool byLength = usable(hint.lengthField) && hint.length >= 0;
-                const bool byHead = usable(hint.headField) && hint.headMask != 0;
-                const bool byAnagram = usable(hint.anagramField);
-                if (bySignature || byLength || byHead || byAnagram) {
-                    const quint64 *anagramKeys = nullptr;
-                    if (byAnagram) {
-                        const int f = hint.anagramField;
-                        if (pass->anagramKeys[size_t(f)].empty()) {
-                            // Made in slot order, where the texts lie one after another.
-                            std::vector<quint64> bySlot(st->ids.size());
-                            for (size_t slot = 0; slot < bySlot.size(); ++slot)
-                                bySlot[slot] = AnagramKey(st->text(quint32(slot), f));
-                            laneAt(&Sequence::anagramKeys, f, [&](quint32 slot) { return bySlot[slot]; });
-                        }
-                        anagramKeys = pass->anagramKeys[size_t(f)].data();
-                    }
-                    const quint64 *signatures = nullptr;
-                    const quint64 *details = nullptr;
-                    const quint32 *heads = nullptr;
-                    // Within one length the signatures are read through the order, record by
-                    // record: laying them out for the whole order costs more than the few asked.
-                    const quint32 *through = byLength ? order.data() : nullptr;
-                    if (bySignature) {
-                        RecordStore &rs = *st;
-                        const int f = hint.signatureField;
-                        if (hint.required != 0) {
-                            const quint64 *kept = rs.signaturesOf(f);
-                            if (!through)
-                                laneAt(&Sequence::signatures, f, [&](quint32 slot) { return kept[slot]; });
-                            signatures = through ? kept : pass->signatures[size_t(f)].data();
-                        }
-                        if (hint.detailRequired != 0) {
-                            const quint64 *kept = rs.detailsOf(f);
-                            if (!through)
-                                laneAt(&Sequence::details, f, [&](quint32 slot) { return kept[slot]; });
-                            details = through ? kept : pass->details[size_t(f)].data();
-                        }
-                    }
-                    const bool headInBucket = byLength && hint.headField == hint.lengthField;
-                    if (byHead && !headInBucket) {
-                        const int f = hint.headField;
-                        laneAt(&Sequence::heads, f, [&](quint32 slot) { return HeadOf(st->text(slot, f)); });
-                        heads = pass->heads[size_t(f)].data();
-                    }
-                    const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
-                    // The positions let through, a window at a time; the filter reads the texts of
-                    // most of them, so those of the next few are fetched ahead.
-                    std::vector<Sequence::Entry> batch;
-                    batch.reserve(std::min(Window, count));
-                    std::vector<TextRef> places; // of the texts the filter reads, per field read
-                    const auto runBatch = [&] {
-                        constexpr size_t Ahead = 8;
-                        // The places of the batch's texts first: reads that wait on nothing, which
-                        // the processor overlaps; then each text a few records ahead.
-                        const size_t n = batch.size();
-                        places.clear();
-                        for (size_t f = 0; f < fields && f < 32; ++f) {
-                            if (readMask & (1u << f)) {
-                                for (const Sequence::Entry &e : batch)
-                                    places.push_back(st->refs[size_t(order[e.position]) * fields + f]);
-                            }
-                        }
-                        for (size_t k = 0; k < n; ++k) {
-                            for (size_t at = k + Ahead; at < places.size() && k + Ahead < n; at += n)
-                                prefetch(st->arena.data(places[at]));
-                            if (headInBucket)
-                                known.head = batch[k].head;
-                            visit(batch[k].position);
-                        }
-                        batch.clear();
-                    };
-                    const auto keep = [&](quint32 i, quint32 head) {
-                        const quint32 at = through ? through[i] : i;
-                        if (signatures && (signatures[at] & hint.required) != hint.required)
-                            return;
-                        if (details && (details[at] & hint.detailRequired) != hint.detailRequired)
-                            return;
-                        if (heads && TTableDBF::HeadRulesOut(heads[i], hint.head, hint.headMask))
-                            return;
-                        if (anagramKeys && !AnagramKeyFits(anagramKeys[i], hint.anagramKey))
-                            return;
-                        batch.push_back({i, head});
-                        if (batch.size() == Window)
-                            runBatch();
-                    };
-                    if (byLength) {
-                        const auto &bucket = lengthBucket(hint.lengthField, wantLength);
-                        if (wantLength != LengthBeyond)
-                            known.lengthField = hint.lengthField;
-                        known.length = hint.length;
-                        if (headInBucket)
-                            known.headField = hint.headField;
-                        for (const Sequence::Entry &e : bucket) {
-                            if (!headInBucket || !byHead ||
-                                !TTableDBF::HeadRulesOut(e.head, hint.head, hint.headMask))
-                                keep(e.position, e.head);
-                        }
-                    } else {
-                        for (size_t i = 0; i < count; ++i)
-                            keep(quint32(i), 0);
-                    }
-                    runBatch();
-                } else {
-                    // Fetching texts ahead costs a far read a record: done only while the filter
-                    // reads the text of many records.
-                    bool fetchTexts = true;
-                    for (size_t i = 0; i < count; ++i) {
-                        if ((i & (Window - 1)) == 0 && i != 0) {
-                            fetchTexts = textReads * 8 > Window;
-                            textReads = 0;
-                        }
-                        if (readMask != 0 && fetchTexts && i + 16 < count)
-                            fetchAhead(*st, order, i + 16, i + 8);
-                        visit(i);
-                    }
-                }
-            } catch (...) {
-                view.clear();
-                emit q->viewChanged();
-                throw;
-            }
-        } else {
+        if (filtered && (filterExpr || onFilter))
+            filterPass(st, order);
+        else
             view = order;
+        placeCursor(*st, keepId);
+        emit q->viewChanged();
+    }
+
+    // The rows of the order that the free filter and the callback accept.
+    void filterPass(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
+    {
+        FilterPass running(*st, lanes.lanesFor(st, order));
+        struct Reset {
+            qint64 &c;
+            FilterPass *&p;
+            ~Reset()
+            {
+                c = -1;
+                p = nullptr;
+            }
+        } reset{candidate, pass};
+        try {
+            pass = &running;
+            std::optional<TFilterHint> hint;
+            if (onFilter && onHint)
+                hint = onHint(*q);
+            running.run(hint ? &*hint : nullptr, [&](quint32 slot) {
+                candidate = slot;
+                bool accept = true;
+                if (filterExpr)
+                    accept = filterExpr->matches(SlotRecord(*st, slot));
+                if (accept && onFilter)
+                    onFilter(*q, accept);
+                if (accept)
+                    view.push_back(slot);
+            });
+        } catch (...) {
+            view.clear();
+            emit q->viewChanged();
+            throw;
         }
-        if (!view.empty()) {
-            row = 0;
-            eof = false;
-            if (keepId >= 0) {
-                for (size_t i = 0; i < view.size(); ++i) {
-                    if (st->ids[view[i]] == keepId) {
-                        row = int(i);
-                        break;
-                    }
-                }
+    }
+
+    // On the first row, or on the record `keepId` when the rows show it.
+    void placeCursor(const RecordStore &st, qint64 keepId)
+    {
+        if (view.empty())
+            return;
+        row = 0;
+        eof = false;
+        if (keepId < 0)
+            return;
+        for (size_t i = 0; i < view.size(); ++i) {
+            if (st.ids[view[i]] == keepId) {
+                row = int(i);
+                return;
             }
         }
-        emit q->viewChanged();
     }
 
     void postEdit()
@@ -605,7 +315,8 @@ void TTableDBF::open()
         return;
     if (d->tableName.isEmpty())
         throw EDatabaseError(QStringLiteral("Table name is missing"));
-    std::shared_ptr<TableFile> file = TableFile::acquire(filePath(), d->exclusive);
+    std::shared_ptr<TableFile> file =
+        TableFile::acquire(filePath(), d->exclusive, TSession::Default().passwords());
     const std::shared_ptr<RecordStore> &st = file->store();
     if (!d->indexName.isEmpty() && !st->findIndex(d->indexName))
         throw EDatabaseError(QStringLiteral("Index not found: %1").arg(d->indexName));
@@ -684,7 +395,8 @@ void TTableDBF::addIndex(const QString &name, const QString &fields, int options
         throw EDatabaseError(QStringLiteral("Table must be closed to add an index: %1").arg(filePath()));
     if (d->tableName.isEmpty())
         throw EDatabaseError(QStringLiteral("Table name is missing"));
-    std::shared_ptr<TableFile> file = TableFile::acquire(filePath(), d->exclusive);
+    std::shared_ptr<TableFile> file =
+        TableFile::acquire(filePath(), d->exclusive, TSession::Default().passwords());
     file->addIndex(TIndexDef{name, fields, options});
 }
 
@@ -877,14 +589,12 @@ qsizetype TTableDBF::fieldLength(int field) const
     if (slot < 0)
         return 0;
     const RecordStore &st = *d->store;
-    const auto direct = [&](quint32 s) {
-        return TextArena::size(st.refs[size_t(s) * size_t(st.fieldCount()) + size_t(field)]);
-    };
+    const auto direct = [&](quint32 s) { return TextArena::size(st.ref(s, field)); };
     if (d->candidate < 0 || d->pass == nullptr)
         return direct(quint32(slot));
-    if (field == d->known.lengthField)
-        return d->known.length;
-    const quint8 n = d->laneValue(&Impl::Sequence::lengths, field, [&](quint32 s) {
+    if (field == d->pass->known().lengthField)
+        return d->pass->known().length;
+    const quint8 n = d->laneValue(&PassLanes::lengths, field, [&](quint32 s) {
         return quint8(std::min<qsizetype>(direct(s), LengthBeyond));
     });
     return n != LengthBeyond ? n : direct(quint32(slot));
@@ -902,9 +612,9 @@ quint32 TTableDBF::fieldHead(int field) const
     const RecordStore &st = *d->store;
     if (d->candidate < 0 || d->pass == nullptr)
         return HeadOf(st.text(quint32(slot), field));
-    if (field == d->known.headField)
-        return d->known.head;
-    return d->laneValue(&Impl::Sequence::heads, field, [&](quint32 s) { return HeadOf(st.text(s, field)); });
+    if (field == d->pass->known().headField)
+        return d->pass->known().head;
+    return d->laneValue(&PassLanes::heads, field, [&](quint32 s) { return HeadOf(st.text(s, field)); });
 }
 
 QStringView TTableDBF::fieldView(int field) const
@@ -931,9 +641,9 @@ quint64 TTableDBF::fieldSignature(int field) const
     // The pass's list when it laid one out; the record's own otherwise, as a pass within one
     // length reads them.
     if (d->candidate >= 0 && d->pass != nullptr) {
-        const std::vector<quint64> &lane = d->pass->signatures[size_t(field)];
+        const std::vector<quint64> &lane = d->pass->lanes().signatures[size_t(field)];
         if (!lane.empty())
-            return lane[d->position];
+            return lane[d->pass->position()];
     }
     return d->store->signature(quint32(slot), field);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Errors.h"
+#include "store/FilterHint.h"
+#include "store/TableDefs.h"
 
 #include <QList>
 #include <QObject>
@@ -16,38 +18,6 @@
 // <name>.xg0). Records live in the SQLite database <name>.db; the records of one file are held
 // in memory once per process and shared by every table object open on it. Every failure raises
 // EDatabaseError with a message that names the file or the thing that failed.
-
-enum class TTableType { ttDefault, ttParadox, ttDBase, ttASCII };
-QString TableTypeName(TTableType type); // "PARADOX", "DBASE", ...
-
-enum class TFieldType { ftString, ftInteger, ftCurrency, ftDate, ftMemo, ftAutoInc };
-
-struct TFieldDef {
-    QString name;
-    TFieldType type = TFieldType::ftString;
-    int size = 0; // characters, for ftString
-    bool required = false;
-};
-
-enum TIndexOption { ixPrimary = 1, ixCaseInsensitive = 2 };
-
-struct TIndexDef {
-    QString name;   // "" for the primary index
-    QString fields; // field names joined by ";"
-    int options = 0;
-};
-
-// The default session: the passwords it knows open protected tables.
-class TSession {
-public:
-    static TSession &Default();
-    void AddPassword(const QString &password);
-    void RemoveAllPasswords();
-    const QStringList &passwords() const { return passwords_; }
-
-private:
-    QStringList passwords_;
-};
 
 class TableFile; // the shared in-memory records of one file
 
@@ -101,40 +71,13 @@ public:
     void setOnFilterRecord(TFilterRecordEvent event); // empty function detaches
     bool hasOnFilterRecord() const;
 
-    // What the record filter promises before a pass: it accepts no record whose field
-    // `signatureField` has a kept signature lacking a bit of `required` or a ClueDetailSignature
-    // lacking a bit of `detailRequired`, nor one whose field `lengthField` is not `length`
-    // characters long, nor one whose field `headField` has a kept head (see fieldHead) that
-    // HeadRulesOut. Such records are skipped without calling it.
-    struct TFilterHint {
-        int signatureField = -1;
-        quint64 required = 0;
-        int lengthField = -1;
-        qsizetype length = 0;
-        int headField = -1;
-        quint32 head = 0;
-        quint32 headMask = 0;
-        quint64 detailRequired = 0;
-        // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out.
-        int anagramField = -1;
-        quint64 anagramKey = 0;
-    };
-    // The first four characters of `text` upper-cased, one byte each from the lowest; a byte is 0
-    // past the end of the text or where the upper-cased character is beyond Latin-1.
-    static quint32 HeadOf(QStringView text);
-    // Whether a text whose fieldHead is `head` cannot hold `want` in the bytes of `mask`. A head
-    // starting with a blank or control character proves nothing, nor does a byte it does not
-    // know (0).
+    // What the record filter promises before a pass (see FilterHint).
+    using TFilterHint = FilterHint;
+    // TextHead and HeadRulesOut, under the names the record filters know.
+    static quint32 HeadOf(QStringView text) { return TextHead(text); }
     static bool HeadRulesOut(quint32 head, quint32 want, quint32 mask)
     {
-        if ((head & 0xFFu) <= 0x20u)
-            return false;
-        quint32 known = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (head & (0xFFu << (8 * i)))
-                known |= 0xFFu << (8 * i);
-        }
-        return ((head ^ want) & mask & known) != 0;
+        return ::HeadRulesOut(head, want, mask);
     }
     // Asked at the start of every pass that runs the record filter; setting it re-applies nothing.
     using TFilterHintEvent = std::function<TFilterHint(const TTableDBF &table)>;

@@ -2,6 +2,8 @@
 
 #include "store/Collation.h"
 #include "store/FilterCache.h"
+#include "store/FilterHint.h"
+#include "store/IndexFile.h"
 #include "store/Sqlite.h"
 
 #include "common/Matchers.h"
@@ -24,8 +26,6 @@
 
 namespace {
 
-constexpr quint32 IndexMagic = 0x4b574958; // "KWIX"
-constexpr quint32 IndexVersion = 1;
 constexpr int PasswordIterations = 100000;
 
 using Sql::Statement;
@@ -41,11 +41,6 @@ QString quoted(const QString &name)
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-bool isNumeric(TFieldType t)
-{
-    return t == TFieldType::ftInteger || t == TFieldType::ftAutoInc || t == TFieldType::ftCurrency;
 }
 
 QString columnType(TFieldType t)
@@ -87,262 +82,6 @@ QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iteration
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// TextArena
-
-TextRef TextArena::add(const char16_t *text, qsizetype size)
-{
-    TextRef ref;
-    if (size == 0)
-        return ref;
-    if (size >= LongText) {
-        ref.off = quint32(long_.size());
-        ref.len = quint32(size) | LongBit;
-        long_.emplace_back(reinterpret_cast<const QChar *>(text), size);
-        return ref;
-    }
-    if (used_ + quint32(size) > ChunkSize) {
-        // Left unfilled: every character is written before it is read.
-        chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(ChunkSize));
-        used_ = 0;
-    }
-    std::memcpy(chunks_.back().get() + used_, text, size_t(size) * sizeof(char16_t));
-    ref.off = (quint32(chunks_.size() - 1) << ChunkBits) | used_;
-    ref.len = quint32(size);
-    used_ += quint32(size);
-    return ref;
-}
-
-size_t TextArena::bytes() const
-{
-    size_t total = chunks_.size() * ChunkSize * sizeof(char16_t);
-    for (const QString &s : long_)
-        total += size_t(s.size()) * sizeof(char16_t);
-    return total;
-}
-
-// ---------------------------------------------------------------------------------------------
-// RecordStore
-
-quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
-{
-    const quint32 slot = quint32(ids.size());
-    ++revision;
-    ids.push_back(id);
-    dead.push_back(0);
-    for (int f = 0; f < fieldCount(); ++f)
-        refs.push_back(f == keyField || f >= values.size() ? TextRef{} : arena.add(values.at(f)));
-    for (size_t f = 0; f < signatures.size(); ++f) {
-        if (!signatures[f].empty())
-            signatures[f].push_back(ClueSignature(text(slot, int(f))));
-    }
-    for (size_t f = 0; f < details.size(); ++f) {
-        if (!details[f].empty())
-            details[f].push_back(ClueDetailSignature(text(slot, int(f))));
-    }
-    for (size_t f = 0; f < shapes.size(); ++f) {
-        if (!shapes[f].empty())
-            shapes[f].push_back(ShapeOf(text(slot, int(f))));
-    }
-    return slot;
-}
-
-namespace {
-
-// A field's list of bits per slot, made for every slot on first use.
-const quint64 *KeptBits(const RecordStore &st, std::vector<std::vector<quint64>> &lists, int field,
-                        quint64 (*bitsOf)(QStringView))
-{
-    if (lists.size() < size_t(st.fieldCount()))
-        lists.resize(size_t(st.fieldCount()));
-    std::vector<quint64> &list = lists[size_t(field)];
-    if (list.empty() && !st.ids.empty()) {
-        list.resize(st.ids.size());
-        for (quint32 s = 0; s < st.ids.size(); ++s)
-            list[s] = bitsOf(st.text(s, field));
-    }
-    return list.data();
-}
-
-} // namespace
-
-const quint64 *RecordStore::signaturesOf(int field)
-{
-    return KeptBits(*this, signatures, field, ClueSignature);
-}
-
-const quint64 *RecordStore::detailsOf(int field)
-{
-    return KeptBits(*this, details, field, ClueDetailSignature);
-}
-
-quint64 RecordStore::ShapeOf(QStringView text)
-{
-    return quint64(std::min<qsizetype>(text.size(), 255)) | quint64(TTableDBF::HeadOf(text)) << 8;
-}
-
-const quint64 *RecordStore::shapesOf(int field)
-{
-    return KeptBits(*this, shapes, field, ShapeOf);
-}
-
-const IndexOrder *RecordStore::findIndex(const QString &name) const
-{
-    if (name.isEmpty())
-        return primary ? &*primary : nullptr;
-    for (const IndexOrder &ix : secondary) {
-        if (ix.def.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &ix;
-    }
-    return nullptr;
-}
-
-IndexOrder RecordStore::makeIndex(const TIndexDef &def) const
-{
-    IndexOrder ix;
-    ix.def = def;
-    ix.caseInsensitive = (def.options & ixCaseInsensitive) != 0;
-    const QStringList names = def.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString &raw : names) {
-        const QString name = raw.trimmed();
-        int found = -1;
-        for (int f = 0; f < fieldCount(); ++f) {
-            if (fields.at(f).name.compare(name, Qt::CaseInsensitive) == 0)
-                found = f;
-        }
-        if (found < 0)
-            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-        ix.fields.push_back(found);
-    }
-    if (ix.fields.empty())
-        throw EDatabaseError(QStringLiteral("Index '%1' has no fields").arg(def.name));
-    ix.byKey = ix.fields.size() == 1 && ix.fields.front() == keyField;
-    return ix;
-}
-
-namespace {
-
-int compareNumbers(QStringView a, QStringView b)
-{
-    // An empty value sorts before every number.
-    if (a.isEmpty() || b.isEmpty())
-        return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
-    const double x = a.toDouble();
-    const double y = b.toDouble();
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-} // namespace
-
-int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
-{
-    for (const int f : index.fields) {
-        int c;
-        if (f == keyField) {
-            c = ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
-        } else {
-            const TextRef ra = refs[size_t(a) * fields.size() + size_t(f)];
-            const TextRef rb = refs[size_t(b) * fields.size() + size_t(f)];
-            if (isNumeric(fields.at(f).type))
-                c = compareNumbers(arena.view(ra), arena.view(rb));
-            else if (index.caseInsensitive)
-                c = Collation::compareFolded(arena.data(ra), TextArena::size(ra), arena.data(rb),
-                                             TextArena::size(rb));
-            else
-                c = Collation::compareExact(arena.data(ra), TextArena::size(ra), arena.data(rb),
-                                            TextArena::size(rb));
-        }
-        if (c != 0)
-            return c;
-    }
-    return ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
-}
-
-int RecordStore::compareKey(const IndexOrder &index, quint32 slot, const QStringList &key) const
-{
-    const size_t n = std::min(index.fields.size(), size_t(key.size()));
-    for (size_t i = 0; i < n; ++i) {
-        const int f = index.fields[i];
-        const QString &k = key.at(qsizetype(i));
-        int c;
-        if (f == keyField) {
-            c = compareNumbers(QString::number(ids[slot]), k);
-        } else if (isNumeric(fields.at(f).type)) {
-            c = compareNumbers(text(slot, f), k);
-        } else {
-            const QStringView t = text(slot, f);
-            const auto *kd = reinterpret_cast<const char16_t *>(k.constData());
-            const auto *td = reinterpret_cast<const char16_t *>(t.data());
-            c = index.caseInsensitive ? Collation::compareFolded(td, t.size(), kd, k.size())
-                                      : Collation::compareExact(td, t.size(), kd, k.size());
-        }
-        if (c != 0)
-            return c;
-    }
-    return 0;
-}
-
-void RecordStore::sort(IndexOrder &index) const
-{
-    index.order.clear();
-    if (index.byKey)
-        return;
-    index.order = byId;
-    std::sort(index.order.begin(), index.order.end(),
-              [&](quint32 a, quint32 b) { return compare(index, a, b) < 0; });
-}
-
-void RecordStore::insertSlot(quint32 slot)
-{
-    ++revision;
-    const qint64 id = ids[slot];
-    auto at = std::upper_bound(byId.begin(), byId.end(), id, [&](qint64 v, quint32 s) { return v < ids[s]; });
-    byId.insert(at, slot);
-    auto insertInto = [&](IndexOrder &ix) {
-        if (ix.byKey)
-            return;
-        auto pos = std::lower_bound(ix.order.begin(), ix.order.end(), slot,
-                                    [&](quint32 s, quint32 x) { return compare(ix, s, x) < 0; });
-        ix.order.insert(pos, slot);
-    };
-    if (primary)
-        insertInto(*primary);
-    for (IndexOrder &ix : secondary)
-        insertInto(ix);
-}
-
-void RecordStore::removeSlot(quint32 slot)
-{
-    ++revision;
-    dead[slot] = 1;
-    const qint64 id = ids[slot];
-    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
-    if (at != byId.end() && *at == slot)
-        byId.erase(at);
-    auto removeFrom = [&](IndexOrder &ix) {
-        if (ix.byKey)
-            return;
-        auto pos = std::lower_bound(ix.order.begin(), ix.order.end(), slot,
-                                    [&](quint32 s, quint32 x) { return compare(ix, s, x) < 0; });
-        if (pos == ix.order.end() || *pos != slot)
-            pos = std::find(ix.order.begin(), ix.order.end(), slot);
-        if (pos != ix.order.end())
-            ix.order.erase(pos);
-    };
-    if (primary)
-        removeFrom(*primary);
-    for (IndexOrder &ix : secondary)
-        removeFrom(ix);
-}
-
-qint64 RecordStore::slotOfId(qint64 id) const
-{
-    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
-    if (at != byId.end() && ids[*at] == id)
-        return *at;
-    return -1;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TableFile
 
 void TableFile::DbCloser::operator()(sqlite3 *db) const
@@ -362,7 +101,8 @@ bool TableFile::inUse(const QString &dbPath)
     return !registry().value(canonical(dbPath)).expired();
 }
 
-std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclusive)
+std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclusive,
+                                              const QStringList &passwords)
 {
     const QString path = canonical(dbPath);
     std::shared_ptr<TableFile> file = registry().value(path).lock();
@@ -376,7 +116,7 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclus
             throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(path));
         file.reset(new TableFile(path, exclusive));
     }
-    if (!file->acceptsAny(TSession::Default().passwords()))
+    if (!file->acceptsAny(passwords))
         throw EDatabaseError(
             QStringLiteral("Table is protected by a password this session does not know: %1").arg(path));
     if (!file->store_) {
@@ -458,7 +198,8 @@ sqlite3 *OpenConnection(const QString &path, int flags, const char *options = nu
     if (options)
         uri += QByteArray("?") + options;
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const Sql::Error e(raw ? sqlite3_extended_errcode(raw) : rc, Sql::EngineMessage(raw));
         sqlite3_close_v2(raw);
@@ -615,6 +356,44 @@ qint64 TableFile::dataVersion()
     }
 }
 
+namespace {
+
+// One row of the records' query (key first, then the other fields) into the store: ASCII texts,
+// the most, are widened by hand, the rest decoded from UTF-8.
+inline void ReadRow(sqlite3_stmt *q, RecordStore &st, std::vector<char16_t> &buffer)
+{
+    st.ids.push_back(sqlite3_column_int64(q, 0));
+    st.dead.push_back(0);
+    int column = 1;
+    for (int f = 0; f < st.fieldCount(); ++f) {
+        if (f == st.keyField) {
+            st.pushRef(TextRef{});
+            continue;
+        }
+        const int c = column++;
+        if (sqlite3_column_type(q, c) == SQLITE_NULL) {
+            st.pushRef(TextRef{});
+            continue;
+        }
+        const auto *bytes = sqlite3_column_text(q, c);
+        const int n = sqlite3_column_bytes(q, c);
+        if (size_t(n) > buffer.size())
+            buffer.resize(size_t(n));
+        bool ascii = true;
+        for (int i = 0; i < n; ++i) {
+            const unsigned char b = bytes[i];
+            ascii &= b < 0x80;
+            buffer[size_t(i)] = b;
+        }
+        if (ascii)
+            st.pushRef(st.arena.add(buffer.data(), n));
+        else
+            st.pushRef(st.arena.add(QString::fromUtf8(reinterpret_cast<const char *>(bytes), n)));
+    }
+}
+
+} // namespace
+
 std::shared_ptr<RecordStore> TableFile::loadRecords()
 {
     auto st = std::make_shared<RecordStore>();
@@ -640,47 +419,15 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
         Statement top(db_.get(), QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
         if (top.step()) {
             const size_t room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
-            st->ids.reserve(room);
-            st->dead.reserve(room);
-            st->refs.reserve(room * size_t(fields_.size()));
+            st->reserveSlots(room);
         }
     }
     std::vector<char16_t> buffer(256);
-    const int fieldCount = int(fields_.size());
     // Hashed while their texts are at hand, when there are kept signatures to check them with.
     std::vector<quint64> hashes;
     const bool cached = QFileInfo::exists(FilterCache::FileName(base_));
     while (q.step()) {
-        st->ids.push_back(sqlite3_column_int64(q.get(), 0));
-        st->dead.push_back(0);
-        int column = 1;
-        for (int f = 0; f < fieldCount; ++f) {
-            if (f == st->keyField) {
-                st->refs.push_back(TextRef{});
-                continue;
-            }
-            const int c = column++;
-            if (sqlite3_column_type(q.get(), c) == SQLITE_NULL) {
-                st->refs.push_back(TextRef{});
-                continue;
-            }
-            const auto *bytes = sqlite3_column_text(q.get(), c);
-            const int n = sqlite3_column_bytes(q.get(), c);
-            if (size_t(n) > buffer.size())
-                buffer.resize(size_t(n));
-            bool ascii = true;
-            for (int i = 0; i < n; ++i) {
-                const unsigned char b = bytes[i];
-                ascii &= b < 0x80;
-                buffer[size_t(i)] = b;
-            }
-            if (ascii) {
-                st->refs.push_back(st->arena.add(buffer.data(), n));
-            } else {
-                const QString s = QString::fromUtf8(reinterpret_cast<const char *>(bytes), n);
-                st->refs.push_back(st->arena.add(s));
-            }
-        }
+        ReadRow(q.get(), *st, buffer);
         if (cached)
             hashes.push_back(FilterCache::RecordHash(*st, quint32(st->ids.size() - 1)));
     }
@@ -688,92 +435,29 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     for (quint32 i = 0; i < st->byId.size(); ++i)
         st->byId[i] = i;
     dataVersion_ = dataVersion();
-    if (store_) {
-        // Reloading: the index definitions stay as they were.
-        if (store_->primary)
-            st->primary = st->makeIndex(store_->primary->def);
-        for (const IndexOrder &ix : store_->secondary)
-            st->secondary.push_back(st->makeIndex(ix.def));
-        for (IndexOrder *ix = st->primary ? &*st->primary : nullptr; ix; ix = nullptr)
-            st->sort(*ix);
-        for (IndexOrder &ix : st->secondary)
-            st->sort(ix);
-        indexesDirty_ = true;
-    } else {
-        loadIndexFiles(*st);
-    }
+    adoptIndexes(*st);
     FilterCache::Load(base_, *st, hashes);
     return st;
 }
 
-namespace {
-
-struct IndexFileContent {
-    QList<TIndexDef> defs;
-    bool ordersValid = false;
-    std::vector<std::vector<quint32>> orders;
-};
-
-// Reads the definitions; the orders only when they belong to exactly these records.
-bool readIndexFile(const QString &name, qint64 generation, const RecordStore &st, IndexFileContent &out)
+// The indexes of freshly loaded records: on a reload the definitions stay as they were and are
+// sorted afresh; on a first load they come from the index files.
+void TableFile::adoptIndexes(RecordStore &st)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0, version = 0, count = 0;
-    in >> magic >> version >> count;
-    if (in.status() != QDataStream::Ok || magic != IndexMagic || version != IndexVersion || count > 1000)
-        return false;
-    for (quint32 i = 0; i < count; ++i) {
-        TIndexDef def;
-        qint32 options = 0;
-        in >> def.name >> def.fields >> options;
-        def.options = options;
-        out.defs.append(def);
+    if (!store_) {
+        loadIndexFiles(st);
+        return;
     }
-    if (in.status() != QDataStream::Ok)
-        return false;
-    qint64 gen = -1, maxId = -1;
-    quint32 records = 0;
-    in >> gen >> records >> maxId;
-    const qint64 ourMax = st.ids.empty() ? 0 : st.ids.back();
-    if (in.status() != QDataStream::Ok || gen != generation || records != st.ids.size() || maxId != ourMax)
-        return true;
-    for (quint32 i = 0; i < count; ++i) {
-        quint32 n = 0;
-        in >> n;
-        if (in.status() != QDataStream::Ok || (n != 0 && n != records))
-            return true;
-        std::vector<quint32> order(n);
-        if (n != 0 && in.readRawData(reinterpret_cast<char *>(order.data()), int(n * sizeof(quint32))) !=
-                          int(n * sizeof(quint32)))
-            return true;
-        std::vector<bool> seen(n, false);
-        for (const quint32 slot : order) {
-            if (slot >= n || seen[slot])
-                return true;
-            seen[slot] = true;
-        }
-        out.orders.push_back(std::move(order));
+    if (store_->primary) {
+        st.primary = st.makeIndex(store_->primary->def);
+        st.sort(*st.primary);
     }
-    out.ordersValid = true;
-    return true;
+    for (const IndexOrder &ix : store_->secondary) {
+        st.secondary.push_back(st.makeIndex(ix.def));
+        st.sort(st.secondary.back());
+    }
+    indexesDirty_ = true;
 }
-
-bool InOrder(const RecordStore &st, const IndexOrder &ix)
-{
-    if (ix.order.size() != st.byId.size())
-        return false;
-    for (size_t i = 1; i < ix.order.size(); ++i) {
-        if (st.compare(ix, ix.order[i - 1], ix.order[i]) >= 0)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void TableFile::loadIndexFiles(RecordStore &st)
 {
@@ -782,8 +466,8 @@ void TableFile::loadIndexFiles(RecordStore &st)
         bool primary;
     } kinds[] = {{QStringLiteral(".px"), true}, {QStringLiteral(".xg0"), false}};
     for (const auto &kind : kinds) {
-        IndexFileContent content;
-        if (!readIndexFile(base_ + kind.suffix, st.generation, st, content))
+        IndexFile::Content content;
+        if (!IndexFile::Read(base_ + kind.suffix, st.generation, st, content))
             continue;
         for (qsizetype i = 0; i < content.defs.size(); ++i) {
             IndexOrder ix;
@@ -796,7 +480,7 @@ void TableFile::loadIndexFiles(RecordStore &st)
                 if (content.ordersValid && !content.orders[size_t(i)].empty())
                     ix.order = std::move(content.orders[size_t(i)]);
                 // The file is a cache: an order is used only when it is these records' order.
-                if (!InOrder(st, ix)) {
+                if (!IndexFile::InOrder(st, ix)) {
                     st.sort(ix);
                     indexesDirty_ = true;
                 }
@@ -819,61 +503,13 @@ void TableFile::saveIndexFiles(bool mustStore)
     const bool current = st.generation >= 0 && st.generation == readGeneration();
     if (!current && !mustStore)
         return;
-    // Slots are saved as ranks in key order, which is the slot numbering of the next load.
-    std::vector<quint32> rank(st.ids.size(), 0);
-    for (quint32 r = 0; r < st.byId.size(); ++r)
-        rank[st.byId[r]] = r;
-    auto write = [&](const QString &name, std::vector<const IndexOrder *> list) {
-        // Indexes another process stored meanwhile stay named, to be sorted when next loaded.
-        IndexFileContent onDisk;
-        std::vector<IndexOrder> kept;
-        readIndexFile(name, -1, st, onDisk);
-        for (const TIndexDef &def : onDisk.defs) {
-            if (std::none_of(list.begin(), list.end(), [&](const IndexOrder *ix) {
-                    return ix->def.name.compare(def.name, Qt::CaseInsensitive) == 0;
-                })) {
-                IndexOrder ix;
-                ix.def = def;
-                kept.push_back(ix);
-            }
-        }
-        for (const IndexOrder &ix : kept)
-            list.push_back(&ix);
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EDatabaseError(
-                QStringLiteral("Cannot write index file: %1 (%2)").arg(name, file.errorString()));
-        QDataStream out(&file);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << IndexMagic << IndexVersion << quint32(list.size());
-        for (const IndexOrder *ix : list)
-            out << ix->def.name << ix->def.fields << qint32(ix->def.options);
-        out << qint64(current ? st.generation : -1) << quint32(st.byId.size())
-            << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]);
-        std::vector<quint32> ranks;
-        for (const IndexOrder *ix : list) {
-            if (ix->byKey || ix->order.size() != st.byId.size()) {
-                out << quint32(0);
-                continue;
-            }
-            ranks.resize(ix->order.size());
-            for (size_t i = 0; i < ranks.size(); ++i)
-                ranks[i] = rank[ix->order[i]];
-            out << quint32(ranks.size());
-            out.writeRawData(reinterpret_cast<const char *>(ranks.data()),
-                             int(ranks.size() * sizeof(quint32)));
-        }
-        if (out.status() != QDataStream::Ok || !file.commit())
-            throw EDatabaseError(
-                QStringLiteral("Cannot write index file: %1 (%2)").arg(name, file.errorString()));
-    };
     if (st.primary)
-        write(base_ + QStringLiteral(".px"), {&*st.primary});
+        IndexFile::Write(base_ + QStringLiteral(".px"), {&*st.primary}, st, current ? st.generation : -1);
     if (!st.secondary.empty()) {
         std::vector<const IndexOrder *> list;
         for (const IndexOrder &ix : st.secondary)
             list.push_back(&ix);
-        write(base_ + QStringLiteral(".xg0"), list);
+        IndexFile::Write(base_ + QStringLiteral(".xg0"), list, st, current ? st.generation : -1);
     }
     indexesDirty_ = false;
 }
@@ -922,30 +558,35 @@ QString TableFile::storedValue(int field, const QString &value) const
     }
 }
 
-qint64 TableFile::commitChange(const std::function<void()> &change)
+sqlite3 *TableFile::Change::ready(TableFile &file)
 {
-    requireWritable();
-    try {
-        if (!walReady_) {
-            // Switched on the first change, not at opening, so that a file only read, or one
-            // refused after opening, keeps every byte.
-            Sql::Exec(db_.get(), "PRAGMA journal_mode=WAL");
-            walReady_ = true;
+    file.requireWritable();
+    if (!file.walReady_) {
+        // Switched on the first change, not at opening, so that a file only read, or one refused
+        // after opening, keeps every byte.
+        try {
+            Sql::Exec(file.db_.get(), "PRAGMA journal_mode=WAL");
+        } catch (const Sql::Error &e) {
+            file.rethrow(QStringLiteral("Cannot change table"), e);
         }
-        Transaction write(db_.get(), Transaction::Write);
-        change();
-        Statement bump(db_.get(),
-                       QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
-        bump.step();
-        const qint64 gen = readGeneration();
-        write.commit();
-        // Another process wrote in between: our records are behind until the next re-read.
-        store_->generation = gen == store_->generation + 1 ? gen : -1;
-        indexesDirty_ = true;
-        return gen;
-    } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        file.walReady_ = true;
     }
+    return file.db_.get();
+}
+
+TableFile::Change::Change(TableFile &file) : file_(file), write_(ready(file), Sql::Transaction::Write) {}
+
+void TableFile::Change::commit()
+{
+    Statement bump(file_.db_.get(),
+                   QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
+    bump.step();
+    const qint64 gen = file_.readGeneration();
+    write_.commit();
+    RecordStore &st = *file_.store_;
+    // Another process wrote in between: our records are behind until the next re-read.
+    st.generation = gen == st.generation + 1 ? gen : -1;
+    file_.indexesDirty_ = true;
 }
 
 namespace {
@@ -977,6 +618,45 @@ quint32 TableFile::append(const QStringList &values)
     return appendMany({values});
 }
 
+// Inserts the records within the running change; the engine's numbers go to `ids`, and into
+// the texts of further auto-increment fields.
+void TableFile::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
+{
+    const int keyField = store_->keyField;
+    QString cols, marks;
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (f == keyField)
+            continue;
+        cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
+    Statement ins(db_.get(), sql);
+    for (QStringList &one : stored) {
+        ins.reset();
+        int b = 1;
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField)
+                bindValue(ins.get(), b++, fields_.at(f), one.at(f));
+        }
+        ins.step();
+        const qint64 id = sqlite3_last_insert_rowid(db_.get());
+        ids.push_back(id);
+        // Further auto-increment fields carry the record's number too.
+        for (int f = 0; f < fields_.size(); ++f) {
+            if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
+                Statement up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                            .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
+                up.bindInt(1, id);
+                up.step();
+                one[f] = QString::number(id);
+            }
+        }
+    }
+}
+
 quint32 TableFile::appendMany(const QList<QStringList> &rows)
 {
     const int keyField = store_->keyField;
@@ -990,40 +670,14 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
     }
     std::vector<qint64> ids;
     ids.reserve(size_t(rows.size()));
-    commitChange([&] {
-        QString cols, marks;
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f == keyField)
-                continue;
-            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
-            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        }
-        const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
-                                : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
-        Statement ins(db_.get(), sql);
-        for (QStringList &one : stored) {
-            ins.reset();
-            int b = 1;
-            for (int f = 0; f < fields_.size(); ++f) {
-                if (f != keyField)
-                    bindValue(ins.get(), b++, fields_.at(f), one.at(f));
-            }
-            ins.step();
-            const qint64 id = sqlite3_last_insert_rowid(db_.get());
-            ids.push_back(id);
-            // Further auto-increment fields carry the record's number too.
-            for (int f = 0; f < fields_.size(); ++f) {
-                if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
-                    Statement up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
-                                                .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
-                    up.bindInt(1, id);
-                    up.step();
-                    one[f] = QString::number(id);
-                }
-            }
-        }
-    });
+    requireWritable(); // its own message, not a failed change
+    try {
+        Change change(*this);
+        insertRows(stored, ids);
+        change.commit();
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot change table"), e);
+    }
     RecordStore &st = *store_;
     quint32 slot = 0;
     if (stored.size() < 256) {
@@ -1058,7 +712,7 @@ bool TableFile::sameAs(qint64 id, const QStringList &expected)
             if (fields_.at(f).name != name || f == store_->keyField)
                 continue;
             const QString now = q.text(c);
-            const bool same = isNumeric(fields_.at(f).type) ? compareNumbers(now, expected.at(f)) == 0
+            const bool same = IsNumeric(fields_.at(f).type) ? CompareNumbers(now, expected.at(f)) == 0
                                                             : now == expected.at(f);
             if (!same)
                 return false;
@@ -1073,33 +727,38 @@ quint32 TableFile::update(qint64 id, const QStringList &values, const QStringLis
     QStringList stored;
     for (int f = 0; f < fields_.size(); ++f)
         stored << (f == keyField || f >= values.size() ? QString() : storedValue(f, values.at(f)));
-    commitChange([&] {
+    requireWritable(); // its own message, not a failed change
+    try {
+        Change change(*this);
         QString sets;
         for (int f = 0; f < fields_.size(); ++f) {
             if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
                 sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name) +
                         QStringLiteral(" = ?");
         }
-        if (sets.isEmpty())
-            return;
-        // An edit made from an older text must not undo another user's newer change.
-        if (!expected.isEmpty() && !sameAs(id, expected))
-            throw EDatabaseError(
-                QStringLiteral("Record was changed by another user: %1. The table was read again; "
-                               "make the change again.")
-                    .arg(path_));
-        Statement up(db_.get(),
-                     QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, quoted(keyColumn_)));
-        int b = 1;
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
-                bindValue(up.get(), b++, fields_.at(f), stored.at(f));
+        if (!sets.isEmpty()) {
+            // An edit made from an older text must not undo another user's newer change.
+            if (!expected.isEmpty() && !sameAs(id, expected))
+                throw EDatabaseError(
+                    QStringLiteral("Record was changed by another user: %1. The table was read again; "
+                                   "make the change again.")
+                        .arg(path_));
+            Statement up(db_.get(),
+                         QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, quoted(keyColumn_)));
+            int b = 1;
+            for (int f = 0; f < fields_.size(); ++f) {
+                if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
+                    bindValue(up.get(), b++, fields_.at(f), stored.at(f));
+            }
+            up.bindInt(b, id);
+            up.step();
+            if (sqlite3_changes(db_.get()) == 0)
+                throw EDatabaseError(QStringLiteral("Record was deleted by another user: %1").arg(path_));
         }
-        up.bindInt(b, id);
-        up.step();
-        if (sqlite3_changes(db_.get()) == 0)
-            throw EDatabaseError(QStringLiteral("Record was deleted by another user: %1").arg(path_));
-    });
+        change.commit();
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot change table"), e);
+    }
     const qint64 old = store_->slotOfId(id);
     if (old >= 0) {
         for (int f = 0; f < fields_.size(); ++f) {
@@ -1115,11 +774,16 @@ quint32 TableFile::update(qint64 id, const QStringList &values, const QStringLis
 
 void TableFile::remove(qint64 id)
 {
-    commitChange([&] {
+    requireWritable(); // its own message, not a failed change
+    try {
+        Change change(*this);
         Statement del(db_.get(), QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
         del.bindInt(1, id);
         del.step();
-    });
+        change.commit();
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot change table"), e);
+    }
     const qint64 slot = store_->slotOfId(id);
     if (slot >= 0)
         store_->removeSlot(quint32(slot));
@@ -1218,7 +882,9 @@ void TableFile::protect(const QString &password)
     if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
         throw EDatabaseError(QStringLiteral("Cannot protect table: %1").arg(path_));
     const QByteArray hash = pbkdf2(password, salt, PasswordIterations);
-    commitChange([&] {
+    requireWritable(); // its own message, not a failed change
+    try {
+        Change change(*this);
         Statement put(db_.get(), QStringLiteral("INSERT OR REPLACE INTO kw_meta (key, value) VALUES (?, ?)"));
         const struct {
             const char *key;
@@ -1235,7 +901,10 @@ void TableFile::protect(const QString &password)
                 sqlite3_bind_blob(put.get(), 2, row.blob.constData(), int(row.blob.size()), SQLITE_TRANSIENT);
             put.step();
         }
-    });
+        change.commit();
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot change table"), e);
+    }
     pwSalt_ = salt;
     pwHash_ = hash;
     pwIterations_ = PasswordIterations;

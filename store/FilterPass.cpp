@@ -1,0 +1,248 @@
+#include "store/FilterPass.h"
+
+#include "common/Matchers.h"
+
+#include <algorithm>
+
+namespace {
+
+inline void prefetch(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+bool SameStore(const std::weak_ptr<RecordStore> &a, const std::shared_ptr<RecordStore> &b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
+const std::vector<PassLanes::Entry> &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
+{
+    std::vector<std::vector<Entry>> &buckets = byLength[size_t(field)];
+    if (buckets.empty()) {
+        // Kept per record (measured front to back through the texts when first asked): in the
+        // order's sequence every text would be a far read.
+        const quint64 *shapes = st.shapesOf(field);
+        const std::vector<quint8> &list =
+            lane(&PassLanes::lengths, field, [&](quint32 slot) { return quint8(shapes[slot]); });
+        buckets.resize(size_t(LengthBeyond) + 1);
+        std::vector<size_t> counts(buckets.size());
+        for (const quint8 n : list)
+            ++counts[n];
+        for (size_t n = 0; n < buckets.size(); ++n)
+            buckets[n].reserve(counts[n]);
+        for (size_t i = 0; i < list.size(); ++i)
+            buckets[list[i]].push_back({quint32(i), quint32(shapes[(*order)[i]] >> 8)});
+    }
+    return buckets[length];
+}
+
+PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
+{
+    for (size_t i = 0; i < lanes_.size(); ++i) {
+        const PassLanes &l = *lanes_[i];
+        if (SameStore(l.store, st) && !l.store.expired() && l.revision == st->revision &&
+            l.source == order.data() && l.order->size() == order.size()) {
+            std::rotate(lanes_.begin(), lanes_.begin() + qsizetype(i), lanes_.begin() + qsizetype(i) + 1);
+            return *lanes_.front();
+        }
+    }
+    // Lanes of a store's earlier state are never right again.
+    std::erase_if(lanes_, [&](const std::unique_ptr<PassLanes> &l) {
+        return l->store.expired() || (SameStore(l->store, st) && l->revision != st->revision);
+    });
+    auto l = std::make_unique<PassLanes>();
+    l->store = st;
+    l->revision = st->revision;
+    l->source = order.data();
+    l->order = &order;
+    const size_t fields = size_t(st->fieldCount());
+    l->lengths.resize(fields);
+    l->heads.resize(fields);
+    l->signatures.resize(fields);
+    l->details.resize(fields);
+    l->anagramKeys.resize(fields);
+    l->byLength.resize(fields);
+    lanes_.insert(lanes_.begin(), std::move(l));
+    if (lanes_.size() > Kept)
+        lanes_.pop_back();
+    return *lanes_.front();
+}
+
+FilterPass::FilterPass(RecordStore &st, PassLanes &lanes) : st_(st), lanes_(lanes), order_(*lanes.order) {}
+
+bool FilterPass::usable(int field) const
+{
+    return field >= 0 && field < st_.fieldCount() && field != st_.keyField;
+}
+
+void FilterPass::run(const FilterHint *hint, const Visit &visit)
+{
+    readMask_ = 0;
+    textReads_ = 0;
+    known_ = Known();
+    // The filter's promise, checked on the kept lists in order, spares it the records it would
+    // reject at first sight.
+    if (hint != nullptr) {
+        const bool bySignature =
+            usable(hint->signatureField) && (hint->required != 0 || hint->detailRequired != 0);
+        const bool byLength = usable(hint->lengthField) && hint->length >= 0;
+        const bool byHead = usable(hint->headField) && hint->headMask != 0;
+        if (bySignature || byLength || byHead || usable(hint->anagramField)) {
+            scanHinted(*hint, visit);
+            return;
+        }
+    }
+    scanAll(visit);
+}
+
+void FilterPass::scanAll(const Visit &visit)
+{
+    // Fetching texts ahead costs a far read a record: done only while the filter reads the text
+    // of many records.
+    const size_t count = order_.size();
+    bool fetchTexts = true;
+    for (size_t i = 0; i < count; ++i) {
+        if ((i & (Window - 1)) == 0 && i != 0) {
+            fetchTexts = textReads_ * 8 > Window;
+            textReads_ = 0;
+        }
+        if (readMask_ != 0 && fetchTexts && i + 16 < count)
+            fetchAhead(i + 16, i + 8);
+        visitAt(i, visit);
+    }
+}
+
+// Fetches ahead the place of a record's text and the text itself, for the fields the filter
+// reads: `later` is the position whose text's place is wanted next, `soon` the one whose text.
+void FilterPass::fetchAhead(size_t later, size_t soon) const
+{
+    const int fields = st_.fieldCount();
+    for (int f = 0; f < fields && f < 32; ++f) {
+        if (readMask_ & (1u << f)) {
+            prefetch(st_.refPlace(order_[later], f));
+            prefetch(st_.arena.data(st_.ref(order_[soon], f)));
+        }
+    }
+}
+
+FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
+{
+    Checks c;
+    const bool byLength = usable(hint.lengthField) && hint.length >= 0;
+    if (usable(hint.anagramField)) {
+        const int f = hint.anagramField;
+        if (lanes_.anagramKeys[size_t(f)].empty()) {
+            // Made in slot order, where the texts lie one after another.
+            std::vector<quint64> bySlot(st_.ids.size());
+            for (size_t slot = 0; slot < bySlot.size(); ++slot)
+                bySlot[slot] = AnagramKey(st_.text(quint32(slot), f));
+            lanes_.lane(&PassLanes::anagramKeys, f, [&](quint32 slot) { return bySlot[slot]; });
+        }
+        c.anagramKeys = lanes_.anagramKeys[size_t(f)].data();
+    }
+    // Within one length the signatures are read through the order, record by record: laying
+    // them out for the whole order costs more than the few asked.
+    c.through = byLength ? order_.data() : nullptr;
+    if (usable(hint.signatureField)) {
+        const int f = hint.signatureField;
+        if (hint.required != 0) {
+            const quint64 *kept = st_.signaturesOf(f);
+            c.signatures =
+                c.through
+                    ? kept
+                    : lanes_.lane(&PassLanes::signatures, f, [&](quint32 slot) { return kept[slot]; }).data();
+        }
+        if (hint.detailRequired != 0) {
+            const quint64 *kept = st_.detailsOf(f);
+            c.details =
+                c.through
+                    ? kept
+                    : lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return kept[slot]; }).data();
+        }
+    }
+    c.headInBucket = byLength && hint.headField == hint.lengthField;
+    if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
+        const int f = hint.headField;
+        c.heads = lanes_.lane(&PassLanes::heads, f, [&](quint32 slot) { return TextHead(st_.text(slot, f)); })
+                      .data();
+    }
+    return c;
+}
+
+void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
+{
+    const Checks c = prepare(hint);
+    batch_.clear();
+    batch_.reserve(std::min(Window, order_.size()));
+    // Copied out of the hint, so that the loops over every record keep them in registers.
+    const quint64 required = hint.required;
+    const quint64 detailRequired = hint.detailRequired;
+    const quint64 anagramKey = hint.anagramKey;
+    const quint32 wantHead = hint.head;
+    const quint32 headMask = hint.headMask;
+    const auto keep = [&](quint32 i, quint32 head) {
+        const quint32 at = c.through ? c.through[i] : i;
+        if (c.signatures && (c.signatures[at] & required) != required)
+            return;
+        if (c.details && (c.details[at] & detailRequired) != detailRequired)
+            return;
+        if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
+            return;
+        if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[i], anagramKey))
+            return;
+        batch_.push_back({i, head});
+        if (batch_.size() == Window)
+            runBatch(c.headInBucket, visit);
+    };
+    if (c.through != nullptr) {
+        const bool byHead = usable(hint.headField) && headMask != 0;
+        const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
+        const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
+        if (wantLength != LengthBeyond)
+            known_.lengthField = hint.lengthField;
+        known_.length = hint.length;
+        if (c.headInBucket)
+            known_.headField = hint.headField;
+        for (const PassLanes::Entry &e : bucket) {
+            if (!c.headInBucket || !byHead || !HeadRulesOut(e.head, wantHead, headMask))
+                keep(e.position, e.head);
+        }
+    } else {
+        const size_t count = order_.size();
+        for (size_t i = 0; i < count; ++i)
+            keep(quint32(i), 0);
+    }
+    runBatch(c.headInBucket, visit);
+}
+
+// The positions let through, a window at a time; the filter reads the texts of most of them, so
+// those of the next few are fetched ahead.
+void FilterPass::runBatch(bool headInBucket, const Visit &visit)
+{
+    constexpr size_t Ahead = 8;
+    // The places of the batch's texts first: reads that wait on nothing, which the processor
+    // overlaps; then each text a few records ahead.
+    const size_t n = batch_.size();
+    places_.clear();
+    for (int f = 0; f < st_.fieldCount() && f < 32; ++f) {
+        if (readMask_ & (1u << f)) {
+            for (const PassLanes::Entry &e : batch_)
+                places_.push_back(st_.ref(order_[e.position], f));
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        for (size_t at = k + Ahead; at < places_.size() && k + Ahead < n; at += n)
+            prefetch(st_.arena.data(places_[at]));
+        if (headInBucket)
+            known_.head = batch_[k].head;
+        visitAt(batch_[k].position, visit);
+    }
+    batch_.clear();
+}

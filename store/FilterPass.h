@@ -1,0 +1,123 @@
+#pragma once
+
+#include "store/FilterHint.h"
+#include "store/RecordStore.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A length kept in a byte: this one says "look at the text".
+constexpr quint8 LengthBeyond = 255;
+
+// Per-record facts laid out in one order's sequence, so that a filter pass reads them front to
+// back instead of jumping to every record. A slot's text never changes, so the lanes stay right
+// while their store has not changed since they were made.
+struct PassLanes {
+    std::weak_ptr<RecordStore> store;
+    quint64 revision = 0;
+    const quint32 *source = nullptr; // the order's data when the lanes were made
+    // The order itself, in the store: right while the store's revision stays.
+    const std::vector<quint32> *order = nullptr;
+    std::vector<std::vector<quint8>> lengths; // per field, filled on first use
+    std::vector<std::vector<quint32>> heads;
+    std::vector<std::vector<quint64>> signatures;
+    std::vector<std::vector<quint64>> details;
+    std::vector<std::vector<quint64>> anagramKeys;
+    // Per field and kept length: the positions of the texts that long, with their heads.
+    struct Entry {
+        quint32 position;
+        quint32 head;
+    };
+    std::vector<std::vector<std::vector<Entry>>> byLength;
+
+    // A field's lane, made over the whole order on first use from each slot's value.
+    template <typename T, typename Make>
+    std::vector<T> &lane(std::vector<std::vector<T>> PassLanes::*lanes, int field, Make make)
+    {
+        std::vector<T> &list = (this->*lanes)[size_t(field)];
+        if (list.empty() && !order->empty()) {
+            list.resize(order->size());
+            for (size_t i = 0; i < list.size(); ++i)
+                list[i] = make((*order)[i]);
+        }
+        return list;
+    }
+    // The positions whose field is `length` long (kept length), in order.
+    const std::vector<Entry> &lengthBucket(RecordStore &st, int field, quint8 length);
+};
+
+// The lanes of the last few orders filtered, the last used first.
+class PassLanesCache {
+public:
+    PassLanes &lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order);
+
+private:
+    static constexpr size_t Kept = 4;
+    std::vector<std::unique_ptr<PassLanes>> lanes_;
+};
+
+// One filter pass over an order: hands each position the hint does not rule out to the visitor,
+// in order, fetching ahead the texts the visitor reads (it tells which through noteRead).
+class FilterPass {
+public:
+    using Visit = std::function<void(quint32 slot)>;
+
+    FilterPass(RecordStore &st, PassLanes &lanes);
+    FilterPass(const FilterPass &) = delete;
+    FilterPass &operator=(const FilterPass &) = delete;
+
+    // `hint` may be null: every record is visited.
+    void run(const FilterHint *hint, const Visit &visit);
+
+    // What the pass already knows of the candidate, so the filter's own look is no far read.
+    struct Known {
+        int lengthField = -1;
+        qsizetype length = 0;
+        int headField = -1;
+        quint32 head = 0;
+    };
+    const Known &known() const { return known_; }
+    size_t position() const { return position_; } // of the candidate
+    PassLanes &lanes() const { return lanes_; }
+    void noteRead(int field)
+    {
+        ++textReads_;
+        if (field < 32)
+            readMask_ |= 1u << field;
+    }
+
+private:
+    // The kept lists a hinted pass checks, made ready for it.
+    struct Checks {
+        const quint64 *signatures = nullptr;
+        const quint64 *details = nullptr;
+        const quint32 *heads = nullptr;
+        const quint64 *anagramKeys = nullptr;
+        const quint32 *through = nullptr; // the order, when the lists are by slot
+        bool headInBucket = false;
+    };
+    static constexpr size_t Window = 4096;
+
+    bool usable(int field) const;
+    void scanAll(const Visit &visit);
+    void scanHinted(const FilterHint &hint, const Visit &visit);
+    Checks prepare(const FilterHint &hint);
+    void runBatch(bool headInBucket, const Visit &visit);
+    void visitAt(size_t i, const Visit &visit)
+    {
+        position_ = i;
+        visit((*lanes_.order)[i]);
+    }
+    void fetchAhead(size_t later, size_t soon) const;
+
+    RecordStore &st_;
+    PassLanes &lanes_;
+    const std::vector<quint32> &order_;
+    Known known_;
+    size_t position_ = 0;
+    quint32 readMask_ = 0;  // fields the visitor read
+    quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
+    std::vector<PassLanes::Entry> batch_;
+    std::vector<TextRef> places_; // of the texts the visitor reads, per field read
+};

@@ -1,0 +1,128 @@
+#include "store/IndexFile.h"
+
+#include "common/Errors.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint32 IndexMagic = 0x4b574958; // "KWIX"
+constexpr quint32 IndexVersion = 1;
+
+} // namespace
+
+namespace IndexFile {
+
+bool Read(const QString &name, qint64 generation, const RecordStore &st, Content &out)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0, version = 0, count = 0;
+    in >> magic >> version >> count;
+    if (in.status() != QDataStream::Ok || magic != IndexMagic || version != IndexVersion || count > 1000)
+        return false;
+    for (quint32 i = 0; i < count; ++i) {
+        TIndexDef def;
+        qint32 options = 0;
+        in >> def.name >> def.fields >> options;
+        def.options = options;
+        out.defs.append(def);
+    }
+    if (in.status() != QDataStream::Ok)
+        return false;
+    qint64 gen = -1, maxId = -1;
+    quint32 records = 0;
+    in >> gen >> records >> maxId;
+    const qint64 ourMax = st.ids.empty() ? 0 : st.ids.back();
+    if (in.status() != QDataStream::Ok || gen != generation || records != st.ids.size() || maxId != ourMax)
+        return true;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 n = 0;
+        in >> n;
+        if (in.status() != QDataStream::Ok || (n != 0 && n != records))
+            return true;
+        std::vector<quint32> order(n);
+        if (n != 0 && in.readRawData(reinterpret_cast<char *>(order.data()), int(n * sizeof(quint32))) !=
+                          int(n * sizeof(quint32)))
+            return true;
+        std::vector<bool> seen(n, false);
+        for (const quint32 slot : order) {
+            if (slot >= n || seen[slot])
+                return true;
+            seen[slot] = true;
+        }
+        out.orders.push_back(std::move(order));
+    }
+    out.ordersValid = true;
+    return true;
+}
+
+bool InOrder(const RecordStore &st, const IndexOrder &ix)
+{
+    if (ix.order.size() != st.byId.size())
+        return false;
+    for (size_t i = 1; i < ix.order.size(); ++i) {
+        if (st.compare(ix, ix.order[i - 1], ix.order[i]) >= 0)
+            return false;
+    }
+    return true;
+}
+
+void Write(const QString &name, std::vector<const IndexOrder *> list, const RecordStore &st,
+           qint64 generation)
+{
+    // Indexes another process stored meanwhile stay named, to be sorted when next loaded.
+    Content onDisk;
+    std::vector<IndexOrder> kept;
+    Read(name, -1, st, onDisk);
+    for (const TIndexDef &def : onDisk.defs) {
+        if (std::none_of(list.begin(), list.end(), [&](const IndexOrder *ix) {
+                return ix->def.name.compare(def.name, Qt::CaseInsensitive) == 0;
+            })) {
+            IndexOrder ix;
+            ix.def = def;
+            kept.push_back(ix);
+        }
+    }
+    for (const IndexOrder &ix : kept)
+        list.push_back(&ix);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EDatabaseError(
+            QStringLiteral("Cannot write index file: %1 (%2)").arg(name, file.errorString()));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << IndexMagic << IndexVersion << quint32(list.size());
+    for (const IndexOrder *ix : list)
+        out << ix->def.name << ix->def.fields << qint32(ix->def.options);
+    out << qint64(generation) << quint32(st.byId.size())
+        << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]);
+    // Slots are saved as ranks in key order, which is the slot numbering of the next load.
+    std::vector<quint32> rank(st.ids.size(), 0);
+    for (quint32 r = 0; r < st.byId.size(); ++r)
+        rank[st.byId[r]] = r;
+    std::vector<quint32> ranks;
+    for (const IndexOrder *ix : list) {
+        if (ix->byKey || ix->order.size() != st.byId.size()) {
+            out << quint32(0);
+            continue;
+        }
+        ranks.resize(ix->order.size());
+        for (size_t i = 0; i < ranks.size(); ++i)
+            ranks[i] = rank[ix->order[i]];
+        out << quint32(ranks.size());
+        out.writeRawData(reinterpret_cast<const char *>(ranks.data()), int(ranks.size() * sizeof(quint32)));
+    }
+    if (out.status() != QDataStream::Ok || !file.commit())
+        throw EDatabaseError(
+            QStringLiteral("Cannot write index file: %1 (%2)").arg(name, file.errorString()));
+}
+
+} // namespace IndexFile

@@ -1,0 +1,269 @@
+#include "store/RecordStore.h"
+
+#include "store/Collation.h"
+#include "store/FilterHint.h"
+
+#include "common/Errors.h"
+#include "common/Matchers.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------------
+// TextArena
+
+TextRef TextArena::add(const char16_t *text, qsizetype size)
+{
+    TextRef ref;
+    if (size == 0)
+        return ref;
+    if (size >= LongText) {
+        ref.off = quint32(long_.size());
+        ref.len = quint32(size) | LongBit;
+        long_.emplace_back(reinterpret_cast<const QChar *>(text), size);
+        return ref;
+    }
+    if (used_ + quint32(size) > ChunkSize) {
+        // Left unfilled: every character is written before it is read.
+        chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(ChunkSize));
+        used_ = 0;
+    }
+    std::memcpy(chunks_.back().get() + used_, text, size_t(size) * sizeof(char16_t));
+    ref.off = (quint32(chunks_.size() - 1) << ChunkBits) | used_;
+    ref.len = quint32(size);
+    used_ += quint32(size);
+    return ref;
+}
+
+size_t TextArena::bytes() const
+{
+    size_t total = chunks_.size() * ChunkSize * sizeof(char16_t);
+    for (const QString &s : long_)
+        total += size_t(s.size()) * sizeof(char16_t);
+    return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RecordStore
+
+quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
+{
+    const quint32 slot = quint32(ids.size());
+    ++revision;
+    ids.push_back(id);
+    dead.push_back(0);
+    for (int f = 0; f < fieldCount(); ++f)
+        refs_.push_back(f == keyField || f >= values.size() ? TextRef{} : arena.add(values.at(f)));
+    for (size_t f = 0; f < signatures.size(); ++f) {
+        if (!signatures[f].empty())
+            signatures[f].push_back(ClueSignature(text(slot, int(f))));
+    }
+    for (size_t f = 0; f < details.size(); ++f) {
+        if (!details[f].empty())
+            details[f].push_back(ClueDetailSignature(text(slot, int(f))));
+    }
+    for (size_t f = 0; f < shapes.size(); ++f) {
+        if (!shapes[f].empty())
+            shapes[f].push_back(ShapeOf(text(slot, int(f))));
+    }
+    return slot;
+}
+
+namespace {
+
+// A field's list of bits per slot, made for every slot on first use.
+const quint64 *KeptBits(const RecordStore &st, std::vector<std::vector<quint64>> &lists, int field,
+                        quint64 (*bitsOf)(QStringView))
+{
+    if (lists.size() < size_t(st.fieldCount()))
+        lists.resize(size_t(st.fieldCount()));
+    std::vector<quint64> &list = lists[size_t(field)];
+    if (list.empty() && !st.ids.empty()) {
+        list.resize(st.ids.size());
+        for (quint32 s = 0; s < st.ids.size(); ++s)
+            list[s] = bitsOf(st.text(s, field));
+    }
+    return list.data();
+}
+
+} // namespace
+
+const quint64 *RecordStore::signaturesOf(int field)
+{
+    return KeptBits(*this, signatures, field, ClueSignature);
+}
+
+const quint64 *RecordStore::detailsOf(int field)
+{
+    return KeptBits(*this, details, field, ClueDetailSignature);
+}
+
+quint64 RecordStore::ShapeOf(QStringView text)
+{
+    return quint64(std::min<qsizetype>(text.size(), 255)) | quint64(TextHead(text)) << 8;
+}
+
+const quint64 *RecordStore::shapesOf(int field)
+{
+    return KeptBits(*this, shapes, field, ShapeOf);
+}
+
+const IndexOrder *RecordStore::findIndex(const QString &name) const
+{
+    if (name.isEmpty())
+        return primary ? &*primary : nullptr;
+    for (const IndexOrder &ix : secondary) {
+        if (ix.def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &ix;
+    }
+    return nullptr;
+}
+
+IndexOrder RecordStore::makeIndex(const TIndexDef &def) const
+{
+    IndexOrder ix;
+    ix.def = def;
+    ix.caseInsensitive = (def.options & ixCaseInsensitive) != 0;
+    const QStringList names = def.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &raw : names) {
+        const QString name = raw.trimmed();
+        int found = -1;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (fields.at(f).name.compare(name, Qt::CaseInsensitive) == 0)
+                found = f;
+        }
+        if (found < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        ix.fields.push_back(found);
+    }
+    if (ix.fields.empty())
+        throw EDatabaseError(QStringLiteral("Index '%1' has no fields").arg(def.name));
+    ix.byKey = ix.fields.size() == 1 && ix.fields.front() == keyField;
+    return ix;
+}
+
+int CompareNumbers(QStringView a, QStringView b)
+{
+    // An empty value sorts before every number.
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
+    const double x = a.toDouble();
+    const double y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
+{
+    for (const int f : index.fields) {
+        int c;
+        if (f == keyField) {
+            c = ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
+        } else {
+            const TextRef ra = ref(a, f);
+            const TextRef rb = ref(b, f);
+            if (IsNumeric(fields.at(f).type))
+                c = CompareNumbers(arena.view(ra), arena.view(rb));
+            else if (index.caseInsensitive)
+                c = Collation::compareFolded(arena.data(ra), TextArena::size(ra), arena.data(rb),
+                                             TextArena::size(rb));
+            else
+                c = Collation::compareExact(arena.data(ra), TextArena::size(ra), arena.data(rb),
+                                            TextArena::size(rb));
+        }
+        if (c != 0)
+            return c;
+    }
+    return ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
+}
+
+int RecordStore::compareKey(const IndexOrder &index, quint32 slot, const QStringList &key) const
+{
+    const size_t n = std::min(index.fields.size(), size_t(key.size()));
+    for (size_t i = 0; i < n; ++i) {
+        const int f = index.fields[i];
+        const QString &k = key.at(qsizetype(i));
+        int c;
+        if (f == keyField) {
+            c = CompareNumbers(QString::number(ids[slot]), k);
+        } else if (IsNumeric(fields.at(f).type)) {
+            c = CompareNumbers(text(slot, f), k);
+        } else {
+            const QStringView t = text(slot, f);
+            const auto *kd = reinterpret_cast<const char16_t *>(k.constData());
+            const auto *td = reinterpret_cast<const char16_t *>(t.data());
+            c = index.caseInsensitive ? Collation::compareFolded(td, t.size(), kd, k.size())
+                                      : Collation::compareExact(td, t.size(), kd, k.size());
+        }
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+void RecordStore::sort(IndexOrder &index) const
+{
+    index.order.clear();
+    if (index.byKey)
+        return;
+    index.order = byId;
+    std::sort(index.order.begin(), index.order.end(),
+              [&](quint32 a, quint32 b) { return compare(index, a, b) < 0; });
+}
+
+void RecordStore::insertSlot(quint32 slot)
+{
+    ++revision;
+    const qint64 id = ids[slot];
+    auto at = std::upper_bound(byId.begin(), byId.end(), id, [&](qint64 v, quint32 s) { return v < ids[s]; });
+    byId.insert(at, slot);
+    auto insertInto = [&](IndexOrder &ix) {
+        if (ix.byKey)
+            return;
+        auto pos = std::lower_bound(ix.order.begin(), ix.order.end(), slot,
+                                    [&](quint32 s, quint32 x) { return compare(ix, s, x) < 0; });
+        ix.order.insert(pos, slot);
+    };
+    if (primary)
+        insertInto(*primary);
+    for (IndexOrder &ix : secondary)
+        insertInto(ix);
+}
+
+void RecordStore::removeSlot(quint32 slot)
+{
+    ++revision;
+    dead[slot] = 1;
+    const qint64 id = ids[slot];
+    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
+    if (at != byId.end() && *at == slot)
+        byId.erase(at);
+    auto removeFrom = [&](IndexOrder &ix) {
+        if (ix.byKey)
+            return;
+        auto pos = std::lower_bound(ix.order.begin(), ix.order.end(), slot,
+                                    [&](quint32 s, quint32 x) { return compare(ix, s, x) < 0; });
+        if (pos == ix.order.end() || *pos != slot)
+            pos = std::find(ix.order.begin(), ix.order.end(), slot);
+        if (pos != ix.order.end())
+            ix.order.erase(pos);
+    };
+    if (primary)
+        removeFrom(*primary);
+    for (IndexOrder &ix : secondary)
+        removeFrom(ix);
+}
+
+qint64 RecordStore::slotOfId(qint64 id) const
+{
+    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
+    if (at != byId.end() && ids[*at] == id)
+        return *at;
+    return -1;
+}
+
+void RecordStore::reserveSlots(size_t count)
+{
+    ids.reserve(count);
+    dead.reserve(count);
+    refs_.reserve(count * fields.size());
+}

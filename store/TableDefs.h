@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a table is made of, as its callers describe it: the fields, the indexes and the passwords
+// the session knows. Shared by the cursor, the shared file and the word table.
+
+enum class TTableType { ttDefault, ttParadox, ttDBase, ttASCII };
+QString TableTypeName(TTableType type); // "PARADOX", "DBASE", ...
+
+enum class TFieldType { ftString, ftInteger, ftCurrency, ftDate, ftMemo, ftAutoInc };
+
+struct TFieldDef {
+    QString name;
+    TFieldType type = TFieldType::ftString;
+    int size = 0; // characters, for ftString
+    bool required = false;
+};
+
+// Compared and filtered as numbers.
+inline bool IsNumeric(TFieldType type)
+{
+    return type == TFieldType::ftInteger || type == TFieldType::ftAutoInc || type == TFieldType::ftCurrency;
+}
+
+enum TIndexOption { ixPrimary = 1, ixCaseInsensitive = 2 };
+
+struct TIndexDef {
+    QString name;   // "" for the primary index
+    QString fields; // field names joined by ";"
+    int options = 0;
+};
+
+// The default session: the passwords it knows open protected tables.
+class TSession {
+public:
+    static TSession &Default();
+    void AddPassword(const QString &password);
+    void RemoveAllPasswords();
+    const QStringList &passwords() const { return passwords_; }
+
+private:
+    QStringList passwords_;
+};

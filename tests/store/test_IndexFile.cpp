@@ -1,0 +1,142 @@
+#include "store/IndexFile.h"
+
+#include "common/Errors.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const QList<TFieldDef> Fields = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                                 {QStringLiteral("Word"), TFieldType::ftString, 40, false}};
+
+// Slots in key order with nothing dead, as a fresh load leaves them.
+RecordStore Loaded(const QStringList &words)
+{
+    RecordStore st;
+    st.fields = Fields;
+    st.keyField = 0;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        st.insertSlot(st.addSlot(i + 1, {QString(), words.at(i)}));
+    IndexOrder ix = st.makeIndex({QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive});
+    st.sort(ix);
+    st.secondary.push_back(std::move(ix));
+    return st;
+}
+
+const QStringList Words = {QStringLiteral("CUT"), QStringLiteral("cat"), QStringLiteral("COT"),
+                           QStringLiteral("ant")};
+
+std::vector<const IndexOrder *> All(const RecordStore &st)
+{
+    std::vector<const IndexOrder *> list;
+    for (const IndexOrder &ix : st.secondary)
+        list.push_back(&ix);
+    return list;
+}
+
+} // namespace
+
+TEST(IndexFile, OrdersComeBackOnlyForTheRecordsTheyWereMadeFrom)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("t.xg0"));
+    const RecordStore st = Loaded(Words);
+    IndexFile::Write(name, All(st), st, 5);
+
+    IndexFile::Content same;
+    ASSERT_TRUE(IndexFile::Read(name, 5, st, same));
+    ASSERT_EQ(same.defs.size(), 1);
+    EXPECT_EQ(same.defs.at(0).name, QStringLiteral("byWord"));
+    EXPECT_EQ(same.defs.at(0).options, int(ixCaseInsensitive));
+    ASSERT_TRUE(same.ordersValid);
+    EXPECT_EQ(same.orders.at(0), st.secondary.front().order);
+
+    // Another generation, or other records with the same count: names kept, orders not trusted.
+    const RecordStore other = Loaded({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    struct Case {
+        const char *what;
+        qint64 generation;
+        const RecordStore *records;
+    } cases[] = {{"later generation", 6, &st}, {"fewer records", 5, &other}};
+    for (const Case &c : cases) {
+        IndexFile::Content got;
+        ASSERT_TRUE(IndexFile::Read(name, c.generation, *c.records, got)) << c.what;
+        EXPECT_EQ(got.defs.size(), 1) << c.what;
+        EXPECT_FALSE(got.ordersValid) << c.what;
+    }
+
+    IndexFile::Write(name, All(st), st, -1); // stale
+    IndexFile::Content stale;
+    ASSERT_TRUE(IndexFile::Read(name, 5, st, stale));
+    EXPECT_FALSE(stale.ordersValid);
+}
+
+TEST(IndexFile, ADamagedFileGivesNoOrders)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("t.xg0"));
+    const RecordStore st = Loaded(Words);
+    IndexFile::Write(name, All(st), st, 5);
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    QByteArray repeated = good; // an order naming one slot twice
+    const qsizetype tail = repeated.size() - qsizetype(sizeof(quint32));
+    std::memcpy(repeated.data() + tail, repeated.constData() + tail - qsizetype(sizeof(quint32)),
+                sizeof(quint32));
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool readable;
+    } cases[] = {{"empty", QByteArray(), false},
+                 {"random", QByteArray(64, '\x5a'), false},
+                 {"cut in the orders", good.left(good.size() - 3), true},
+                 {"a slot twice", repeated, true}};
+    for (const Case &c : cases) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        IndexFile::Content got;
+        EXPECT_EQ(IndexFile::Read(name, 5, st, got), c.readable) << c.what;
+        EXPECT_FALSE(got.ordersValid) << c.what;
+    }
+    IndexFile::Content none;
+    EXPECT_FALSE(IndexFile::Read(dir.filePath(QStringLiteral("missing.xg0")), 5, st, none));
+}
+
+TEST(IndexFile, WritingKeepsTheIndexesTheFileNamesAndTheListLacks)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("t.xg0"));
+    RecordStore st = Loaded(Words);
+    IndexOrder byOther = st.makeIndex({QStringLiteral("byOther"), QStringLiteral("Word"), 0});
+    st.sort(byOther);
+    st.secondary.push_back(byOther);
+    IndexFile::Write(name, All(st), st, 5);
+    const RecordStore fewer = Loaded(Words); // knows byWord only
+    IndexFile::Write(name, All(fewer), fewer, 5);
+    IndexFile::Content got;
+    ASSERT_TRUE(IndexFile::Read(name, 5, fewer, got));
+    QStringList names;
+    for (const TIndexDef &def : got.defs)
+        names << def.name;
+    EXPECT_EQ(names, QStringList({QStringLiteral("byWord"), QStringLiteral("byOther")}));
+}
+
+TEST(IndexFile, InOrderRejectsAnOrderThatIsNotTheRecords)
+{
+    const RecordStore st = Loaded(Words);
+    IndexOrder ix = st.secondary.front();
+    EXPECT_TRUE(IndexFile::InOrder(st, ix));
+    std::swap(ix.order[1], ix.order[2]); // COT before CAT
+    EXPECT_FALSE(IndexFile::InOrder(st, ix));
+    ix.order.pop_back();
+    EXPECT_FALSE(IndexFile::InOrder(st, ix));
+}

@@ -1,0 +1,118 @@
+#include "store/RecordStore.h"
+
+#include "common/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+const QList<TFieldDef> Fields = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
+                                 {QStringLiteral("Word"), TFieldType::ftString, 40, false},
+                                 {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
+
+RecordStore MakeStore()
+{
+    RecordStore st;
+    st.fields = Fields;
+    st.keyField = 0;
+    return st;
+}
+
+// The live slots as the index should order them: case-insensitive by the fields, ties by key.
+std::vector<quint32> Expected(const RecordStore &st, const IndexOrder &ix)
+{
+    std::vector<quint32> live(st.byId);
+    std::stable_sort(live.begin(), live.end(), [&](quint32 a, quint32 b) {
+        for (const int f : ix.fields) {
+            const int c = st.text(a, f).compare(st.text(b, f), Qt::CaseInsensitive);
+            if (c != 0)
+                return c < 0;
+        }
+        return st.ids[a] < st.ids[b];
+    });
+    return live;
+}
+
+} // namespace
+
+TEST(RecordStore, EveryFieldOfEverySlotReadsBackItsOwnText)
+{
+    const QString longText(5000, QLatin1Char('x')); // kept apart from the blocks
+    const QList<QStringList> rows = {{QString(), QStringLiteral("CAT"), QStringLiteral("a small cat")},
+                                     {QString(), QString(), QStringLiteral("no word")},
+                                     {QString(), QStringLiteral("\u00e9t\u00e9"), QString()},
+                                     {QString(), QStringLiteral("A\U0001F600B"), longText},
+                                     {QString(), QStringLiteral("DOG")}}; // a field short
+    RecordStore st = MakeStore();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        st.insertSlot(st.addSlot(10 + i, rows.at(i)));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const quint32 slot = quint32(i);
+        EXPECT_TRUE(st.text(slot, 0).isEmpty()) << "the key's text is the engine's number";
+        for (int f = 1; f < st.fieldCount(); ++f) {
+            const QString want = f < rows.at(i).size() ? rows.at(i).at(f) : QString();
+            EXPECT_EQ(st.text(slot, f).toString(), want) << "slot " << i << " field " << f;
+            EXPECT_EQ(TextArena::size(st.ref(slot, f)), want.size());
+            EXPECT_EQ(st.refPlace(slot, f)->len, st.ref(slot, f).len);
+        }
+    }
+}
+
+TEST(RecordStore, OrdersStayRightThroughInsertsAndRemovals)
+{
+    RecordStore st = MakeStore();
+    IndexOrder byWord = st.makeIndex({QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive});
+    IndexOrder both =
+        st.makeIndex({QStringLiteral("byBoth"), QStringLiteral("Word;Description"), ixCaseInsensitive});
+    st.secondary = {byWord, both};
+    const QStringList words = {
+        QStringLiteral("cat"), QStringLiteral("CAT"), QStringLiteral("ant"), QStringLiteral("Bee"), QString(),
+        QStringLiteral("cot"), QStringLiteral("cut"), QStringLiteral("ANT")};
+    std::mt19937 rng(7);
+    std::vector<qint64> ids(40);
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = qint64(i + 1);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    for (const qint64 id : ids) {
+        const QString word = words.at(qsizetype(size_t(id) % size_t(words.size())));
+        st.insertSlot(st.addSlot(id, {QString(), word, QStringLiteral("clue %1").arg(id % 3)}));
+    }
+    for (const qint64 gone : {qint64(3), qint64(17), qint64(40), qint64(1)}) {
+        const qint64 slot = st.slotOfId(gone);
+        ASSERT_GE(slot, 0);
+        st.removeSlot(quint32(slot));
+        EXPECT_EQ(st.slotOfId(gone), -1);
+    }
+    ASSERT_EQ(st.byId.size(), ids.size() - 4);
+    EXPECT_TRUE(std::is_sorted(st.byId.begin(), st.byId.end(),
+                               [&](quint32 a, quint32 b) { return st.ids[a] < st.ids[b]; }));
+    for (const IndexOrder &ix : st.secondary) {
+        EXPECT_EQ(ix.order, Expected(st, ix)) << ix.def.name.toStdString();
+        EXPECT_EQ(&st.orderOf(&ix), &ix.order);
+    }
+    EXPECT_EQ(&st.orderOf(nullptr), &st.byId);
+}
+
+TEST(RecordStore, AnIndexOnAnUnknownFieldIsRefused)
+{
+    const RecordStore st = MakeStore();
+    EXPECT_THROW(st.makeIndex({QStringLiteral("byX"), QStringLiteral("Nope"), 0}), EDatabaseError);
+    EXPECT_THROW(st.makeIndex({QStringLiteral("byNone"), QStringLiteral(";"), 0}), EDatabaseError);
+    EXPECT_TRUE(st.makeIndex({QString(), QStringLiteral("counter"), ixPrimary}).byKey);
+}
+
+TEST(RecordStore, NumbersCompareByValueAndEmptyFirst)
+{
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {{"9", "10", -1}, {"10", "9", 1},     {"", "0", -1},
+                 {"", "", 0},     {"2.50", "2.5", 0}, {"-1", "", 1}};
+    for (const Case &c : cases) {
+        const int got = CompareNumbers(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
