@@ -1,6 +1,7 @@
 #include "store/IndexFile.h"
 
 #include "common/Errors.h"
+#include "store/FilterCache.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -11,13 +12,39 @@
 namespace {
 
 constexpr quint32 IndexMagic = 0x4b574958; // "KWIX"
-constexpr quint32 IndexVersion = 1;
+// Version 2 adds the records' digest and a checksum per order. A change to the comparison of
+// the orders (Collation) must raise it, or old orders would be trusted.
+constexpr quint32 IndexVersion = 2;
+constexpr quint32 UncheckedVersion = 1;
+
+quint64 Mix(quint64 h, quint64 v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull;
+}
+
+quint64 Checksum(const std::vector<quint32> &order)
+{
+    quint64 h = 0xcbf29ce484222325ull;
+    for (const quint32 v : order)
+        h = Mix(h, v);
+    return h;
+}
 
 } // namespace
 
 namespace IndexFile {
 
-bool Read(const QString &name, qint64 generation, const RecordStore &st, Content &out)
+quint64 RecordsDigest(const std::vector<quint64> &recordHashes)
+{
+    quint64 h = 0x84222325cbf29ce4ull ^ recordHashes.size();
+    for (const quint64 v : recordHashes)
+        h = Mix(h, v);
+    return h;
+}
+
+bool Read(const QString &name, qint64 generation, const RecordStore &st, Content &out,
+          const std::vector<quint64> *recordHashes)
 {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
@@ -26,7 +53,8 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0, count = 0;
     in >> magic >> version >> count;
-    if (in.status() != QDataStream::Ok || magic != IndexMagic || version != IndexVersion || count > 1000)
+    if (in.status() != QDataStream::Ok || magic != IndexMagic ||
+        (version != IndexVersion && version != UncheckedVersion) || count > 1000)
         return false;
     for (quint32 i = 0; i < count; ++i) {
         TIndexDef def;
@@ -39,7 +67,10 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
         return false;
     qint64 gen = -1, maxId = -1;
     quint32 records = 0;
+    quint64 digest = 0;
     in >> gen >> records >> maxId;
+    if (version == IndexVersion)
+        in >> digest;
     const qint64 ourMax = st.ids.empty() ? 0 : st.ids.back();
     if (in.status() != QDataStream::Ok || gen != generation || records != st.ids.size() || maxId != ourMax)
         return true;
@@ -52,6 +83,12 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
         if (n != 0 && in.readRawData(reinterpret_cast<char *>(order.data()), int(n * sizeof(quint32))) !=
                           int(n * sizeof(quint32)))
             return true;
+        if (version == IndexVersion) {
+            quint64 sum = 0;
+            in >> sum;
+            if (in.status() != QDataStream::Ok || sum != Checksum(order))
+                return true;
+        }
         std::vector<bool> seen(n, false);
         for (const quint32 slot : order) {
             if (slot >= n || seen[slot])
@@ -61,6 +98,8 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
         out.orders.push_back(std::move(order));
     }
     out.ordersValid = true;
+    out.ordersTrusted = version == IndexVersion && recordHashes && recordHashes->size() == st.byId.size() &&
+                        digest == RecordsDigest(*recordHashes);
     return true;
 }
 
@@ -102,8 +141,11 @@ void Write(const QString &name, std::vector<const IndexOrder *> list, const Reco
     out << IndexMagic << IndexVersion << quint32(list.size());
     for (const IndexOrder *ix : list)
         out << ix->def.name << ix->def.fields << qint32(ix->def.options);
+    std::vector<quint64> hashes(st.byId.size());
+    for (size_t r = 0; r < hashes.size(); ++r)
+        hashes[r] = FilterCache::RecordHash(st, st.byId[r]);
     out << qint64(generation) << quint32(st.byId.size())
-        << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]);
+        << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]) << RecordsDigest(hashes);
     // Slots are saved as ranks in key order, which is the slot numbering of the next load.
     std::vector<quint32> rank(st.ids.size(), 0);
     for (quint32 r = 0; r < st.byId.size(); ++r)
@@ -119,6 +161,7 @@ void Write(const QString &name, std::vector<const IndexOrder *> list, const Reco
             ranks[i] = rank[ix->order[i]];
         out << quint32(ranks.size());
         out.writeRawData(reinterpret_cast<const char *>(ranks.data()), int(ranks.size() * sizeof(quint32)));
+        out << Checksum(ranks);
     }
     if (out.status() != QDataStream::Ok || !file.commit())
         throw EDatabaseError(

@@ -423,9 +423,12 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
         }
     }
     std::vector<char16_t> buffer(256);
-    // Hashed while their texts are at hand, when there are kept signatures to check them with.
+    // Hashed while their texts are at hand, when there are kept signatures or orders to check
+    // them with.
     std::vector<quint64> hashes;
-    const bool cached = QFileInfo::exists(FilterCache::FileName(base_));
+    const bool cached = QFileInfo::exists(FilterCache::FileName(base_)) ||
+                        QFileInfo::exists(base_ + QStringLiteral(".xg0")) ||
+                        QFileInfo::exists(base_ + QStringLiteral(".px"));
     while (q.step()) {
         ReadRow(q.get(), *st, buffer);
         if (cached)
@@ -435,17 +438,17 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     for (quint32 i = 0; i < st->byId.size(); ++i)
         st->byId[i] = i;
     dataVersion_ = dataVersion();
-    adoptIndexes(*st);
+    adoptIndexes(*st, hashes);
     FilterCache::Load(base_, *st, hashes);
     return st;
 }
 
 // The indexes of freshly loaded records: on a reload the definitions stay as they were and are
 // sorted afresh; on a first load they come from the index files.
-void TableFile::adoptIndexes(RecordStore &st)
+void TableFile::adoptIndexes(RecordStore &st, const std::vector<quint64> &hashes)
 {
     if (!store_) {
-        loadIndexFiles(st);
+        loadIndexFiles(st, hashes);
         return;
     }
     if (store_->primary) {
@@ -459,7 +462,7 @@ void TableFile::adoptIndexes(RecordStore &st)
     indexesDirty_ = true;
 }
 
-void TableFile::loadIndexFiles(RecordStore &st)
+void TableFile::loadIndexFiles(RecordStore &st, const std::vector<quint64> &hashes)
 {
     const struct {
         QString suffix;
@@ -467,7 +470,7 @@ void TableFile::loadIndexFiles(RecordStore &st)
     } kinds[] = {{QStringLiteral(".px"), true}, {QStringLiteral(".xg0"), false}};
     for (const auto &kind : kinds) {
         IndexFile::Content content;
-        if (!IndexFile::Read(base_ + kind.suffix, st.generation, st, content))
+        if (!IndexFile::Read(base_ + kind.suffix, st.generation, st, content, &hashes))
             continue;
         for (qsizetype i = 0; i < content.defs.size(); ++i) {
             IndexOrder ix;
@@ -479,9 +482,11 @@ void TableFile::loadIndexFiles(RecordStore &st)
             if (!ix.byKey) {
                 if (content.ordersValid && !content.orders[size_t(i)].empty())
                     ix.order = std::move(content.orders[size_t(i)]);
-                // The file is a cache: an order is used only when it is these records' order.
-                if (!IndexFile::InOrder(st, ix)) {
-                    st.sort(ix);
+                // The file is a cache: an order is used only when it is these records' order,
+                // which a file written from the same texts vouches for.
+                if (!content.ordersTrusted) {
+                    if (!IndexFile::InOrder(st, ix))
+                        st.sort(ix);
                     indexesDirty_ = true;
                 }
             }

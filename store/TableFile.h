@@ -88,8 +88,8 @@ private:
     void readSchema();
     std::shared_ptr<RecordStore> loadRecords();
     void insertRows(QList<QStringList> &stored, std::vector<qint64> &ids);
-    void adoptIndexes(RecordStore &st);
-    void loadIndexFiles(RecordStore &store);
+    void adoptIndexes(RecordStore &st, const std::vector<quint64> &hashes);
+    void loadIndexFiles(RecordStore &store, const std::vector<quint64> &hashes);
     void saveIndexFiles(bool mustStore);
     qint64 readGeneration();
     qint64 dataVersion();

@@ -1,5 +1,7 @@
 #include "store/IndexFile.h"
 
+#include "store/FilterCache.h"
+
 #include "common/Errors.h"
 
 #include <QFile>
@@ -139,4 +141,61 @@ TEST(IndexFile, InOrderRejectsAnOrderThatIsNotTheRecords)
     EXPECT_FALSE(IndexFile::InOrder(st, ix));
     ix.order.pop_back();
     EXPECT_FALSE(IndexFile::InOrder(st, ix));
+}
+
+namespace {
+
+std::vector<quint64> HashesOf(const RecordStore &st)
+{
+    std::vector<quint64> hashes;
+    for (const quint32 slot : st.byId)
+        hashes.push_back(FilterCache::RecordHash(st, slot));
+    return hashes;
+}
+
+} // namespace
+
+// A file copied from another table with the same count, keys and generation holds orders that are
+// permutations of the right size; only the records' texts can tell them apart.
+TEST(IndexFile, OrdersAreTrustedOnlyForRecordsWithTheSameTexts)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("t.xg0"));
+    const RecordStore st = Loaded(Words);
+    IndexFile::Write(name, All(st), st, 5);
+
+    const std::vector<quint64> same = HashesOf(st);
+    IndexFile::Content trusted;
+    ASSERT_TRUE(IndexFile::Read(name, 5, st, trusted, &same));
+    EXPECT_TRUE(trusted.ordersValid);
+    EXPECT_TRUE(trusted.ordersTrusted);
+
+    const RecordStore other =
+        Loaded({QStringLiteral("CUT"), QStringLiteral("cat"), QStringLiteral("ZOO"), QStringLiteral("ant")});
+    const std::vector<quint64> otherHashes = HashesOf(other);
+    IndexFile::Content copied;
+    ASSERT_TRUE(IndexFile::Read(name, 5, other, copied, &otherHashes));
+    EXPECT_TRUE(copied.ordersValid);    // still a permutation of the right size...
+    EXPECT_FALSE(copied.ordersTrusted); // ...but it must be checked against the records
+
+    IndexFile::Content unknown;
+    ASSERT_TRUE(IndexFile::Read(name, 5, st, unknown));
+    EXPECT_FALSE(unknown.ordersTrusted);
+
+    // Two ranks swapped: still a permutation, but not the order that was written.
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype ranks = bytes.size() - qsizetype(sizeof(quint64)) - 4 * qsizetype(sizeof(quint32));
+    QByteArray first = bytes.mid(ranks, sizeof(quint32));
+    bytes.replace(ranks, sizeof(quint32), bytes.mid(ranks + sizeof(quint32), sizeof(quint32)));
+    bytes.replace(ranks + sizeof(quint32), sizeof(quint32), first);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    IndexFile::Content swapped;
+    ASSERT_TRUE(IndexFile::Read(name, 5, st, swapped, &same));
+    EXPECT_FALSE(swapped.ordersValid);
+    EXPECT_FALSE(swapped.ordersTrusted);
 }
