@@ -1,5 +1,6 @@
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
+#include "support/AnagramOracle.h"
 
 #include <QString>
 
@@ -9,36 +10,6 @@
 #include <random>
 
 namespace {
-
-// The plain rule: drop U+0000..U+0020 and the 27 characters clue cleaning drops, upper-case, sort;
-// every "*" of the query may stand for any one letter of the value.
-const QString droppedChars = QStringLiteral("!\"#%&'()*+,-./:;<=>?@[\\]_{}");
-
-QString SortedLetters(const QString &text, int *wild = nullptr)
-{
-    QString letters;
-    for (const QChar c : text) {
-        if (wild && c == QLatin1Char('*')) {
-            ++*wild;
-            continue;
-        }
-        if (c.unicode() <= 0x20 || droppedChars.contains(c))
-            continue;
-        letters += UpperText(QString(c));
-    }
-    std::sort(letters.begin(), letters.end());
-    return letters;
-}
-
-bool OracleAnagram(const QString &query, const QString &value)
-{
-    int wild = 0;
-    const QString wanted = SortedLetters(query, &wild);
-    const QString have = SortedLetters(value);
-    if (wanted.size() + wild == 0 || have.size() != wanted.size() + wild)
-        return false;
-    return std::includes(have.begin(), have.end(), wanted.begin(), wanted.end());
-}
 
 struct Case {
     const char16_t *query;
@@ -123,7 +94,7 @@ TEST(AnagramMatcher, TableOfCases)
         const QString value = QString::fromUtf16(c.value);
         const AnagramMatcher matcher(query);
         EXPECT_EQ(matcher.matches(value), c.match) << query.toStdString() << " / " << value.toStdString();
-        EXPECT_EQ(OracleAnagram(query, value), c.match)
+        EXPECT_EQ(AnagramOracle::Matches(query, value), c.match)
             << "oracle: " << query.toStdString() << " / " << value.toStdString();
         if (c.match) {
             EXPECT_TRUE(AnagramKeyFits(AnagramKey(value), matcher.requiredKey())) << value.toStdString();
@@ -199,7 +170,7 @@ TEST(AnagramMatcher, AgreesWithSortedLetters)
             std::shuffle(value.begin(), value.end(), rng);
         }
         const AnagramMatcher matcher(query);
-        const bool expected = OracleAnagram(query, value);
+        const bool expected = AnagramOracle::Matches(query, value);
         ASSERT_EQ(matcher.matches(value), expected) << query.toStdString() << " / " << value.toStdString();
         if (expected) {
             ++matched;

@@ -10,6 +10,7 @@
 #include "settings/ProfileFile.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "support/AnagramOracle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,34 +33,6 @@
 #include <set>
 
 namespace {
-
-// The plain rule, written apart from the matcher: drop U+0000..U+0020 and the 27 characters clue
-// cleaning drops, upper-case, sort; a "*" of the query stands for any one letter.
-const QString droppedChars = QStringLiteral("!\"#%&'()*+,-./:;<=>?@[\\]_{}");
-
-QString SortedLetters(const QString &text, int *wild = nullptr)
-{
-    QString letters;
-    for (const QChar c : text) {
-        if (wild && c == QLatin1Char('*')) {
-            ++*wild;
-            continue;
-        }
-        if (c.unicode() > 0x20 && !droppedChars.contains(c))
-            letters += UpperText(QString(c));
-    }
-    std::sort(letters.begin(), letters.end());
-    return letters;
-}
-
-bool OracleAnagram(const QString &query, const QString &value)
-{
-    int wild = 0;
-    const QString wanted = SortedLetters(query, &wild);
-    const QString have = SortedLetters(value);
-    return wanted.size() + wild > 0 && have.size() == wanted.size() + wild &&
-           std::includes(have.begin(), have.end(), wanted.begin(), wanted.end());
-}
 
 const QList<Row> kRows = {
     {"STEAL", "To take as a thief does"},
@@ -117,7 +90,7 @@ TEST(AnagramSearch, TableAgreesWithSortedLettersInEveryOrder)
                     shown.insert(t.rowFieldText(row, word) + QLatin1Char('|') + t.rowFieldText(row, clue));
                 std::multiset<QString> expected;
                 for (const Row &r : kRows) {
-                    const bool w = OracleAnagram(input, r.word);
+                    const bool w = AnagramOracle::Matches(input, r.word);
                     const bool d = MatchClue(c, r.description, true);
                     const bool want = index == WordTable::ByWord          ? w
                                       : index == WordTable::ByDescription ? d
