@@ -14,9 +14,9 @@
 namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
-constexpr quint32 Version = 2;
+constexpr quint32 Version = 3;
 
-enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2 };
+enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3 };
 
 inline quint64 Mix(quint64 h, quint64 v)
 {
@@ -77,12 +77,18 @@ struct ListHead {
 
 std::vector<std::vector<quint64>> &ListsOf(RecordStore &st, quint32 kind)
 {
-    return kind == SignatureList ? st.signatures : kind == DetailList ? st.details : st.shapes;
+    return kind == SignatureList ? st.signatures
+           : kind == DetailList  ? st.details
+           : kind == ShapeList   ? st.shapes
+                                 : st.anagramKeys;
 }
 
 const std::vector<std::vector<quint64>> &ListsOf(const RecordStore &st, quint32 kind)
 {
-    return kind == SignatureList ? st.signatures : kind == DetailList ? st.details : st.shapes;
+    return kind == SignatureList ? st.signatures
+           : kind == DetailList  ? st.details
+           : kind == ShapeList   ? st.shapes
+                                 : st.anagramKeys;
 }
 
 quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list)
@@ -90,14 +96,15 @@ quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list)
     const QStringView text = st.text(slot, int(list.field));
     return list.kind == SignatureList ? ClueSignature(text)
            : list.kind == DetailList  ? ClueDetailSignature(text)
-                                      : RecordStore::ShapeOf(text);
+           : list.kind == ShapeList   ? RecordStore::ShapeOf(text)
+                                      : AnagramKey(text);
 }
 
 // The lists the store keeps for every slot.
 std::vector<ListHead> KeptLists(const RecordStore &st)
 {
     std::vector<ListHead> out;
-    for (const quint32 kind : {SignatureList, DetailList, ShapeList}) {
+    for (const quint32 kind : {SignatureList, DetailList, ShapeList, AnagramList}) {
         const auto &lists = ListsOf(st, kind);
         for (size_t f = 0; f < lists.size(); ++f) {
             if (!lists[f].empty() && lists[f].size() == st.ids.size())
@@ -189,7 +196,7 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     for (quint32 i = 0; i < h.lists; ++i) {
         std::memcpy(&heads[i], listsAt + i * listBytes, sizeof(ListHead));
         if (heads[i].field >= quint32(st.fieldCount()) || int(heads[i].field) == st.keyField ||
-            heads[i].kind > ShapeList)
+            heads[i].kind > AnagramList)
             return 0;
     }
     const auto word = [](const uchar *at, size_t i) {

@@ -139,10 +139,8 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     if (usable(hint.anagramField)) {
         const int f = hint.anagramField;
         if (lanes_.anagramKeys[size_t(f)].empty()) {
-            // Made in slot order, where the texts lie one after another.
-            std::vector<quint64> bySlot(st_.ids.size());
-            for (size_t slot = 0; slot < bySlot.size(); ++slot)
-                bySlot[slot] = AnagramKey(st_.text(quint32(slot), f));
+            // Kept per slot (and in the filter cache file), laid out here in the order's sequence.
+            const quint64 *bySlot = st_.anagramKeysOf(f);
             lanes_.lane(&PassLanes::anagramKeys, f, [&](quint32 slot) { return bySlot[slot]; });
         }
         c.anagramKeys = lanes_.anagramKeys[size_t(f)].data();

@@ -66,6 +66,10 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
         if (!shapes[f].empty())
             shapes[f].push_back(ShapeOf(text(slot, int(f))));
     }
+    for (size_t f = 0; f < anagramKeys.size(); ++f) {
+        if (!anagramKeys[f].empty())
+            anagramKeys[f].push_back(AnagramKey(text(slot, int(f))));
+    }
     return slot;
 }
 
@@ -106,6 +110,11 @@ quint64 RecordStore::ShapeOf(QStringView text)
 const quint64 *RecordStore::shapesOf(int field)
 {
     return KeptBits(*this, shapes, field, ShapeOf);
+}
+
+const quint64 *RecordStore::anagramKeysOf(int field)
+{
+    return KeptBits(*this, anagramKeys, field, AnagramKey);
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const

@@ -77,9 +77,10 @@ struct RecordStore {
     // Moves on with every change to the slots or the orders, so a copy made from them can tell
     // it is still right without comparing.
     quint64 revision = 0;
-    std::vector<std::vector<quint64>> signatures; // per field and slot, filled on first use
-    std::vector<std::vector<quint64>> details;    // the same for ClueDetailSignature
-    std::vector<std::vector<quint64>> shapes;     // the same for ShapeOf
+    std::vector<std::vector<quint64>> signatures;  // per field and slot, filled on first use
+    std::vector<std::vector<quint64>> details;     // the same for ClueDetailSignature
+    std::vector<std::vector<quint64>> shapes;      // the same for ShapeOf
+    std::vector<std::vector<quint64>> anagramKeys; // the same for AnagramKey
     // The revision and number of lists the filter cache file holds as they are, if any.
     quint64 cachedRevision = ~quint64(0);
     size_t cachedLists = 0;
@@ -91,6 +92,7 @@ struct RecordStore {
     // A text's length (255 for any longer) in the low byte, its TextHead above it.
     static quint64 ShapeOf(QStringView text);
     const quint64 *shapesOf(int field);
+    const quint64 *anagramKeysOf(int field);
 
     int fieldCount() const { return int(fields.size()); }
     QStringView text(quint32 slot, int field) const { return arena.view(ref(slot, field)); }

@@ -306,6 +306,7 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
     written->signaturesOf(ClueField);
     written->detailsOf(ClueField);
     written->shapesOf(ClueField);
+    written->anagramKeysOf(ClueField);
     FilterCache::Save(base, *written);
 
     struct Case {
@@ -319,9 +320,9 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
     changed[3] = QStringLiteral("small dog");
     changed.append(QStringLiteral("one more"));
     const Case cases[] = {
-        {"the same records", Clues, 1, 3, true},
-        {"one changed, one added", changed, 1, 3, false},
-        {"other keys", Clues, 100, 3, false},
+        {"the same records", Clues, 1, 4, true},
+        {"one changed, one added", changed, 1, 4, false},
+        {"other keys", Clues, 100, 4, false},
         {"no records", {}, 1, 0, false},
     };
     for (const Case &c : cases) {
@@ -340,6 +341,8 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
             EXPECT_EQ(loaded->details[ClueField][size_t(i)], ClueDetailSignature(c.clues.at(i)))
                 << c.state << " " << i;
             EXPECT_EQ(loaded->shapes[ClueField][size_t(i)], RecordStore::ShapeOf(c.clues.at(i)))
+                << c.state << " " << i;
+            EXPECT_EQ(loaded->anagramKeys[ClueField][size_t(i)], AnagramKey(c.clues.at(i)))
                 << c.state << " " << i;
         }
     }
