@@ -145,9 +145,11 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         }
         c.anagramKeys = lanes_.anagramKeys[size_t(f)].data();
     }
-    // Within one length the signatures are read through the order, record by record: laying
-    // them out for the whole order costs more than the few asked.
-    c.through = byLength ? order_.data() : nullptr;
+    // Within one length, or behind an anagram key that lets few records through, the signatures
+    // are read through the order, record by record: laying them out for the whole order costs
+    // more than the few asked.
+    c.byLength = byLength;
+    c.through = byLength || c.anagramKeys ? order_.data() : nullptr;
     if (usable(hint.signatureField)) {
         const int f = hint.signatureField;
         if (hint.required != 0) {
@@ -186,6 +188,8 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const quint32 wantHead = hint.head;
     const quint32 headMask = hint.headMask;
     const auto keep = [&](quint32 i, quint32 head) {
+        if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[i], anagramKey))
+            return;
         const quint32 at = c.through ? c.through[i] : i;
         if (c.signatures && (c.signatures[at] & required) != required)
             return;
@@ -193,13 +197,11 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             return;
         if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
             return;
-        if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[i], anagramKey))
-            return;
         batch_.push_back({i, head});
         if (batch_.size() == Window)
             runBatch(c.headInBucket, visit);
     };
-    if (c.through != nullptr) {
+    if (c.byLength) {
         const bool byHead = usable(hint.headField) && headMask != 0;
         const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
         const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);

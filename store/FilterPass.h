@@ -95,6 +95,7 @@ private:
         const quint32 *heads = nullptr;
         const quint64 *anagramKeys = nullptr;
         const quint32 *through = nullptr; // the order, when the lists are by slot
+        bool byLength = false;            // only the records of one length are visited
         bool headInBucket = false;
     };
     static constexpr size_t Window = 4096;
