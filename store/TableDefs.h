@@ -6,6 +6,11 @@
 // What a table is made of, as its callers describe it: the fields, the indexes and the passwords
 // the session knows. Shared by the cursor, the shared file and the word table.
 
+// The files that belong to a table <base>.db besides itself: the engine's logs, the index files
+// and the kept search data. Whoever copies, replaces or refuses a table's files takes them all.
+inline constexpr const char *TableSideSuffixes[] = {".db-wal", ".db-shm", ".db-journal",
+                                                    ".px",     ".xg0",    ".xsg"};
+
 enum class TTableType { ttDefault, ttParadox, ttDBase, ttASCII };
 QString TableTypeName(TTableType type); // "PARADOX", "DBASE", ...
 

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/TextUtils.h"
 #include "store/TTableDBF.h"
+#include "support/CoreTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,15 +50,6 @@ QStringList Words(const QString &table)
     t.close();
     words.sort();
     return words;
-}
-
-void SetWritable(const QString &dir, bool on)
-{
-    QFile::Permissions p = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                           QFile::ReadOther | QFile::ExeOther;
-    if (on)
-        p |= QFile::WriteOwner;
-    ASSERT_TRUE(QFile::setPermissions(dir, p));
 }
 
 // Error boxes are answered and remembered, so a failure cannot hang the test.

@@ -1,5 +1,6 @@
 #include "common/DataFolder.h"
 #include "common/TextUtils.h"
+#include "support/CoreTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,15 +39,6 @@ void Touch(const QString &path)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write("x");
-}
-
-void SetWritable(const QString &dir, bool on)
-{
-    QFile::Permissions p = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                           QFile::ReadOther | QFile::ExeOther;
-    if (on)
-        p |= QFile::WriteOwner;
-    ASSERT_TRUE(QFile::setPermissions(dir, p));
 }
 
 struct FolderCase {

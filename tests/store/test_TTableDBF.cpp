@@ -1,5 +1,6 @@
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "support/CoreTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,16 +54,6 @@ protected:
         return out;
     }
 };
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TEST_F(WordTable, AppendsAndReadsInCounterOrder)
 {
@@ -185,21 +176,21 @@ TEST_F(WordTable, ErrorsNameWhatFailed)
     create();
     TTableDBF t;
     t.setTableName(dir.filePath("missing.db"));
-    EXPECT_EQ(errorOf([&] { t.open(); }),
+    EXPECT_EQ(ErrorOf([&] { t.open(); }),
               "Table does not exist: " + QFileInfo(dir.filePath("missing.db")).absoluteFilePath());
     EXPECT_FALSE(t.active());
 
     TTableDBF u;
     u.setTableName(path());
     u.setIndexName("byNothing");
-    EXPECT_EQ(errorOf([&] { u.open(); }), "Index not found: byNothing");
+    EXPECT_EQ(ErrorOf([&] { u.open(); }), "Index not found: byNothing");
     EXPECT_FALSE(u.active());
     u.setIndexName("byWord");
     u.open();
-    EXPECT_EQ(errorOf([&] { u.setIndexName("byNothing"); }), "Index not found: byNothing");
+    EXPECT_EQ(ErrorOf([&] { u.setIndexName("byNothing"); }), "Index not found: byNothing");
     EXPECT_EQ(u.indexName(), "byWord");
-    EXPECT_EQ(errorOf([&] { u.fieldAsString("Clue"); }), "Field 'Clue' not found");
-    EXPECT_NE(errorOf([&] { u.setExclusive(true); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { u.fieldAsString("Clue"); }), "Field 'Clue' not found");
+    EXPECT_NE(ErrorOf([&] { u.setExclusive(true); }), "<no error>");
 }
 
 TEST_F(WordTable, BareNameIsLookedUpInTheCurrentDirectory)
@@ -227,7 +218,7 @@ TEST_F(WordTable, IndexFilesExistExactlyWhenTheIndexesDo)
         TTableDBF t;
         t.setTableName(path());
         t.setIndexName("byWord");
-        EXPECT_EQ(errorOf([&] { t.open(); }), "Index not found: byWord");
+        EXPECT_EQ(ErrorOf([&] { t.open(); }), "Index not found: byWord");
         t.addIndex("byWord", "Word", ixCaseInsensitive);
         EXPECT_TRUE(QFile::exists(path(".xg0")));
         t.open();
@@ -238,7 +229,7 @@ TEST_F(WordTable, IndexFilesExistExactlyWhenTheIndexesDo)
     TTableDBF t;
     t.setTableName(path());
     t.setIndexName("byWord");
-    EXPECT_EQ(errorOf([&] { t.open(); }), "Index not found: byWord");
+    EXPECT_EQ(ErrorOf([&] { t.open(); }), "Index not found: byWord");
     t.setIndexName("");
     t.open();
     EXPECT_EQ(t.recordCount(), 2); // no record is lost with the index files
@@ -271,7 +262,7 @@ TEST_F(WordTable, CreateTableIsRefusedWhileTheTableIsOpen)
     TTableDBF t;
     t.setTableName(path());
     t.fieldDefs() = {{QStringLiteral("Word"), TFieldType::ftString, 10, false}};
-    EXPECT_EQ(errorOf([&] { t.createTable(); }), "Table is busy: " + QFileInfo(path()).canonicalFilePath());
+    EXPECT_EQ(ErrorOf([&] { t.createTable(); }), "Table is busy: " + QFileInfo(path()).canonicalFilePath());
 }
 
 TEST_F(WordTable, DamagedDatabaseFailsAndIsKept)
@@ -283,7 +274,7 @@ TEST_F(WordTable, DamagedDatabaseFailsAndIsKept)
     f.close();
     TTableDBF t;
     t.setTableName(path());
-    const QString message = errorOf([&] { t.open(); });
+    const QString message = ErrorOf([&] { t.open(); });
     EXPECT_TRUE(message.contains(QFileInfo(path()).canonicalFilePath())) << message.toStdString();
     EXPECT_TRUE(message.startsWith("Table file is damaged")) << message.toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

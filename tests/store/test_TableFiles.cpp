@@ -1,5 +1,6 @@
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "support/CoreTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,16 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class TableFiles : public ::testing::Test {
 protected:
@@ -105,10 +96,10 @@ TEST_F(TableFiles, PackFailures)
 {
     TTableDBF t;
     t.setTableName(path());
-    EXPECT_EQ(errorOf([&] { t.pack(); }), QStringLiteral("Table must be opened to be packed"));
+    EXPECT_EQ(ErrorOf([&] { t.pack(); }), QStringLiteral("Table must be opened to be packed"));
     t.setTableType(TTableType::ttASCII);
     t.open();
-    EXPECT_EQ(errorOf([&] { t.pack(); }), QStringLiteral("Incorrect table type: ASCII"));
+    EXPECT_EQ(ErrorOf([&] { t.pack(); }), QStringLiteral("Incorrect table type: ASCII"));
     t.close();
     t.setTableType(TTableType::ttParadox);
     t.open();
@@ -138,7 +129,7 @@ TEST_F(TableFiles, ProtectedTableOpensOnlyWithItsPassword)
         TTableDBF t;
         t.setTableName(path());
         t.open();
-        EXPECT_NE(errorOf([&] { t.protectWithPassword(password); }), QStringLiteral("<no error>")); // shared
+        EXPECT_NE(ErrorOf([&] { t.protectWithPassword(password); }), QStringLiteral("<no error>")); // shared
         t.close();
         t.setExclusive(true);
         t.open();
@@ -146,7 +137,7 @@ TEST_F(TableFiles, ProtectedTableOpensOnlyWithItsPassword)
     }
     TTableDBF t;
     t.setTableName(path());
-    const QString refused = errorOf([&] { t.open(); });
+    const QString refused = ErrorOf([&] { t.open(); });
     EXPECT_TRUE(refused.contains(QStringLiteral("password"))) << refused.toStdString();
     EXPECT_TRUE(refused.contains(QFileInfo(path()).canonicalFilePath()));
     TSession::Default().AddPassword(QStringLiteral("wrong"));
@@ -207,7 +198,7 @@ TEST_F(TableFiles, DamagedIndexFileLosesNoRecord)
     TTableDBF t;
     t.setTableName(path());
     t.setIndexName(QStringLiteral("byWord"));
-    EXPECT_EQ(errorOf([&] { t.open(); }), QStringLiteral("Index not found: byWord"));
+    EXPECT_EQ(ErrorOf([&] { t.open(); }), QStringLiteral("Index not found: byWord"));
     t.setIndexName(QString());
     t.open();
     EXPECT_EQ(t.recordCount(), 20);
@@ -234,7 +225,7 @@ TEST_F(TableFiles, FieldTypesOtherThanText)
     const QString memo(5000, QLatin1Char('m'));
     t.appendRecord({QStringLiteral("zebra-long"), 42, 1.5, QDate(2024, 2, 29), memo, 99});
     t.appendRecord({QStringLiteral("apple"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(ErrorOf([&] {
                   t.appendRecord({QStringLiteral("x"), QStringLiteral("many")});
               }),
               QStringLiteral("'many' is not a valid value for field 'Count'"));

@@ -2,6 +2,7 @@
 // does not undo; what is reported stored is stored.
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "support/CoreTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -175,16 +176,6 @@ QStringList Dirty()
 
 } // namespace unsynced
 
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 class TableSharing : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -296,7 +287,7 @@ TEST_F(TableSharing, AnEditFromAnOlderTextDoesNotUndoANewerChange)
 
     editor.edit();
     editor.setFieldAsString(WordTable::WordField, QStringLiteral("MINE"));
-    const QString message = errorOf([&] { editor.post(); });
+    const QString message = ErrorOf([&] { editor.post(); });
     EXPECT_TRUE(message.startsWith("Record was changed by another user: " + canonical()))
         << message.toStdString();
     EXPECT_EQ(stored().at(1), QStringLiteral("THEIRS"));
@@ -346,7 +337,7 @@ TEST_F(TableSharing, AFailedCreateLeavesTheOldTable)
         t.indexDefs() = indexes;
         t.createTable();
     };
-    EXPECT_FALSE(errorOf([&] {
+    EXPECT_FALSE(ErrorOf([&] {
                      createWith({{QString(), QStringLiteral("Nothing"), ixPrimary}});
                  }).startsWith(QLatin1String("<no error>")));
     EXPECT_EQ(stored().size(), 2u);
@@ -356,7 +347,7 @@ TEST_F(TableSharing, AFailedCreateLeavesTheOldTable)
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     holder.start(QStringLiteral(KW_TABLE_CHILD), {QStringLiteral("hold"), path(), QStringLiteral("0")});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
-    EXPECT_EQ(errorOf([&] { createWith(WordTable::Indexes()); }), "Table is busy: " + canonical());
+    EXPECT_EQ(ErrorOf([&] { createWith(WordTable::Indexes()); }), "Table is busy: " + canonical());
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(10000));
     EXPECT_EQ(stored().size(), 2u);
@@ -416,7 +407,7 @@ TEST_F(TableSharing, ARefusedFileIsLeftAsItWasWithNothingBesideIt)
         {
             TTableDBF t;
             t.setTableName(path());
-            const QString message = errorOf([&] { t.open(); });
+            const QString message = ErrorOf([&] { t.open(); });
             if (c.opens)
                 EXPECT_EQ(t.fieldIndex(WordTable::WordField), -1) << c.name;
             else
@@ -492,7 +483,7 @@ TEST_F(TableSharing, AKilledExclusiveHolderLeavesNoLockBehind)
     ASSERT_EQ(QString::fromUtf8(holder.readLine()).trimmed(), QStringLiteral("open"));
     TTableDBF t;
     t.setTableName(path());
-    EXPECT_EQ(errorOf([&] { t.open(); }), "Table is busy: " + canonical());
+    EXPECT_EQ(ErrorOf([&] { t.open(); }), "Table is busy: " + canonical());
     ::kill(pid_t(holder.processId()), SIGKILL);
     ASSERT_TRUE(holder.waitForFinished(10000));
     t.setExclusive(true);

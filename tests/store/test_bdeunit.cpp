@@ -2,6 +2,7 @@
 
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "support/CoreTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,16 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // ---- splitting one spec ----
 
@@ -81,7 +72,7 @@ class SpecRejected : public ::testing::TestWithParam<BadSpec> {};
 
 TEST_P(SpecRejected, WithAMessage)
 {
-    EXPECT_EQ(errorOf([&] { FieldDefsFromSpec(QString::fromUtf8(GetParam().spec)); }),
+    EXPECT_EQ(ErrorOf([&] { FieldDefsFromSpec(QString::fromUtf8(GetParam().spec)); }),
               QString::fromUtf8(GetParam().message));
 }
 
@@ -187,7 +178,7 @@ TEST_F(CreateFromSpec, ReplacesAWordTableByAnEmptyOneWithOnlyItsPrimaryIndex)
     t.open();
     EXPECT_EQ(t.recordCount(), 0);
     EXPECT_EQ(fieldNames(t), QStringList({"Counter", "Word", "Description"}));
-    EXPECT_NE(errorOf([&] { t.setIndexName(WordTable::ByWord); }), QStringLiteral("<no error>"));
+    EXPECT_NE(ErrorOf([&] { t.setIndexName(WordTable::ByWord); }), QStringLiteral("<no error>"));
     t.appendRecord({QVariant(), QString(45, u'W'), "clue"});
     t.first();
     EXPECT_EQ(t.fieldAsString("Word"), QString(40, u'W'));
@@ -254,7 +245,7 @@ TEST_F(CreateFromSpec, MissingSizeFailsTheWholeOperationAndKeepsTheOldTable)
     FieldSpecs[3] = QStringLiteral("S Description 80");
     FieldSpecCount = 3;
     TTableDBF t;
-    EXPECT_EQ(errorOf([&] { CreateTableFromSpec(t, path(), QString()); }),
+    EXPECT_EQ(ErrorOf([&] { CreateTableFromSpec(t, path(), QString()); }),
               QStringLiteral("Field 'Word' needs a size"));
     EXPECT_FALSE(t.active());
     EXPECT_EQ(t.tableName(), path()); // the settings made before the failure stay
@@ -316,13 +307,13 @@ TEST_F(CreateFromSpec, WithAPasswordTheTableOpensOnlyForASessionThatKnowsIt)
     TSession::Default().RemoveAllPasswords();
     TTableDBF other;
     other.setTableName(path());
-    const QString refused = errorOf([&] { other.open(); });
+    const QString refused = ErrorOf([&] { other.open(); });
     EXPECT_TRUE(refused.contains(QStringLiteral("password"))) << refused.toStdString();
     EXPECT_FALSE(other.active());
 
     TSession::Default().AddPassword(QStringLiteral("tr1cky-passw0rd")); // case matters
     TSession::Default().AddPassword(QStringLiteral("wrong"));
-    EXPECT_NE(errorOf([&] { other.open(); }), QStringLiteral("<no error>"));
+    EXPECT_NE(ErrorOf([&] { other.open(); }), QStringLiteral("<no error>"));
     EXPECT_FALSE(other.active());
 
     TSession::Default().AddPassword(password);
@@ -344,7 +335,7 @@ TEST_F(CreateFromSpec, SetTablePasswordRejectsAnEmptyPassword)
     SetWordTableFieldSpecs();
     TTableDBF t;
     CreateTableFromSpec(t, path(), QString());
-    EXPECT_EQ(errorOf([&] { SetTablePassword(t, QString()); }),
+    EXPECT_EQ(ErrorOf([&] { SetTablePassword(t, QString()); }),
               QStringLiteral("A table password must not be empty"));
     EXPECT_EQ(openCount(t), 0); // still unprotected
 }
@@ -353,7 +344,7 @@ TEST_F(CreateFromSpec, SetTablePasswordOnAMissingTableFails)
 {
     TTableDBF t;
     t.setTableName(path());
-    EXPECT_NE(errorOf([&] { SetTablePassword(t, QStringLiteral("pw")); }), QStringLiteral("<no error>"));
+    EXPECT_NE(ErrorOf([&] { SetTablePassword(t, QStringLiteral("pw")); }), QStringLiteral("<no error>"));
     EXPECT_FALSE(t.active());
     EXPECT_FALSE(TSession::Default().passwords().contains(QStringLiteral("pw")));
 }

@@ -28,6 +28,19 @@ class ImportCommand : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString table() const { return dir.filePath(QStringLiteral("kwirdel.db")); }
+    // Waits up to 30 s for the running import to start building a new table in its working
+    // folder; false when it ended first.
+    bool BuildingAside(const QProcess &p) const
+    {
+        for (int i = 0; i < 3000 && p.state() == QProcess::Running; ++i) {
+            if (!QDir(dir.path())
+                     .entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden)
+                     .isEmpty())
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
 
     static Outcome Exec(const QStringList &args)
     {
@@ -164,15 +177,7 @@ TEST_F(ImportCommand, AKilledImportOfANewTableLeavesNoTable)
     p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
     ASSERT_TRUE(p.waitForStarted());
     // Killed while the table is being built aside.
-    bool building = false;
-    for (int i = 0; i < 3000 && !building && p.state() == QProcess::Running; ++i) {
-        building = !QDir(dir.path())
-                        .entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden)
-                        .isEmpty();
-        if (!building)
-            QThread::msleep(10);
-    }
-    ASSERT_TRUE(building) << "the import ended before it could be stopped";
+    ASSERT_TRUE(BuildingAside(p)) << "the import ended before it could be stopped";
     QThread::msleep(200);
     p.kill();
     p.waitForFinished();
@@ -413,15 +418,7 @@ TEST_F(ImportCommand, AnInterruptWhileANewTableIsBuiltLeavesNothing)
         QProcess p;
         p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
         ASSERT_TRUE(p.waitForStarted());
-        bool building = false;
-        for (int i = 0; i < 3000 && !building && p.state() == QProcess::Running; ++i) {
-            building = !QDir(dir.path())
-                            .entryList({QStringLiteral(".kwirdel-import-*")}, QDir::Dirs | QDir::Hidden)
-                            .isEmpty();
-            if (!building)
-                QThread::msleep(10);
-        }
-        ASSERT_TRUE(building) << "the import ended before it could be stopped";
+        ASSERT_TRUE(BuildingAside(p)) << "the import ended before it could be stopped";
         QThread::msleep(100);
         QElapsedTimer timer;
         timer.start();

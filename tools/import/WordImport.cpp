@@ -116,8 +116,6 @@ QString Canonical(const QString &path)
     return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
-const char *const kSideSuffixes[] = {".db-wal", ".db-shm", ".db-journal", ".px", ".xg0", ".xsg"};
-
 ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &records,
                        const ImportOptions &options)
 {
@@ -212,7 +210,7 @@ bool IsWordTable(const TTableDBF &table)
 QStringList TableFiles::all() const
 {
     QStringList out{db};
-    for (const char *suffix : kSideSuffixes)
+    for (const char *suffix : TableSideSuffixes)
         out << base + QLatin1String(suffix);
     out << base + QStringLiteral(".lck");
     return out;
@@ -263,7 +261,7 @@ void CheckImportTarget(const QString &tableName, bool createOnly)
             throw EKwirdelError(QStringLiteral("%1 exists already; it was left as it is.").arg(files.db));
         return;
     }
-    for (const char *suffix : kSideSuffixes) {
+    for (const char *suffix : TableSideSuffixes) {
         const QString side = files.base + QLatin1String(suffix);
         if (QFileInfo::exists(side))
             throw EKwirdelError(QStringLiteral("%1 is in the way of the new table %2: a new table would "
