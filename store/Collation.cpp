@@ -1,5 +1,7 @@
 #include "store/Collation.h"
 
+#include "store/NarrowText.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -36,6 +38,16 @@ const Tables &tables()
     return *t;
 }
 
+inline char16_t Code(char16_t c)
+{
+    return c;
+}
+
+inline char16_t Code(char c)
+{
+    return NarrowText::Decode(c);
+}
+
 } // namespace
 
 namespace Collation {
@@ -50,14 +62,14 @@ quint16 secondary(char16_t c)
     return tables().secondary[c];
 }
 
-int compareFolded(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb)
+template <typename A, typename B> int compareFolded(const A *a, qsizetype na, const B *b, qsizetype nb)
 {
     const Tables &t = tables();
     const qsizetype n = std::min(na, nb);
     int second = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = a[i];
-        const char16_t cb = b[i];
+        const char16_t ca = Code(a[i]);
+        const char16_t cb = Code(b[i]);
         if (ca == cb)
             continue;
         const quint16 pa = t.primary[ca];
@@ -76,16 +88,27 @@ int compareFolded(const char16_t *a, qsizetype na, const char16_t *b, qsizetype 
     return second;
 }
 
-int compareExact(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb)
+template <typename A, typename B> int compareExact(const A *a, qsizetype na, const B *b, qsizetype nb)
 {
     const qsizetype n = std::min(na, nb);
     for (qsizetype i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
+        const char16_t ca = Code(a[i]);
+        const char16_t cb = Code(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
     if (na != nb)
         return na < nb ? -1 : 1;
     return 0;
 }
+
+#define KW_COLLATION_PAIR(A, B)                                                                              \
+    template int compareFolded<A, B>(const A *, qsizetype, const B *, qsizetype);                            \
+    template int compareExact<A, B>(const A *, qsizetype, const B *, qsizetype);
+KW_COLLATION_PAIR(char16_t, char16_t)
+KW_COLLATION_PAIR(char16_t, char)
+KW_COLLATION_PAIR(char, char16_t)
+KW_COLLATION_PAIR(char, char)
+#undef KW_COLLATION_PAIR
 
 } // namespace Collation

@@ -14,15 +14,16 @@ quint16 primary(char16_t c);
 // Weight at the second level: the character upper-cased, accents kept.
 quint16 secondary(char16_t c);
 
-// <0, 0 or >0; equal only when both levels agree over the whole text.
-int compareFolded(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb);
+// <0, 0 or >0; equal only when both levels agree over the whole text. Each text is UTF-16
+// (char16_t) or NarrowText bytes (char).
+template <typename A, typename B> int compareFolded(const A *a, qsizetype na, const B *b, qsizetype nb);
 inline int compareFolded(QStringView a, QStringView b)
 {
     return compareFolded(reinterpret_cast<const char16_t *>(a.data()), a.size(),
                          reinterpret_cast<const char16_t *>(b.data()), b.size());
 }
 
-// Plain code-unit order, for indexes that respect case.
-int compareExact(const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb);
+// Plain character order, for indexes that respect case.
+template <typename A, typename B> int compareExact(const A *a, qsizetype na, const B *b, qsizetype nb);
 
 } // namespace Collation

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Matchers.h"
+#include "store/NarrowText.h"
 #include "store/RecordStore.h"
 
 #include <QFile>
@@ -91,13 +92,21 @@ const std::vector<std::vector<quint64>> &ListsOf(const RecordStore &st, quint32 
                                  : st.anagramKeys;
 }
 
-quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list)
+quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QString &scratch)
 {
-    const QStringView text = st.text(slot, int(list.field));
+    const QStringView text = st.text(slot, int(list.field)).view(scratch);
     return list.kind == SignatureList ? ClueSignature(text)
            : list.kind == DetailList  ? ClueDetailSignature(text)
            : list.kind == ShapeList   ? RecordStore::ShapeOf(text)
                                       : AnagramKey(text);
+}
+
+// Four bytes of a text without remapped ones as the UTF-16 code units of its characters.
+inline quint64 Widen(quint32 bytes)
+{
+    quint64 x = bytes;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & 0x00FF00FF00FF00FFull;
 }
 
 // The lists the store keeps for every slot.
@@ -142,24 +151,43 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
     for (size_t f = 0; f < fields; ++f) {
         if (int(f) == st.keyField)
             continue;
-        const TextRef ref = st.ref(slot, int(f));
-        const auto *p = reinterpret_cast<const unsigned char *>(st.arena.data(ref));
-        size_t bytes = size_t(TextArena::size(ref)) * sizeof(char16_t);
-        a = rotl(a, 7) ^ (quint64(bytes) + 0x632BE59BD9B4E019ull);
-        for (; bytes >= 16; bytes -= 16, p += 16) {
+        const StoredText text = st.text(slot, int(f));
+        a = rotl(a, 7) ^ (quint64(text.size) * sizeof(char16_t) + 0x632BE59BD9B4E019ull);
+        const auto step = [&](quint64 v, quint64 w) {
+            a = rotl(a, 5) ^ (v * K);
+            b = rotl(b, 5) ^ (w * L);
+        };
+        // Eight characters a step, as UTF-16 bytes whichever way the text is stored, so a kept
+        // hash stays right however the text is held.
+        const size_t steps = size_t(text.size) / 8;
+        for (size_t i = 0; i < steps; ++i) {
             quint64 v, w;
-            std::memcpy(&v, p, 8);
-            std::memcpy(&w, p + 8, 8);
-            a = rotl(a, 5) ^ (v * K);
-            b = rotl(b, 5) ^ (w * L);
+            if (text.wide) {
+                std::memcpy(&v, text.utf16() + i * 8, 8);
+                std::memcpy(&w, text.utf16() + i * 8 + 4, 8);
+            } else if (!text.remapped) {
+                quint64 x;
+                std::memcpy(&x, text.bytes() + i * 8, 8);
+                v = Widen(quint32(x));
+                w = Widen(quint32(x >> 32));
+            } else {
+                char16_t chars[8];
+                for (size_t k = 0; k < 8; ++k)
+                    chars[k] = NarrowText::Decode(text.bytes()[i * 8 + k]);
+                std::memcpy(&v, chars, 8);
+                std::memcpy(&w, chars + 4, 8);
+            }
+            step(v, w);
         }
-        if (bytes != 0) {
-            quint64 v = 0, w = 0;
-            std::memcpy(&v, p, std::min<size_t>(bytes, 8));
-            if (bytes > 8)
-                std::memcpy(&w, p + 8, bytes - 8);
-            a = rotl(a, 5) ^ (v * K);
-            b = rotl(b, 5) ^ (w * L);
+        if (const size_t rest = size_t(text.size) % 8; rest != 0) {
+            char16_t tail[8] = {};
+            for (size_t i = 0; i < rest; ++i)
+                tail[i] =
+                    text.wide ? text.utf16()[steps * 8 + i] : NarrowText::Decode(text.bytes()[steps * 8 + i]);
+            quint64 v, w;
+            std::memcpy(&v, tail, 8);
+            std::memcpy(&w, tail + 4, 8);
+            step(v, w);
         }
     }
     return Mix(a ^ rotl(b, 32), 0x165667B19E3779F9ull);
@@ -205,6 +233,7 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
         return v;
     };
     std::vector<std::vector<quint64>> lists(h.lists, std::vector<quint64>(count));
+    QString scratch;
     // Records are matched by key; one whose texts changed since is computed afresh.
     bool all = n == count;
     size_t at = 0;
@@ -217,8 +246,8 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
                           word(hashesAt, at) == (hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
         all = all && same;
         for (quint32 i = 0; i < h.lists; ++i)
-            lists[i][slot] =
-                same ? word(listsAt + i * listBytes + sizeof(ListHead), at) : Compute(st, slot, heads[i]);
+            lists[i][slot] = same ? word(listsAt + i * listBytes + sizeof(ListHead), at)
+                                  : Compute(st, slot, heads[i], scratch);
     }
     for (quint32 i = 0; i < h.lists; ++i) {
         auto &kept = ListsOf(st, heads[i].kind);

@@ -127,7 +127,7 @@ void FilterPass::fetchAhead(size_t later, size_t soon) const
     for (int f = 0; f < fields && f < 32; ++f) {
         if (readMask_ & (1u << f)) {
             prefetch(st_.refPlace(order_[later], f));
-            prefetch(st_.arena.data(st_.ref(order_[soon], f)));
+            prefetch(st_.arena.address(st_.ref(order_[soon], f)));
         }
     }
 }
@@ -170,7 +170,10 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     c.headInBucket = byLength && hint.headField == hint.lengthField;
     if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
         const int f = hint.headField;
-        c.heads = lanes_.lane(&PassLanes::heads, f, [&](quint32 slot) { return TextHead(st_.text(slot, f)); })
+        QString scratch;
+        c.heads = lanes_
+                      .lane(&PassLanes::heads, f,
+                            [&](quint32 slot) { return TextHead(st_.text(slot, f).view(scratch)); })
                       .data();
     }
     return c;
@@ -239,7 +242,7 @@ void FilterPass::runBatch(bool headInBucket, const Visit &visit)
     }
     for (size_t k = 0; k < n; ++k) {
         for (size_t at = k + Ahead; at < places_.size() && k + Ahead < n; at += n)
-            prefetch(st_.arena.data(places_[at]));
+            prefetch(st_.arena.address(places_[at]));
         if (headInBucket)
             known_.head = batch_[k].head;
         visitAt(batch_[k].position, visit);

@@ -2,6 +2,7 @@
 
 #include "store/Collation.h"
 #include "store/FilterHint.h"
+#include "store/NarrowText.h"
 
 #include "common/Errors.h"
 #include "common/Matchers.h"
@@ -10,9 +11,39 @@
 #include <cstring>
 
 // ---------------------------------------------------------------------------------------------
-// TextArena
+// StoredText and TextArena
 
-TextRef TextArena::add(const char16_t *text, qsizetype size)
+QString StoredText::toString() const
+{
+    if (wide)
+        return QString(reinterpret_cast<const QChar *>(utf16()), size);
+    QString out;
+    NarrowText::DecodeInto(bytes(), size, remapped, out);
+    return out;
+}
+
+QStringView StoredText::view(QString &scratch) const
+{
+    if (wide)
+        return QStringView(utf16(), size);
+    NarrowText::DecodeInto(bytes(), size, remapped, scratch);
+    return scratch;
+}
+
+template <typename Char> Char *TextArena::Blocks<Char>::take(quint32 size, quint32 &off)
+{
+    if (used + size > ChunkSize) {
+        // Left unfilled: every character is written before it is read.
+        chunks.push_back(std::make_unique_for_overwrite<Char[]>(ChunkSize));
+        used = 0;
+    }
+    off = (quint32(chunks.size() - 1) << ChunkBits) | used;
+    Char *at = chunks.back().get() + used;
+    used += size;
+    return at;
+}
+
+TextRef TextArena::addAscii(const char *text, qsizetype size)
 {
     TextRef ref;
     if (size == 0)
@@ -20,27 +51,37 @@ TextRef TextArena::add(const char16_t *text, qsizetype size)
     if (size >= LongText) {
         ref.off = quint32(long_.size());
         ref.len = quint32(size) | LongBit;
-        long_.emplace_back(reinterpret_cast<const QChar *>(text), size);
+        long_.push_back(QString::fromLatin1(text, size));
         return ref;
     }
-    if (used_ + quint32(size) > ChunkSize) {
-        // Left unfilled: every character is written before it is read.
-        chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(ChunkSize));
-        used_ = 0;
-    }
-    std::memcpy(chunks_.back().get() + used_, text, size_t(size) * sizeof(char16_t));
-    ref.off = (quint32(chunks_.size() - 1) << ChunkBits) | used_;
+    std::memcpy(narrow_.take(quint32(size), ref.off), text, size_t(size));
     ref.len = quint32(size);
-    used_ += quint32(size);
     return ref;
 }
 
-size_t TextArena::bytes() const
+TextRef TextArena::add(QStringView text)
 {
-    size_t total = chunks_.size() * ChunkSize * sizeof(char16_t);
-    for (const QString &s : long_)
-        total += size_t(s.size()) * sizeof(char16_t);
-    return total;
+    TextRef ref;
+    const qsizetype size = text.size();
+    if (size == 0)
+        return ref;
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.data());
+    if (size >= LongText) {
+        ref.off = quint32(long_.size());
+        ref.len = quint32(size) | LongBit;
+        long_.push_back(text.toString());
+        return ref;
+    }
+    char narrow[LongText];
+    if (NarrowText::Encode(chars, size, narrow)) {
+        std::memcpy(narrow_.take(quint32(size), ref.off), narrow, size_t(size));
+        const bool remapped = std::any_of(narrow, narrow + size, NarrowText::Remapped);
+        ref.len = quint32(size) | (remapped ? RemapBit : 0);
+        return ref;
+    }
+    std::memcpy(wide_.take(quint32(size), ref.off), chars, size_t(size) * sizeof(char16_t));
+    ref.len = quint32(size) | WideBit;
+    return ref;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -52,23 +93,29 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
     ++revision;
     ids.push_back(id);
     dead.push_back(0);
-    for (int f = 0; f < fieldCount(); ++f)
-        refs_.push_back(f == keyField || f >= values.size() ? TextRef{} : arena.add(values.at(f)));
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (f != keyField)
+            refs_.push_back(f >= values.size() ? TextRef{} : arena.add(values.at(f)));
+    }
+    const auto value = [&](size_t f) {
+        return int(f) != keyField && f < size_t(values.size()) ? QStringView(values.at(qsizetype(f)))
+                                                               : QStringView();
+    };
     for (size_t f = 0; f < signatures.size(); ++f) {
         if (!signatures[f].empty())
-            signatures[f].push_back(ClueSignature(text(slot, int(f))));
+            signatures[f].push_back(ClueSignature(value(f)));
     }
     for (size_t f = 0; f < details.size(); ++f) {
         if (!details[f].empty())
-            details[f].push_back(ClueDetailSignature(text(slot, int(f))));
+            details[f].push_back(ClueDetailSignature(value(f)));
     }
     for (size_t f = 0; f < shapes.size(); ++f) {
         if (!shapes[f].empty())
-            shapes[f].push_back(ShapeOf(text(slot, int(f))));
+            shapes[f].push_back(ShapeOf(value(f)));
     }
     for (size_t f = 0; f < anagramKeys.size(); ++f) {
         if (!anagramKeys[f].empty())
-            anagramKeys[f].push_back(AnagramKey(text(slot, int(f))));
+            anagramKeys[f].push_back(AnagramKey(value(f)));
     }
     return slot;
 }
@@ -84,8 +131,9 @@ const quint64 *KeptBits(const RecordStore &st, std::vector<std::vector<quint64>>
     std::vector<quint64> &list = lists[size_t(field)];
     if (list.empty() && !st.ids.empty()) {
         list.resize(st.ids.size());
+        QString scratch;
         for (quint32 s = 0; s < st.ids.size(); ++s)
-            list[s] = bitsOf(st.text(s, field));
+            list[s] = bitsOf(st.text(s, field).view(scratch));
     }
     return list.data();
 }
@@ -161,6 +209,26 @@ int CompareNumbers(QStringView a, QStringView b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+namespace {
+
+// Hands f the characters of a text as they are stored.
+template <typename F> int WithChars(const StoredText &t, F f)
+{
+    return t.wide ? f(t.utf16()) : f(t.bytes());
+}
+
+int CompareTexts(const StoredText &a, const StoredText &b, bool caseInsensitive)
+{
+    return WithChars(a, [&](const auto *ca) {
+        return WithChars(b, [&](const auto *cb) {
+            return caseInsensitive ? Collation::compareFolded(ca, a.size, cb, b.size)
+                                   : Collation::compareExact(ca, a.size, cb, b.size);
+        });
+    });
+}
+
+} // namespace
+
 int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
 {
     for (const int f : index.fields) {
@@ -168,16 +236,14 @@ int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
         if (f == keyField) {
             c = ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
         } else {
-            const TextRef ra = ref(a, f);
-            const TextRef rb = ref(b, f);
-            if (IsNumeric(fields.at(f).type))
-                c = CompareNumbers(arena.view(ra), arena.view(rb));
-            else if (index.caseInsensitive)
-                c = Collation::compareFolded(arena.data(ra), TextArena::size(ra), arena.data(rb),
-                                             TextArena::size(rb));
-            else
-                c = Collation::compareExact(arena.data(ra), TextArena::size(ra), arena.data(rb),
-                                            TextArena::size(rb));
+            const StoredText ta = text(a, f);
+            const StoredText tb = text(b, f);
+            if (IsNumeric(fields.at(f).type)) {
+                QString sa, sb;
+                c = CompareNumbers(ta.view(sa), tb.view(sb));
+            } else {
+                c = CompareTexts(ta, tb, index.caseInsensitive);
+            }
         }
         if (c != 0)
             return c;
@@ -195,13 +261,11 @@ int RecordStore::compareKey(const IndexOrder &index, quint32 slot, const QString
         if (f == keyField) {
             c = CompareNumbers(QString::number(ids[slot]), k);
         } else if (IsNumeric(fields.at(f).type)) {
-            c = CompareNumbers(text(slot, f), k);
+            QString scratch;
+            c = CompareNumbers(text(slot, f).view(scratch), k);
         } else {
-            const QStringView t = text(slot, f);
-            const auto *kd = reinterpret_cast<const char16_t *>(k.constData());
-            const auto *td = reinterpret_cast<const char16_t *>(t.data());
-            c = index.caseInsensitive ? Collation::compareFolded(td, t.size(), kd, k.size())
-                                      : Collation::compareExact(td, t.size(), kd, k.size());
+            const StoredText key{k.constData(), k.size(), true};
+            c = CompareTexts(text(slot, f), key, index.caseInsensitive);
         }
         if (c != 0)
             return c;
@@ -274,5 +338,5 @@ void RecordStore::reserveSlots(size_t count)
 {
     ids.reserve(count);
     dead.reserve(count);
-    refs_.reserve(count * fields.size());
+    refs_.reserve(count * stored());
 }

@@ -14,39 +14,66 @@
 // The records of one file in memory: their texts, their slots and their orders. Knows nothing of
 // where they are stored.
 
+// A stored text: a byte a character when every character has one (see NarrowText), else UTF-16.
+struct StoredText {
+    const void *data = nullptr;
+    qsizetype size = 0;
+    bool wide = false;
+    bool remapped = false; // narrow, with bytes that are not their Latin-1 characters
+
+    bool isEmpty() const { return size == 0; }
+    const char *bytes() const { return static_cast<const char *>(data); }
+    const char16_t *utf16() const { return static_cast<const char16_t *>(data); }
+    QString toString() const;
+    // The text as UTF-16: where it lies when stored so, else decoded into scratch (which the view
+    // then reads).
+    QStringView view(QString &scratch) const;
+};
+
 // Texts of one file, packed into large blocks that never move, so a view may keep reading a
 // record's text after the record was changed or deleted through another table object.
 struct TextRef {
     quint32 off = 0;
-    quint32 len = 0; // top bit: the text lives in the list of long texts, off is its index
+    quint32 len = 0; // top bits: a long text (off is its index in the list of them), a wide text,
+                     // a narrow text with remapped bytes
 };
 
 class TextArena {
 public:
-    TextRef add(const char16_t *text, qsizetype size);
-    TextRef add(QStringView text)
-    {
-        return add(reinterpret_cast<const char16_t *>(text.data()), text.size());
-    }
-    const char16_t *data(TextRef ref) const
+    TextRef add(QStringView text);
+    TextRef addAscii(const char *text, qsizetype size);
+    StoredText text(TextRef ref) const
     {
         if (ref.len == 0)
-            return u"";
-        if (ref.len & LongBit)
-            return reinterpret_cast<const char16_t *>(long_[ref.off].constData());
-        return chunks_[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
+            return {};
+        return {address(ref), size(ref), (ref.len & (LongBit | WideBit)) != 0, (ref.len & RemapBit) != 0};
     }
-    static qsizetype size(TextRef ref) { return ref.len & ~LongBit; }
-    QStringView view(TextRef ref) const { return QStringView(data(ref), size(ref)); }
-    size_t bytes() const;
+    // Where a text's characters lie, for fetching them ahead.
+    const void *address(TextRef ref) const
+    {
+        if (ref.len & LongBit)
+            return long_[ref.off].constData();
+        if (ref.len & WideBit)
+            return wide_.chunks[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
+        return narrow_.chunks[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
+    }
+    static qsizetype size(TextRef ref) { return ref.len & ~(LongBit | WideBit | RemapBit); }
 
 private:
     static constexpr quint32 ChunkBits = 20;
     static constexpr quint32 ChunkSize = 1u << ChunkBits;
     static constexpr quint32 LongBit = 0x80000000u;
+    static constexpr quint32 WideBit = 0x40000000u;
+    static constexpr quint32 RemapBit = 0x20000000u;
     static constexpr qsizetype LongText = 4096;
-    std::vector<std::unique_ptr<char16_t[]>> chunks_;
-    quint32 used_ = ChunkSize; // in the last block
+    template <typename Char> struct Blocks {
+        std::vector<std::unique_ptr<Char[]>> chunks;
+        quint32 used = ChunkSize; // in the last block
+        // Room for size characters; off is where they are.
+        Char *take(quint32 size, quint32 &off);
+    };
+    Blocks<char> narrow_;
+    Blocks<char16_t> wide_;
     std::vector<QString> long_;
 };
 
@@ -95,11 +122,16 @@ struct RecordStore {
     const quint64 *anagramKeysOf(int field);
 
     int fieldCount() const { return int(fields.size()); }
-    QStringView text(quint32 slot, int field) const { return arena.view(ref(slot, field)); }
+    // The key field's text is empty: its value is the slot's id.
+    StoredText text(quint32 slot, int field) const { return arena.text(ref(slot, field)); }
     // Where a slot's field text lies; the place itself may be fetched ahead.
-    TextRef ref(quint32 slot, int field) const { return refs_[at(slot, field)]; }
-    const TextRef *refPlace(quint32 slot, int field) const { return &refs_[at(slot, field)]; }
-    // Loading: the texts of the next slot, one field after another.
+    TextRef ref(quint32 slot, int field) const { return *refPlace(slot, field); }
+    const TextRef *refPlace(quint32 slot, int field) const
+    {
+        static const TextRef none;
+        return field == keyField ? &none : &refs_[at(slot, field)];
+    }
+    // Loading: the texts of the next slot, one field after another, the key field left out.
     void reserveSlots(size_t count);
     void pushRef(TextRef ref) { refs_.push_back(ref); }
     quint32 addSlot(qint64 id, const QStringList &values);
@@ -119,6 +151,10 @@ struct RecordStore {
     qint64 slotOfId(qint64 id) const; // live slot or -1
 
 private:
-    size_t at(quint32 slot, int field) const { return size_t(slot) * fields.size() + size_t(field); }
-    std::vector<TextRef> refs_; // by slot, then field
+    size_t stored() const { return size_t(fields.size()) - (keyField >= 0 ? 1 : 0); }
+    size_t at(quint32 slot, int field) const
+    {
+        return size_t(slot) * stored() + size_t(field) - (keyField >= 0 && field > keyField ? 1 : 0);
+    }
+    std::vector<TextRef> refs_; // by slot, then field; none for the key field
 };

@@ -85,7 +85,7 @@ struct TTableDBF::Impl {
     {
         if (candidate >= 0 && pass != nullptr)
             pass->noteRead(field);
-        return store->text(slot, field);
+        return store->text(slot, field).view(scratch[size_t(field)]);
     }
 
     // The candidate's lane entry of a field, building the lane over the whole order on first use.
@@ -573,9 +573,11 @@ const QString &TTableDBF::fieldText(int field) const
     }
     // Copied into a buffer that keeps its capacity, so reading a record does not allocate.
     const QStringView text = d->slotView(quint32(slot), field);
-    out.resize(text.size());
-    if (!text.isEmpty())
-        std::memcpy(out.data(), text.data(), size_t(text.size()) * sizeof(QChar));
+    if (text.data() != out.constData()) {
+        out.resize(text.size());
+        if (!text.isEmpty())
+            std::memcpy(out.data(), text.data(), size_t(text.size()) * sizeof(QChar));
+    }
     return out;
 }
 
@@ -611,10 +613,12 @@ quint32 TTableDBF::fieldHead(int field) const
         return 0;
     const RecordStore &st = *d->store;
     if (d->candidate < 0 || d->pass == nullptr)
-        return HeadOf(st.text(quint32(slot), field));
+        return HeadOf(d->slotView(quint32(slot), field));
     if (field == d->pass->known().headField)
         return d->pass->known().head;
-    return d->laneValue(&PassLanes::heads, field, [&](quint32 s) { return HeadOf(st.text(s, field)); });
+    QString scratch;
+    return d->laneValue(&PassLanes::heads, field,
+                        [&](quint32 s) { return HeadOf(st.text(s, field).view(scratch)); });
 }
 
 QStringView TTableDBF::fieldView(int field) const

@@ -359,36 +359,29 @@ qint64 TableFile::dataVersion()
 namespace {
 
 // One row of the records' query (key first, then the other fields) into the store: ASCII texts,
-// the most, are widened by hand, the rest decoded from UTF-8.
-inline void ReadRow(sqlite3_stmt *q, RecordStore &st, std::vector<char16_t> &buffer)
+// the most, are copied as they are, the rest decoded from UTF-8.
+inline void ReadRow(sqlite3_stmt *q, RecordStore &st)
 {
     st.ids.push_back(sqlite3_column_int64(q, 0));
     st.dead.push_back(0);
     int column = 1;
     for (int f = 0; f < st.fieldCount(); ++f) {
-        if (f == st.keyField) {
-            st.pushRef(TextRef{});
+        if (f == st.keyField)
             continue;
-        }
         const int c = column++;
         if (sqlite3_column_type(q, c) == SQLITE_NULL) {
             st.pushRef(TextRef{});
             continue;
         }
-        const auto *bytes = sqlite3_column_text(q, c);
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
         const int n = sqlite3_column_bytes(q, c);
-        if (size_t(n) > buffer.size())
-            buffer.resize(size_t(n));
-        bool ascii = true;
-        for (int i = 0; i < n; ++i) {
-            const unsigned char b = bytes[i];
-            ascii &= b < 0x80;
-            buffer[size_t(i)] = b;
-        }
-        if (ascii)
-            st.pushRef(st.arena.add(buffer.data(), n));
+        unsigned char high = 0;
+        for (int i = 0; i < n; ++i)
+            high |= static_cast<unsigned char>(bytes[i]);
+        if (high < 0x80)
+            st.pushRef(st.arena.addAscii(bytes, n));
         else
-            st.pushRef(st.arena.add(QString::fromUtf8(reinterpret_cast<const char *>(bytes), n)));
+            st.pushRef(st.arena.add(QString::fromUtf8(bytes, n)));
     }
 }
 
@@ -422,7 +415,6 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
             st->reserveSlots(room);
         }
     }
-    std::vector<char16_t> buffer(256);
     // Hashed while their texts are at hand, when there are kept signatures or orders to check
     // them with.
     std::vector<quint64> hashes;
@@ -430,7 +422,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
                         QFileInfo::exists(base_ + QStringLiteral(".xg0")) ||
                         QFileInfo::exists(base_ + QStringLiteral(".px"));
     while (q.step()) {
-        ReadRow(q.get(), *st, buffer);
+        ReadRow(q.get(), *st);
         if (cached)
             hashes.push_back(FilterCache::RecordHash(*st, quint32(st->ids.size() - 1)));
     }

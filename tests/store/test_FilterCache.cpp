@@ -353,3 +353,44 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
 }
 
 } // namespace
+
+// The hash that says a kept value still belongs to its record: any one character changed, at any
+// place of a text held a byte a character or in UTF-16, gives another hash; the same texts give the
+// same hash however they were put in.
+TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
+{
+    const auto hashOf = [](const QString &word, const QString &clue) {
+        RecordStore st;
+        st.fields = Fields;
+        st.keyField = 0;
+        st.insertSlot(st.addSlot(7, {QString(), word, clue}));
+        return FilterCache::RecordHash(st, 0);
+    };
+    const QString base = QStringLiteral("abcdefghijklmnopqrstu");
+    for (qsizetype length = 1; length <= base.size(); ++length) {
+        const QString text = base.left(length);
+        const quint64 was = hashOf(text, text);
+        for (qsizetype at = 0; at < length; ++at) {
+            for (const QChar other :
+                 {QChar(u'Z'), QChar(0x00E9), QChar(0x0141), QChar(0x0100 | text.at(at).unicode())}) {
+                QString changed = text;
+                changed[at] = other;
+                EXPECT_NE(hashOf(changed, text), was) << length << " " << at << " " << int(other.unicode());
+                EXPECT_NE(hashOf(text, changed), was) << length << " " << at << " " << int(other.unicode());
+            }
+        }
+    }
+    EXPECT_NE(hashOf(QStringLiteral("AB"), QStringLiteral("C")),
+              hashOf(QStringLiteral("A"), QStringLiteral("BC")));
+
+    // As the loader puts them in: ASCII bytes straight from the file.
+    RecordStore read;
+    read.fields = Fields;
+    read.keyField = 0;
+    const QByteArray word("CAT"), clue("a small cat, tame");
+    read.ids.push_back(7);
+    read.dead.push_back(0);
+    read.pushRef(read.arena.addAscii(word.constData(), word.size()));
+    read.pushRef(read.arena.addAscii(clue.constData(), clue.size()));
+    EXPECT_EQ(FilterCache::RecordHash(read, 0), hashOf(QString::fromLatin1(word), QString::fromLatin1(clue)));
+}

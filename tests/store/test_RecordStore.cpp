@@ -1,5 +1,7 @@
 #include "store/RecordStore.h"
 
+#include "store/Collation.h"
+
 #include "common/Errors.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ std::vector<quint32> Expected(const RecordStore &st, const IndexOrder &ix)
     std::vector<quint32> live(st.byId);
     std::stable_sort(live.begin(), live.end(), [&](quint32 a, quint32 b) {
         for (const int f : ix.fields) {
-            const int c = st.text(a, f).compare(st.text(b, f), Qt::CaseInsensitive);
+            const int c = st.text(a, f).toString().compare(st.text(b, f).toString(), Qt::CaseInsensitive);
             if (c != 0)
                 return c < 0;
         }
@@ -41,11 +43,14 @@ std::vector<quint32> Expected(const RecordStore &st, const IndexOrder &ix)
 TEST(RecordStore, EveryFieldOfEverySlotReadsBackItsOwnText)
 {
     const QString longText(5000, QLatin1Char('x')); // kept apart from the blocks
-    const QList<QStringList> rows = {{QString(), QStringLiteral("CAT"), QStringLiteral("a small cat")},
-                                     {QString(), QString(), QStringLiteral("no word")},
-                                     {QString(), QStringLiteral("\u00e9t\u00e9"), QString()},
-                                     {QString(), QStringLiteral("A\U0001F600B"), longText},
-                                     {QString(), QStringLiteral("DOG")}}; // a field short
+    const QList<QStringList> rows = {
+        {QString(), QStringLiteral("CAT"), QStringLiteral("a small cat")},
+        {QString(), QString(), QStringLiteral("no word")},
+        {QString(), QStringLiteral("\u00e9t\u00e9"), QString()},
+        {QString(), QStringLiteral("A\U0001F600B"), longText},
+        {QString(), QStringLiteral("it\u2019s"), QStringLiteral("cut short\u2026")},
+        {QString(), QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("caf\u00e9 \u00ff\u0080")},
+        {QString(), QStringLiteral("DOG")}}; // a field short
     RecordStore st = MakeStore();
     for (qsizetype i = 0; i < rows.size(); ++i)
         st.insertSlot(st.addSlot(10 + i, rows.at(i)));
@@ -94,6 +99,61 @@ TEST(RecordStore, OrdersStayRightThroughInsertsAndRemovals)
         EXPECT_EQ(&st.orderOf(&ix), &ix.order);
     }
     EXPECT_EQ(&st.orderOf(nullptr), &st.byId);
+}
+
+// Latin-1 texts are held a byte a character and the rest in UTF-16: orders mixing both must be
+// the orders of their characters.
+TEST(RecordStore, OrdersOfTextsHeldInBothWidthsFollowTheirCharacters)
+{
+    const QStringList words = {QStringLiteral("eclair"),
+                               QStringLiteral("\u00c9clair"),
+                               QStringLiteral("\u00e9CLAIR"),
+                               QStringLiteral("ezra"),
+                               QStringLiteral("\u0141\u00f3d\u017a"),
+                               QStringLiteral("lodz"),
+                               QStringLiteral("LODZ"),
+                               QStringLiteral("\u00ff"),
+                               QStringLiteral("\u0178"),
+                               QStringLiteral("y"),
+                               QStringLiteral("stra\u00dfe"),
+                               QStringLiteral("\u00e9t\u00e9\u20ac"),
+                               QStringLiteral("\u00e9t\u00e9"),
+                               QString(),
+                               QStringLiteral("caf\u2026"),
+                               QStringLiteral("caf\u00e9\u2019"),
+                               QStringLiteral("caf\u00e9\u0080"),
+                               QStringLiteral("\u20ac"),
+                               QStringLiteral("\u00a0"),
+                               QStringLiteral("Zebra"),
+                               QStringLiteral("zebra\U0001F993")};
+    for (const bool folded : {true, false}) {
+        RecordStore st = MakeStore();
+        IndexOrder ix = st.makeIndex(
+            {QStringLiteral("byWord"), QStringLiteral("Word"), folded ? int(ixCaseInsensitive) : 0});
+        for (qsizetype i = 0; i < words.size(); ++i)
+            st.insertSlot(st.addSlot(100 - i, {QString(), words.at(i)}));
+        st.sort(ix);
+        std::vector<quint32> want(st.byId);
+        std::stable_sort(want.begin(), want.end(), [&](quint32 a, quint32 b) {
+            const QString ta = st.text(a, 1).toString();
+            const QString tb = st.text(b, 1).toString();
+            const int c = folded ? Collation::compareFolded(ta, tb)
+                                 : QStringView(ta).compare(QStringView(tb), Qt::CaseSensitive);
+            return c != 0 ? c < 0 : st.ids[a] < st.ids[b];
+        });
+        const auto names = [&](const std::vector<quint32> &order) {
+            QStringList out;
+            for (const quint32 slot : order)
+                out << st.text(slot, 1).toString();
+            return out.join(QLatin1Char(' ')).toStdString();
+        };
+        EXPECT_EQ(names(ix.order), names(want)) << (folded ? "folded" : "exact");
+        // A key typed by the user is UTF-16 whatever the record holds.
+        for (const quint32 slot : ix.order) {
+            const QString key = st.text(slot, 1).toString();
+            EXPECT_EQ(st.compareKey(ix, slot, {key}), 0) << key.toStdString();
+        }
+    }
 }
 
 TEST(RecordStore, AnIndexOnAnUnknownFieldIsRefused)
