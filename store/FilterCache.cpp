@@ -2,7 +2,6 @@
 
 #include "common/Errors.h"
 #include "common/Matchers.h"
-#include "store/NarrowText.h"
 #include "store/RecordStore.h"
 
 #include <QFile>
@@ -101,14 +100,6 @@ quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QStri
                                       : AnagramKey(text);
 }
 
-// Four bytes of a text without remapped ones as the UTF-16 code units of its characters.
-inline quint64 Widen(quint32 bytes)
-{
-    quint64 x = bytes;
-    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
-    return (x | x << 8) & 0x00FF00FF00FF00FFull;
-}
-
 // The lists the store keeps for every slot.
 std::vector<ListHead> KeptLists(const RecordStore &st)
 {
@@ -151,43 +142,25 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
     for (size_t f = 0; f < fields; ++f) {
         if (int(f) == st.keyField)
             continue;
+        // The bytes as held: a text is held one way only, whichever way it came in.
         const StoredText text = st.text(slot, int(f));
-        a = rotl(a, 7) ^ (quint64(text.size) * sizeof(char16_t) + 0x632BE59BD9B4E019ull);
-        const auto step = [&](quint64 v, quint64 w) {
+        const auto *p = static_cast<const unsigned char *>(text.data);
+        size_t bytes = size_t(text.size) * (text.wide ? sizeof(char16_t) : 1);
+        a = rotl(a, 7) ^ (quint64(bytes) + (text.wide ? 0x632BE59BD9B4E019ull : 0x8CB92BA72F3D8DD7ull));
+        for (; bytes >= 16; bytes -= 16, p += 16) {
+            quint64 v, w;
+            std::memcpy(&v, p, 8);
+            std::memcpy(&w, p + 8, 8);
             a = rotl(a, 5) ^ (v * K);
             b = rotl(b, 5) ^ (w * L);
-        };
-        // Eight characters a step, as UTF-16 bytes whichever way the text is stored, so a kept
-        // hash stays right however the text is held.
-        const size_t steps = size_t(text.size) / 8;
-        for (size_t i = 0; i < steps; ++i) {
-            quint64 v, w;
-            if (text.wide) {
-                std::memcpy(&v, text.utf16() + i * 8, 8);
-                std::memcpy(&w, text.utf16() + i * 8 + 4, 8);
-            } else if (!text.remapped) {
-                quint64 x;
-                std::memcpy(&x, text.bytes() + i * 8, 8);
-                v = Widen(quint32(x));
-                w = Widen(quint32(x >> 32));
-            } else {
-                char16_t chars[8];
-                for (size_t k = 0; k < 8; ++k)
-                    chars[k] = NarrowText::Decode(text.bytes()[i * 8 + k]);
-                std::memcpy(&v, chars, 8);
-                std::memcpy(&w, chars + 4, 8);
-            }
-            step(v, w);
         }
-        if (const size_t rest = size_t(text.size) % 8; rest != 0) {
-            char16_t tail[8] = {};
-            for (size_t i = 0; i < rest; ++i)
-                tail[i] =
-                    text.wide ? text.utf16()[steps * 8 + i] : NarrowText::Decode(text.bytes()[steps * 8 + i]);
-            quint64 v, w;
-            std::memcpy(&v, tail, 8);
-            std::memcpy(&w, tail + 4, 8);
-            step(v, w);
+        if (bytes != 0) {
+            quint64 v = 0, w = 0;
+            std::memcpy(&v, p, std::min<size_t>(bytes, 8));
+            if (bytes > 8)
+                std::memcpy(&w, p + 8, bytes - 8);
+            a = rotl(a, 5) ^ (v * K);
+            b = rotl(b, 5) ^ (w * L);
         }
     }
     return Mix(a ^ rotl(b, 32), 0x165667B19E3779F9ull);

@@ -33,6 +33,10 @@ inline bool Remapped(char byte)
 // has none.
 bool Encode(const char16_t *text, qsizetype size, char *out);
 
+// Decodes UTF-8 into bytes at out (room for size of them); the number written, or -1 when a
+// character has no byte or the UTF-8 is not well formed. remapped says whether any byte written is.
+qsizetype FromUtf8(const char *utf8, qsizetype size, char *out, bool &remapped);
+
 // The text of size bytes as UTF-16 into scratch, keeping its room.
 void DecodeInto(const char *bytes, qsizetype size, bool remapped, QString &scratch);
 

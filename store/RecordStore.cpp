@@ -43,7 +43,7 @@ template <typename Char> Char *TextArena::Blocks<Char>::take(quint32 size, quint
     return at;
 }
 
-TextRef TextArena::addAscii(const char *text, qsizetype size)
+TextRef TextArena::addNarrow(const char *text, qsizetype size, bool remapped)
 {
     TextRef ref;
     if (size == 0)
@@ -51,11 +51,12 @@ TextRef TextArena::addAscii(const char *text, qsizetype size)
     if (size >= LongText) {
         ref.off = quint32(long_.size());
         ref.len = quint32(size) | LongBit;
-        long_.push_back(QString::fromLatin1(text, size));
+        long_.emplace_back();
+        NarrowText::DecodeInto(text, size, remapped, long_.back());
         return ref;
     }
     std::memcpy(narrow_.take(quint32(size), ref.off), text, size_t(size));
-    ref.len = quint32(size);
+    ref.len = quint32(size) | (remapped ? RemapBit : 0);
     return ref;
 }
 
@@ -73,12 +74,8 @@ TextRef TextArena::add(QStringView text)
         return ref;
     }
     char narrow[LongText];
-    if (NarrowText::Encode(chars, size, narrow)) {
-        std::memcpy(narrow_.take(quint32(size), ref.off), narrow, size_t(size));
-        const bool remapped = std::any_of(narrow, narrow + size, NarrowText::Remapped);
-        ref.len = quint32(size) | (remapped ? RemapBit : 0);
-        return ref;
-    }
+    if (NarrowText::Encode(chars, size, narrow))
+        return addNarrow(narrow, size, std::any_of(narrow, narrow + size, NarrowText::Remapped));
     std::memcpy(wide_.take(quint32(size), ref.off), chars, size_t(size) * sizeof(char16_t));
     ref.len = quint32(size) | WideBit;
     return ref;

@@ -41,7 +41,8 @@ struct TextRef {
 class TextArena {
 public:
     TextRef add(QStringView text);
-    TextRef addAscii(const char *text, qsizetype size);
+    // Bytes of NarrowText; remapped: some of them are.
+    TextRef addNarrow(const char *text, qsizetype size, bool remapped);
     StoredText text(TextRef ref) const
     {
         if (ref.len == 0)

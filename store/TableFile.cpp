@@ -4,6 +4,7 @@
 #include "store/FilterCache.h"
 #include "store/FilterHint.h"
 #include "store/IndexFile.h"
+#include "store/NarrowText.h"
 #include "store/Sqlite.h"
 
 #include "common/Matchers.h"
@@ -360,7 +361,7 @@ namespace {
 
 // One row of the records' query (key first, then the other fields) into the store: ASCII texts,
 // the most, are copied as they are, the rest decoded from UTF-8.
-inline void ReadRow(sqlite3_stmt *q, RecordStore &st)
+inline void ReadRow(sqlite3_stmt *q, RecordStore &st, std::vector<char> &buffer)
 {
     st.ids.push_back(sqlite3_column_int64(q, 0));
     st.dead.push_back(0);
@@ -378,10 +379,16 @@ inline void ReadRow(sqlite3_stmt *q, RecordStore &st)
         unsigned char high = 0;
         for (int i = 0; i < n; ++i)
             high |= static_cast<unsigned char>(bytes[i]);
-        if (high < 0x80)
-            st.pushRef(st.arena.addAscii(bytes, n));
-        else
-            st.pushRef(st.arena.add(QString::fromUtf8(bytes, n)));
+        if (high < 0x80) {
+            st.pushRef(st.arena.addNarrow(bytes, n, false));
+            continue;
+        }
+        if (buffer.size() < size_t(n))
+            buffer.resize(size_t(n));
+        bool remapped = false;
+        const qsizetype narrow = NarrowText::FromUtf8(bytes, n, buffer.data(), remapped);
+        st.pushRef(narrow >= 0 ? st.arena.addNarrow(buffer.data(), narrow, remapped)
+                               : st.arena.add(QString::fromUtf8(bytes, n)));
     }
 }
 
@@ -415,6 +422,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
             st->reserveSlots(room);
         }
     }
+    std::vector<char> buffer;
     // Hashed while their texts are at hand, when there are kept signatures or orders to check
     // them with.
     std::vector<quint64> hashes;
@@ -422,7 +430,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
                         QFileInfo::exists(base_ + QStringLiteral(".xg0")) ||
                         QFileInfo::exists(base_ + QStringLiteral(".px"));
     while (q.step()) {
-        ReadRow(q.get(), *st);
+        ReadRow(q.get(), *st, buffer);
         if (cached)
             hashes.push_back(FilterCache::RecordHash(*st, quint32(st->ids.size() - 1)));
     }

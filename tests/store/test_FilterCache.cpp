@@ -390,7 +390,7 @@ TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
     const QByteArray word("CAT"), clue("a small cat, tame");
     read.ids.push_back(7);
     read.dead.push_back(0);
-    read.pushRef(read.arena.addAscii(word.constData(), word.size()));
-    read.pushRef(read.arena.addAscii(clue.constData(), clue.size()));
+    read.pushRef(read.arena.addNarrow(word.constData(), word.size(), false));
+    read.pushRef(read.arena.addNarrow(clue.constData(), clue.size(), false));
     EXPECT_EQ(FilterCache::RecordHash(read, 0), hashOf(QString::fromLatin1(word), QString::fromLatin1(clue)));
 }

@@ -52,3 +52,42 @@ TEST(NarrowText, TextsEncodeWholeOrNotAtAll)
         EXPECT_EQ(back, c.text);
     }
 }
+
+// What the table file holds is UTF-8: read straight into bytes when every character has one, and
+// refused (so the caller keeps it in UTF-16) otherwise, or when it is not well formed.
+TEST(NarrowText, Utf8IsReadStraightIntoBytesOrRefused)
+{
+    struct Case {
+        QByteArray utf8;
+        bool narrow;
+    } const cases[] = {
+        {"plain", true},
+        {"caf\xc3\xa9 \xc3\xbf", true},
+        {"cut short\xe2\x80\xa6", true},
+        {"\xe2\x82\xac"
+         "5 \xe2\x80\x94 \xc5\x93uvre",
+         true},
+        {"\xc2\x80", false}, // a control character: its byte means another
+        {"\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         false},                          // beyond Latin-1 and not remapped
+        {"face \xf0\x9f\x98\x80", false}, // beyond the first plane
+        {"over\xc1\xa9long", false},
+        {"\xe0\x80\xa9", false}, // overlong in three bytes
+        {"\xed\xa0\x80", false}, // a lone surrogate
+        {"cut \xe2\x80", false},
+        {"stray \x80 byte", false},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> bytes(size_t(c.utf8.size()));
+        bool remapped = true;
+        const qsizetype n = NarrowText::FromUtf8(c.utf8.constData(), c.utf8.size(), bytes.data(), remapped);
+        EXPECT_EQ(n >= 0, c.narrow) << c.utf8.toStdString();
+        if (n < 0)
+            continue;
+        QString back;
+        NarrowText::DecodeInto(bytes.data(), n, remapped, back);
+        EXPECT_EQ(back, QString::fromUtf8(c.utf8)) << c.utf8.toStdString();
+        EXPECT_EQ(remapped, std::any_of(bytes.begin(), bytes.begin() + n, NarrowText::Remapped));
+    }
+}
