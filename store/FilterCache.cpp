@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Matchers.h"
+#include "store/LargePages.h"
 #include "store/RecordStore.h"
 
 #include <QFile>
@@ -205,7 +206,11 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
         std::memcpy(&v, at + i * 8, 8);
         return v;
     };
-    std::vector<std::vector<quint64>> lists(h.lists, std::vector<quint64>(count));
+    std::vector<std::vector<quint64>> lists(h.lists);
+    for (std::vector<quint64> &list : lists) {
+        ReserveLarge(list, count);
+        list.resize(count);
+    }
     QString scratch;
     // Records are matched by key; one whose texts changed since is computed afresh.
     bool all = n == count;

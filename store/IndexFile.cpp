@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "store/FilterCache.h"
+#include "store/LargePages.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -79,7 +80,9 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
         in >> n;
         if (in.status() != QDataStream::Ok || (n != 0 && n != records))
             return true;
-        std::vector<quint32> order(n);
+        std::vector<quint32> order;
+        ReserveLarge(order, n);
+        order.resize(n);
         if (n != 0 && in.readRawData(reinterpret_cast<char *>(order.data()), int(n * sizeof(quint32))) !=
                           int(n * sizeof(quint32)))
             return true;

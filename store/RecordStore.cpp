@@ -2,6 +2,7 @@
 
 #include "store/Collation.h"
 #include "store/FilterHint.h"
+#include "store/LargePages.h"
 #include "store/NarrowText.h"
 
 #include "common/Errors.h"
@@ -33,8 +34,12 @@ QStringView StoredText::view(QString &scratch) const
 template <typename Char> Char *TextArena::Blocks<Char>::take(quint32 size, quint32 &off)
 {
     if (used + size > ChunkSize) {
-        // Left unfilled: every character is written before it is read.
-        chunks.push_back(std::make_unique_for_overwrite<Char[]>(ChunkSize));
+        // Left unfilled: every character is written before it is read. Aligned, so that a big
+        // table's blocks (not a small one's first) may lie in large pages.
+        constexpr size_t bytes = ChunkSize * sizeof(Char);
+        chunks.emplace_back(static_cast<Char *>(::operator new(bytes, std::align_val_t(LargePageBytes))));
+        if (chunks.size() > 1)
+            PreferLargePages(chunks.back().get(), bytes);
         used = 0;
     }
     off = (quint32(chunks.size() - 1) << ChunkBits) | used;
@@ -333,7 +338,7 @@ qint64 RecordStore::slotOfId(qint64 id) const
 
 void RecordStore::reserveSlots(size_t count)
 {
-    ids.reserve(count);
+    ReserveLarge(ids, count);
     dead.reserve(count);
-    refs_.reserve(count * stored());
+    ReserveLarge(refs_, count * stored());
 }

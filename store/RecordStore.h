@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/LargePages.h"
 #include "store/TableDefs.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -61,14 +63,17 @@ public:
     static qsizetype size(TextRef ref) { return ref.len & ~(LongBit | WideBit | RemapBit); }
 
 private:
-    static constexpr quint32 ChunkBits = 20;
+    static constexpr quint32 ChunkBits = 22;
     static constexpr quint32 ChunkSize = 1u << ChunkBits;
     static constexpr quint32 LongBit = 0x80000000u;
     static constexpr quint32 WideBit = 0x40000000u;
     static constexpr quint32 RemapBit = 0x20000000u;
     static constexpr qsizetype LongText = 4096;
     template <typename Char> struct Blocks {
-        std::vector<std::unique_ptr<Char[]>> chunks;
+        struct Free {
+            void operator()(Char *block) const { ::operator delete(block, std::align_val_t(LargePageBytes)); }
+        };
+        std::vector<std::unique_ptr<Char[], Free>> chunks;
         quint32 used = ChunkSize; // in the last block
         // Room for size characters; off is where they are.
         Char *take(quint32 size, quint32 &off);

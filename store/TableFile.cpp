@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -370,11 +372,11 @@ inline void ReadRow(sqlite3_stmt *q, RecordStore &st, std::vector<char> &buffer)
         if (f == st.keyField)
             continue;
         const int c = column++;
-        if (sqlite3_column_type(q, c) == SQLITE_NULL) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
+        if (bytes == nullptr) {
             st.pushRef(TextRef{});
             continue;
         }
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
         const int n = sqlite3_column_bytes(q, c);
         unsigned char high = 0;
         for (int i = 0; i < n; ++i)
@@ -390,6 +392,28 @@ inline void ReadRow(sqlite3_stmt *q, RecordStore &st, std::vector<char> &buffer)
         st.pushRef(narrow >= 0 ? st.arena.addNarrow(buffer.data(), narrow, remapped)
                                : st.arena.add(QString::fromUtf8(bytes, n)));
     }
+}
+
+// On a second processor when there is one and the work is worth a thread.
+std::launch SideBySide(size_t records)
+{
+    return records >= 65536 && std::thread::hardware_concurrency() > 1 ? std::launch::async
+                                                                       : std::launch::deferred;
+}
+
+// FilterCache::RecordHash of every slot, in slot order.
+std::vector<quint64> HashRecords(const RecordStore &st)
+{
+    std::vector<quint64> hashes(st.ids.size());
+    const auto hash = [&](size_t from, size_t to) {
+        for (size_t s = from; s < to; ++s)
+            hashes[s] = FilterCache::RecordHash(st, quint32(s));
+    };
+    const size_t half = hashes.size() / 2;
+    auto second = std::async(SideBySide(hashes.size()), hash, half, hashes.size());
+    hash(0, half);
+    second.get();
+    return hashes;
 }
 
 } // namespace
@@ -423,23 +447,21 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
         }
     }
     std::vector<char> buffer;
-    // Hashed while their texts are at hand, when there are kept signatures or orders to check
-    // them with.
-    std::vector<quint64> hashes;
-    const bool cached = QFileInfo::exists(FilterCache::FileName(base_)) ||
-                        QFileInfo::exists(base_ + QStringLiteral(".xg0")) ||
-                        QFileInfo::exists(base_ + QStringLiteral(".px"));
-    while (q.step()) {
+    while (q.step())
         ReadRow(q.get(), *st, buffer);
-        if (cached)
-            hashes.push_back(FilterCache::RecordHash(*st, quint32(st->ids.size() - 1)));
-    }
     st->byId.resize(st->ids.size());
     for (quint32 i = 0; i < st->byId.size(); ++i)
         st->byId[i] = i;
     dataVersion_ = dataVersion();
+    // Hashed when there are kept signatures or orders to check them with.
+    const bool cached = QFileInfo::exists(FilterCache::FileName(base_)) ||
+                        QFileInfo::exists(base_ + QStringLiteral(".xg0")) ||
+                        QFileInfo::exists(base_ + QStringLiteral(".px"));
+    const std::vector<quint64> hashes = cached ? HashRecords(*st) : std::vector<quint64>();
+    // The kept search data is read beside the index files: each fills its own part of the store.
+    auto kept = std::async(SideBySide(st->ids.size()), [&] { FilterCache::Load(base_, *st, hashes); });
     adoptIndexes(*st, hashes);
-    FilterCache::Load(base_, *st, hashes);
+    kept.get();
     return st;
 }
 

@@ -286,6 +286,51 @@ TEST(FilterCacheFile, AStaleOrDamagedFileNeverChangesAResult)
     }
 }
 
+// A table big enough to be read on two processors (its records hashed in two halves, the kept lists
+// read beside the index files) answers as a plain reading does.
+TEST(FilterCacheFile, ABigTableReadSideBySideGivesThePlainResults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kwirdel.db"));
+    MakeTable(path, Clues);
+    Exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 66000) "
+               "INSERT INTO records(Word, Description) SELECT 'W' || (i % 97), CASE i % 3 "
+               "WHEN 0 THEN 'a small cat ' || i WHEN 1 THEN '\xc3\xa9t\xc3\xa9 dog ' || i "
+               "ELSE 'cut short\xe2\x80\xa6 ' || i END FROM n");
+    AskOnce(path);
+    Exec(path, "UPDATE records SET Description = 'the dog sat' WHERE Counter % 1000 = 7");
+    TTableDBF t;
+    t.setTableName(path);
+    t.setIndexName(QStringLiteral("byDescription"));
+    t.open();
+    QStringList texts;
+    for (t.first(); !t.eof(); t.next())
+        texts << t.fieldText(ClueField);
+    ASSERT_EQ(texts.size(), 66000 + Clues.size());
+    for (const QString &q : {QStringLiteral("dog sat"), QStringLiteral("+sho")}) {
+        const ClueMatcher m(q, true);
+        t.setOnFilterHint([&](const TTableDBF &) {
+            return TTableDBF::TFilterHint{ClueField, m.requiredSignature(), -1, 0, -1, 0,
+                                          0,         m.requiredDetail()};
+        });
+        t.setFiltered(true);
+        t.setOnFilterRecord(
+            [&](TTableDBF &table, bool &accept) { accept = m.matches(table.fieldView(ClueField)); });
+        QStringList expected;
+        for (const QString &text : texts) {
+            if (MatchClue(q, text, true))
+                expected << text;
+        }
+        QStringList shown;
+        for (t.first(); !t.eof(); t.next())
+            shown << t.fieldText(ClueField);
+        EXPECT_FALSE(expected.isEmpty()) << qPrintable(q);
+        EXPECT_EQ(shown, expected) << qPrintable(q);
+        t.setOnFilterRecord({});
+        t.setFiltered(false);
+    }
+}
+
 // The file is used when it matches, record by record, and a changed record's values are made
 // from its text.
 TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)

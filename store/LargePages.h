@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// The size of a large page where the system has them, and the alignment that lets a block use them.
+inline constexpr size_t LargePageBytes = size_t(2) << 20;
+
+// Asks the system to back [data, data + bytes) with large pages where it can: the big lists filled
+// once at opening then cost a page fault every two megabytes instead of every four kilobytes.
+// Only a hint; without such pages it does nothing.
+void PreferLargePages(void *data, size_t bytes);
+
+// Room for count items in list, backed by large pages where the system has them.
+template <typename T> void ReserveLarge(std::vector<T> &list, size_t count)
+{
+    list.reserve(count);
+    PreferLargePages(list.data(), list.capacity() * sizeof(T));
+}
