@@ -5,6 +5,7 @@
 #include "store/FilterHint.h"
 #include "store/IndexFile.h"
 #include "store/NarrowText.h"
+#include "store/RowStream.h"
 #include "store/Sqlite.h"
 
 #include "common/Matchers.h"
@@ -361,36 +362,39 @@ qint64 TableFile::dataVersion()
 
 namespace {
 
-// One row of the records' query (key first, then the other fields) into the store: ASCII texts,
-// the most, are copied as they are, the rest decoded from UTF-8.
-inline void ReadRow(sqlite3_stmt *q, RecordStore &st, std::vector<char> &buffer)
+// One batch of the records' rows into the store: ASCII texts, the most, are copied as they are,
+// the rest decoded from UTF-8.
+void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<char> &buffer)
 {
-    st.ids.push_back(sqlite3_column_int64(q, 0));
-    st.dead.push_back(0);
-    int column = 1;
-    for (int f = 0; f < st.fieldCount(); ++f) {
-        if (f == st.keyField)
-            continue;
-        const int c = column++;
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
-        if (bytes == nullptr) {
-            st.pushRef(TextRef{});
-            continue;
+    const char *bytes = batch.bytes.data();
+    const qint32 *size = batch.sizes.data();
+    for (const qint64 key : batch.keys) {
+        st.ids.push_back(key);
+        st.dead.push_back(0);
+        for (int f = 0; f < st.fieldCount(); ++f) {
+            if (f == st.keyField)
+                continue;
+            const qint32 n = *size++;
+            if (n < 0) {
+                st.pushRef(TextRef{});
+                continue;
+            }
+            const char *text = bytes;
+            bytes += n;
+            unsigned char high = 0;
+            for (qint32 i = 0; i < n; ++i)
+                high |= static_cast<unsigned char>(text[i]);
+            if (high < 0x80) {
+                st.pushRef(st.arena.addNarrow(text, n, false));
+                continue;
+            }
+            if (buffer.size() < size_t(n))
+                buffer.resize(size_t(n));
+            bool remapped = false;
+            const qsizetype narrow = NarrowText::FromUtf8(text, n, buffer.data(), remapped);
+            st.pushRef(narrow >= 0 ? st.arena.addNarrow(buffer.data(), narrow, remapped)
+                                   : st.arena.add(QString::fromUtf8(text, n)));
         }
-        const int n = sqlite3_column_bytes(q, c);
-        unsigned char high = 0;
-        for (int i = 0; i < n; ++i)
-            high |= static_cast<unsigned char>(bytes[i]);
-        if (high < 0x80) {
-            st.pushRef(st.arena.addNarrow(bytes, n, false));
-            continue;
-        }
-        if (buffer.size() < size_t(n))
-            buffer.resize(size_t(n));
-        bool remapped = false;
-        const qsizetype narrow = NarrowText::FromUtf8(bytes, n, buffer.data(), remapped);
-        st.pushRef(narrow >= 0 ? st.arena.addNarrow(buffer.data(), narrow, remapped)
-                               : st.arena.add(QString::fromUtf8(bytes, n)));
     }
 }
 
@@ -437,18 +441,24 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
 
     st->generation = readGeneration();
     Statement q(db_.get(), sql);
+    size_t room = 0;
     {
         // Room for the records up to the highest key, so that loading never moves them; room not
         // used is never touched and costs no memory.
         Statement top(db_.get(), QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
         if (top.step()) {
-            const size_t room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
+            room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
             st->reserveSlots(room);
         }
     }
-    std::vector<char> buffer;
-    while (q.step())
-        ReadRow(q.get(), *st, buffer);
+    {
+        // The engine reads the next rows on another processor while these are stored.
+        RowStream rows(q, st->fieldCount() - (st->keyField >= 0 ? 1 : 0),
+                       SideBySide(room) == std::launch::async);
+        std::vector<char> buffer;
+        while (const RowStream::Batch *batch = rows.next())
+            StoreRows(*batch, *st, buffer);
+    }
     st->byId.resize(st->ids.size());
     for (quint32 i = 0; i < st->byId.size(); ++i)
         st->byId[i] = i;

@@ -1,0 +1,102 @@
+#include "store/RowStream.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+RowStream::RowStream(Sql::Statement &query, int texts, bool threaded) : query_(query), texts_(texts)
+{
+    if (threaded)
+        reader_ = std::thread([this] { run(); });
+}
+
+RowStream::~RowStream()
+{
+    if (!reader_.joinable())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    reader_.join();
+}
+
+bool RowStream::fill(Batch &batch)
+{
+    batch.keys.clear();
+    batch.sizes.clear();
+    batch.bytes.clear();
+    sqlite3_stmt *q = query_.get();
+    // Never stepped past its end: the engine would start the query over.
+    while (!drained_ && batch.rows() < BatchRows) {
+        if (!query_.step()) {
+            drained_ = true;
+            break;
+        }
+        batch.keys.push_back(sqlite3_column_int64(q, 0));
+        for (int c = 1; c <= texts_; ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
+            const int n = text ? sqlite3_column_bytes(q, c) : -1;
+            batch.sizes.push_back(n);
+            if (n > 0)
+                batch.bytes.insert(batch.bytes.end(), text, text + n);
+        }
+    }
+    return batch.rows() != 0;
+}
+
+void RowStream::run()
+{
+    try {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || ready_.size() < InFlight; });
+                if (stop_)
+                    return;
+                if (!spare_.empty()) {
+                    batch = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            const bool more = fill(batch);
+            const std::lock_guard lock(mutex_);
+            if (more)
+                ready_.push_back(std::move(batch));
+            finished_ = drained_;
+            changed_.notify_all();
+            if (drained_)
+                return;
+        }
+    } catch (...) {
+        const std::lock_guard lock(mutex_);
+        error_ = std::current_exception();
+        finished_ = true;
+        changed_.notify_all();
+    }
+}
+
+const RowStream::Batch *RowStream::next()
+{
+    if (ended_)
+        return nullptr;
+    if (!reader_.joinable()) {
+        ended_ = !fill(current_);
+        return ended_ ? nullptr : &current_;
+    }
+    std::unique_lock lock(mutex_);
+    spare_.push_back(std::move(current_));
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+    if (ready_.empty()) {
+        ended_ = true;
+        if (error_)
+            std::rethrow_exception(error_);
+        return nullptr;
+    }
+    current_ = std::move(ready_.front());
+    ready_.pop_front();
+    return &current_;
+}
