@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 // ---------------------------------------------------------------------------------------------
 // StoredText and TextArena
@@ -84,6 +85,32 @@ TextRef TextArena::add(QStringView text)
     std::memcpy(wide_.take(quint32(size), ref.off), chars, size_t(size) * sizeof(char16_t));
     ref.len = quint32(size) | WideBit;
     return ref;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SlotKeys
+
+void SlotKeys::reserve(size_t count)
+{
+    if (wide_)
+        ReserveLarge(all_, count);
+    else
+        ReserveLarge(small_, count);
+}
+
+void SlotKeys::push_back(qint64 key)
+{
+    if (!wide_ && key >= 0 && key <= qint64(std::numeric_limits<quint32>::max())) {
+        small_.push_back(quint32(key));
+        return;
+    }
+    if (!wide_) {
+        all_.reserve(std::max(small_.capacity(), small_.size() + 1));
+        all_.assign(small_.begin(), small_.end());
+        std::vector<quint32>().swap(small_);
+        wide_ = true;
+    }
+    all_.push_back(key);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,7 +365,7 @@ qint64 RecordStore::slotOfId(qint64 id) const
 
 void RecordStore::reserveSlots(size_t count)
 {
-    ReserveLarge(ids, count);
+    ids.reserve(count);
     dead.reserve(count);
     ReserveLarge(refs_, count * stored());
 }

@@ -83,6 +83,22 @@ private:
     std::vector<QString> long_;
 };
 
+// The keys of a store's slots: four bytes each while every key fits in them, as nearly all do.
+class SlotKeys {
+public:
+    qint64 operator[](size_t slot) const { return wide_ ? all_[slot] : qint64(small_[slot]); }
+    size_t size() const { return wide_ ? all_.size() : small_.size(); }
+    bool empty() const { return size() == 0; }
+    qint64 back() const { return (*this)[size() - 1]; }
+    void reserve(size_t count);
+    void push_back(qint64 key);
+
+private:
+    bool wide_ = false;
+    std::vector<quint32> small_;
+    std::vector<qint64> all_; // every key, once one does not fit in four bytes
+};
+
 // Orders the texts of a numeric field: an empty one before every number.
 int CompareNumbers(QStringView a, QStringView b);
 
@@ -100,7 +116,7 @@ struct IndexOrder {
 struct RecordStore {
     QList<TFieldDef> fields;
     int keyField = -1; // the auto-increment field numbered by the engine, -1 when there is none
-    std::vector<qint64> ids;
+    SlotKeys ids;
     std::vector<quint8> dead;
     TextArena arena;
     std::vector<quint32> byId; // live slots in key order

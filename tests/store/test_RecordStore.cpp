@@ -156,6 +156,27 @@ TEST(RecordStore, OrdersOfTextsHeldInBothWidthsFollowTheirCharacters)
     }
 }
 
+// Keys are kept in four bytes until one does not fit; every key reads back either way.
+TEST(RecordStore, KeysOfEverySizeReadBack)
+{
+    const std::vector<std::vector<qint64>> cases = {
+        {1, 2, 3}, {1, 4294967295LL, 7}, {1, 4294967296LL, 2}, {9007199254740993LL, 5}, {-3, 0, 12}, {},
+    };
+    for (const std::vector<qint64> &keys : cases) {
+        RecordStore st = MakeStore();
+        for (const qint64 key : keys)
+            st.insertSlot(st.addSlot(key, {QString(), QStringLiteral("W%1").arg(key)}));
+        ASSERT_EQ(st.ids.size(), keys.size());
+        for (size_t slot = 0; slot < keys.size(); ++slot) {
+            EXPECT_EQ(st.ids[slot], keys[slot]);
+            EXPECT_EQ(st.slotOfId(keys[slot]), qint64(slot)) << keys[slot];
+            EXPECT_EQ(st.text(quint32(slot), 1).toString(), QStringLiteral("W%1").arg(keys[slot]));
+        }
+        if (!keys.empty())
+            EXPECT_EQ(st.ids.back(), keys.back());
+    }
+}
+
 TEST(RecordStore, AnIndexOnAnUnknownFieldIsRefused)
 {
     const RecordStore st = MakeStore();
