@@ -126,7 +126,7 @@ void FilterPass::fetchAhead(size_t later, size_t soon) const
     const int fields = st_.fieldCount();
     for (int f = 0; f < fields && f < 32; ++f) {
         if (readMask_ & (1u << f)) {
-            prefetch(st_.refPlace(order_[later], f));
+            prefetch(st_.refPlace(order_[later]));
             prefetch(st_.arena.address(st_.ref(order_[soon], f)));
         }
     }

@@ -122,10 +122,28 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
     ++revision;
     ids.push_back(id);
     dead.push_back(0);
+    std::vector<NewText> texts;
+    std::vector<std::vector<char>> bytes(stored());
     for (int f = 0; f < fieldCount(); ++f) {
-        if (f != keyField)
-            refs_.push_back(f >= values.size() ? TextRef{} : arena.add(values.at(f)));
+        if (f == keyField)
+            continue;
+        NewText t;
+        if (f < values.size()) {
+            const QString &v = values.at(f);
+            const auto *chars = reinterpret_cast<const char16_t *>(v.constData());
+            std::vector<char> &narrow = bytes[texts.size()];
+            narrow.resize(size_t(v.size()));
+            t.size = v.size();
+            if (NarrowText::Encode(chars, v.size(), narrow.data())) {
+                t.bytes = narrow.data();
+                t.remapped = std::any_of(narrow.begin(), narrow.end(), NarrowText::Remapped);
+            } else {
+                t.chars = chars;
+            }
+        }
+        texts.push_back(t);
     }
+    pushTexts(texts.data());
     const auto value = [&](size_t f) {
         return int(f) != keyField && f < size_t(values.size()) ? QStringView(values.at(qsizetype(f)))
                                                                : QStringView();
@@ -363,9 +381,45 @@ qint64 RecordStore::slotOfId(qint64 id) const
     return -1;
 }
 
+void RecordStore::pushTexts(const NewText *texts)
+{
+    const size_t k = stored();
+    qsizetype total = 0;
+    bool together = true;
+    for (size_t i = 0; i < k; ++i) {
+        together =
+            together && (texts[i].size == 0 || (texts[i].bytes && texts[i].size < TextArena::LongText));
+        total += texts[i].size;
+    }
+    together = together && total < TextArena::LongText * 16;
+    const size_t at = places_.size();
+    places_.resize(at + stride());
+    quint16 *p = &places_[at];
+    quint32 start = 0;
+    if (together) {
+        char *to = total != 0 ? arena.takeNarrow(total, start) : nullptr;
+        for (size_t i = 0; i < k; ++i) {
+            if (texts[i].size != 0)
+                std::memcpy(to, texts[i].bytes, size_t(texts[i].size));
+            to += texts[i].size;
+            p[2 + i] = quint16(texts[i].size) | (texts[i].remapped ? RemapFlag : 0);
+        }
+    } else {
+        start = quint32(apart_.size());
+        for (size_t i = 0; i < k; ++i) {
+            const NewText &t = texts[i];
+            apart_.push_back(t.bytes ? arena.addNarrow(t.bytes, t.size, t.remapped)
+                                     : arena.add(QStringView(t.chars, t.size)));
+        }
+        p[2] = Apart;
+    }
+    p[0] = quint16(start);
+    p[1] = quint16(start >> 16);
+}
+
 void RecordStore::reserveSlots(size_t count)
 {
     ids.reserve(count);
     dead.reserve(count);
-    ReserveLarge(refs_, count * stored());
+    ReserveLarge(places_, count * stride());
 }

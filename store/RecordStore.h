@@ -61,6 +61,15 @@ public:
         return narrow_.chunks[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
     }
     static qsizetype size(TextRef ref) { return ref.len & ~(LongBit | WideBit | RemapBit); }
+    // Room for size bytes of narrow texts, in one block; off is where it starts.
+    char *takeNarrow(qsizetype size, quint32 &off) { return narrow_.take(quint32(size), off); }
+    // The narrow text of size bytes at off.
+    static TextRef Narrow(quint32 off, qsizetype size, bool remapped)
+    {
+        return {off, quint32(size) | (remapped ? RemapBit : 0)};
+    }
+    // Texts this long are kept apart, each in a string of its own.
+    static constexpr qsizetype LongText = 4096;
 
 private:
     static constexpr quint32 ChunkBits = 22;
@@ -68,7 +77,6 @@ private:
     static constexpr quint32 LongBit = 0x80000000u;
     static constexpr quint32 WideBit = 0x40000000u;
     static constexpr quint32 RemapBit = 0x20000000u;
-    static constexpr qsizetype LongText = 4096;
     template <typename Char> struct Blocks {
         struct Free {
             void operator()(Char *block) const { ::operator delete(block, std::align_val_t(LargePageBytes)); }
@@ -146,16 +154,33 @@ struct RecordStore {
     int fieldCount() const { return int(fields.size()); }
     // The key field's text is empty: its value is the slot's id.
     StoredText text(quint32 slot, int field) const { return arena.text(ref(slot, field)); }
-    // Where a slot's field text lies; the place itself may be fetched ahead.
-    TextRef ref(quint32 slot, int field) const { return *refPlace(slot, field); }
-    const TextRef *refPlace(quint32 slot, int field) const
+    // Where a slot's field text lies.
+    TextRef ref(quint32 slot, int field) const
     {
-        static const TextRef none;
-        return field == keyField ? &none : &refs_[at(slot, field)];
+        if (field == keyField)
+            return {};
+        const quint16 *p = &places_[size_t(slot) * stride()];
+        const quint32 start = quint32(p[0]) | quint32(p[1]) << 16;
+        const size_t column = size_t(field) - (keyField >= 0 && field > keyField ? 1 : 0);
+        if (p[2] == Apart)
+            return apart_[start + column];
+        quint32 off = start;
+        for (size_t i = 0; i < column; ++i)
+            off += p[2 + i] & SizeMask;
+        return TextArena::Narrow(off, p[2 + column] & SizeMask, (p[2 + column] & RemapFlag) != 0);
     }
-    // Loading: the texts of the next slot, one field after another, the key field left out.
+    // Where a slot's places lie, for fetching them ahead.
+    const void *refPlace(quint32 slot) const { return &places_[size_t(slot) * stride()]; }
+    // A text of a new slot: bytes of NarrowText, or UTF-16 characters when bytes is null.
+    struct NewText {
+        const char *bytes = nullptr;
+        const char16_t *chars = nullptr;
+        qsizetype size = 0;
+        bool remapped = false;
+    };
+    // Loading: the texts of the next slot, in field order without the key field.
     void reserveSlots(size_t count);
-    void pushRef(TextRef ref) { refs_.push_back(ref); }
+    void pushTexts(const NewText *texts);
     quint32 addSlot(qint64 id, const QStringList &values);
     const std::vector<quint32> &orderOf(const IndexOrder *index) const
     {
@@ -173,10 +198,14 @@ struct RecordStore {
     qint64 slotOfId(qint64 id) const; // live slot or -1
 
 private:
+    static constexpr quint16 Apart = 0xFFFF; // as the first length: the slot's texts are in apart_
+    static constexpr quint16 RemapFlag = 0x8000;
+    static constexpr quint16 SizeMask = 0x7FFF;
     size_t stored() const { return size_t(fields.size()) - (keyField >= 0 ? 1 : 0); }
-    size_t at(quint32 slot, int field) const
-    {
-        return size_t(slot) * stored() + size_t(field) - (keyField >= 0 && field > keyField ? 1 : 0);
-    }
-    std::vector<TextRef> refs_; // by slot, then field; none for the key field
+    size_t stride() const { return 2 + stored(); }
+    // Per slot: where its texts start (two halves), then each stored field's length. The narrow
+    // texts of a slot lie one after another, so one start serves them all; a slot with a wide or
+    // long text has its own references in apart_, from the start.
+    std::vector<quint16> places_;
+    std::vector<TextRef> apart_;
 };

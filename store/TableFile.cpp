@@ -364,37 +364,40 @@ namespace {
 
 // One batch of the records' rows into the store: ASCII texts, the most, are copied as they are,
 // the rest decoded from UTF-8.
-void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<char> &buffer)
+void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::vector<char>> &buffers,
+               std::vector<QString> &wide)
 {
+    const size_t k = size_t(st.fieldCount()) - (st.keyField >= 0 ? 1 : 0);
+    buffers.resize(k);
+    wide.resize(k);
+    std::vector<RecordStore::NewText> texts(k);
     const char *bytes = batch.bytes.data();
     const qint32 *size = batch.sizes.data();
     for (const qint64 key : batch.keys) {
         st.ids.push_back(key);
         st.dead.push_back(0);
-        for (int f = 0; f < st.fieldCount(); ++f) {
-            if (f == st.keyField)
-                continue;
-            const qint32 n = *size++;
-            if (n < 0) {
-                st.pushRef(TextRef{});
-                continue;
-            }
+        for (size_t i = 0; i < k; ++i) {
+            const qint32 n = std::max(*size++, 0);
             const char *text = bytes;
             bytes += n;
+            RecordStore::NewText &t = texts[i];
+            t = {text, nullptr, n, false};
             unsigned char high = 0;
-            for (qint32 i = 0; i < n; ++i)
-                high |= static_cast<unsigned char>(text[i]);
-            if (high < 0x80) {
-                st.pushRef(st.arena.addNarrow(text, n, false));
+            for (qint32 c = 0; c < n; ++c)
+                high |= static_cast<unsigned char>(text[c]);
+            if (high < 0x80)
                 continue;
-            }
+            std::vector<char> &buffer = buffers[i];
             if (buffer.size() < size_t(n))
                 buffer.resize(size_t(n));
-            bool remapped = false;
-            const qsizetype narrow = NarrowText::FromUtf8(text, n, buffer.data(), remapped);
-            st.pushRef(narrow >= 0 ? st.arena.addNarrow(buffer.data(), narrow, remapped)
-                                   : st.arena.add(QString::fromUtf8(text, n)));
+            t.size = NarrowText::FromUtf8(text, n, buffer.data(), t.remapped);
+            t.bytes = buffer.data();
+            if (t.size < 0) {
+                wide[i] = QString::fromUtf8(text, n);
+                t = {nullptr, reinterpret_cast<const char16_t *>(wide[i].constData()), wide[i].size(), false};
+            }
         }
+        st.pushTexts(texts.data());
     }
 }
 
@@ -455,9 +458,10 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
         // The engine reads the next rows on another processor while these are stored.
         RowStream rows(q, st->fieldCount() - (st->keyField >= 0 ? 1 : 0),
                        SideBySide(room) == std::launch::async);
-        std::vector<char> buffer;
+        std::vector<std::vector<char>> buffers;
+        std::vector<QString> wide;
         while (const RowStream::Batch *batch = rows.next())
-            StoreRows(*batch, *st, buffer);
+            StoreRows(*batch, *st, buffers, wide);
     }
     st->byId.resize(st->ids.size());
     for (quint32 i = 0; i < st->byId.size(); ++i)

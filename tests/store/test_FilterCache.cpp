@@ -435,7 +435,8 @@ TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
     const QByteArray word("CAT"), clue("a small cat, tame");
     read.ids.push_back(7);
     read.dead.push_back(0);
-    read.pushRef(read.arena.addNarrow(word.constData(), word.size(), false));
-    read.pushRef(read.arena.addNarrow(clue.constData(), clue.size(), false));
+    const RecordStore::NewText texts[] = {{word.constData(), nullptr, word.size(), false},
+                                          {clue.constData(), nullptr, clue.size(), false}};
+    read.pushTexts(texts);
     EXPECT_EQ(FilterCache::RecordHash(read, 0), hashOf(QString::fromLatin1(word), QString::fromLatin1(clue)));
 }

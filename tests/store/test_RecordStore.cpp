@@ -61,7 +61,6 @@ TEST(RecordStore, EveryFieldOfEverySlotReadsBackItsOwnText)
             const QString want = f < rows.at(i).size() ? rows.at(i).at(f) : QString();
             EXPECT_EQ(st.text(slot, f).toString(), want) << "slot " << i << " field " << f;
             EXPECT_EQ(TextArena::size(st.ref(slot, f)), want.size());
-            EXPECT_EQ(st.refPlace(slot, f)->len, st.ref(slot, f).len);
         }
     }
 }
