@@ -34,7 +34,9 @@ inline quint64 WordBit(quint64 hash)
     return quint64(1) << (48 + ((hash * mixer) >> 60));
 }
 
-// Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 the whole word.
+// Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 its first four,
+// two bits each. Four letters tell a prefix question far more than a whole-word bit would: the
+// first three are shared by many common words, and a whole word says nothing of a prefix.
 constexpr quint64 detailMixer = 0xD6E8FEB86659FD93ull;
 
 inline quint64 TripleBit(quint64 hashOfThree)
@@ -42,9 +44,10 @@ inline quint64 TripleBit(quint64 hashOfThree)
     return quint64(1) << ((hashOfThree * detailMixer) >> 59);
 }
 
-inline quint64 DetailWordBit(quint64 hash)
+inline quint64 QuadBits(quint64 hashOfFour)
 {
-    return quint64(1) << (32 + ((hash * detailMixer) >> 59));
+    const quint64 h = hashOfFour * detailMixer;
+    return quint64(1) << (32 + (h >> 59)) | quint64(1) << (32 + ((h >> 54) & 31));
 }
 
 // The clean form of each ASCII character: upper-cased, or the mark for punctuation that is dropped.
@@ -221,12 +224,14 @@ ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
         m_required |= FirstBit(c[0]);
         if (w.length >= 2)
             m_required |= PairBit(c[0], c[1]);
-        if (w.length >= 3)
-            m_requiredDetail |= TripleBit(HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]));
-        if (mode == Mode::Whole) {
-            m_required |= WordBit(w.hash);
-            m_requiredDetail |= DetailWordBit(w.hash);
+        if (w.length >= 3) {
+            const quint64 three = HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]);
+            m_requiredDetail |= TripleBit(three);
+            if (w.length >= 4)
+                m_requiredDetail |= QuadBits(HashStep(three, c[3]));
         }
+        if (mode == Mode::Whole)
+            m_required |= WordBit(w.hash);
     }
 }
 
@@ -346,13 +351,13 @@ quint64 ClueDetailSignature(QStringView value)
         quint64 hash = hashSeed;
         int length = 0;
         char16_t c;
-        for (const char16_t *p = b; NextClean(p, e, c); ++length) {
+        for (const char16_t *p = b; length < 4 && NextClean(p, e, c); ++length) {
             hash = HashStep(hash, c);
             if (length == 2)
                 detail |= TripleBit(hash);
         }
-        if (length > 0)
-            detail |= DetailWordBit(hash);
+        if (length == 4)
+            detail |= QuadBits(hash);
         return false;
     });
     return detail;

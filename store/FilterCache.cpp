@@ -14,7 +14,7 @@
 namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
-constexpr quint32 Version = 3;
+constexpr quint32 Version = 4;
 
 enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3 };
 

@@ -31,9 +31,13 @@ protected:
             QString(300, QLatin1Char('q')),  QString(255, u'z'),      QStringLiteral("\u00ffes"),
             QStringLiteral("\u00e9t\u00e9"), QStringLiteral("ab"),    QStringLiteral("x\u4e00yz"),
             QStringLiteral("dog ")};
+        // Each clue has a word of its own, starting with a letter of its own.
+        const char *const names[] = {"alpha",   "bravo", "charlie", "delta", "echo",
+                                     "foxtrot", "golf",  "hotel",   "india", "juliet"};
         int n = 0;
         for (const QString &w : words)
-            t.appendRecord({QVariant(), w, QStringLiteral("clue %1 of the word").arg(n++)});
+            t.appendRecord(
+                {QVariant(), w, QStringLiteral("clue %1 of the word").arg(QLatin1String(names[n++]))});
         t.flushBuffers();
     }
 
@@ -152,8 +156,8 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     const QString q300(300, QLatin1Char('q'));
     const QString z255(255, u'z');
     const auto head = [](const char *text) { return TTableDBF::HeadOf(QString::fromLatin1(text)); };
-    const quint64 clue7 = ClueSignature(QStringLiteral("clue 7"));
-    const quint64 clue7Detail = ClueDetailSignature(QStringLiteral("clue 7"));
+    const quint64 clue7 = ClueSignature(QStringLiteral("clue hotel"));
+    const quint64 clue7Detail = ClueDetailSignature(QStringLiteral("clue hotel"));
     const Case cases[] = {
         {{-1, 0, word, 3}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}},
         // Lengths past a byte are left for the filter to judge, both of them.
