@@ -22,9 +22,9 @@ bool SameStore(const std::weak_ptr<RecordStore> &a, const std::shared_ptr<Record
 
 } // namespace
 
-const std::vector<quint32> &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
+const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
 {
-    std::vector<std::vector<quint32>> &buckets = byLength[size_t(field)];
+    std::vector<Bucket> &buckets = byLength[size_t(field)];
     if (buckets.empty()) {
         // Kept per record (measured front to back through the texts when first asked): in the
         // order's sequence every text would be a far read.
@@ -35,10 +35,15 @@ const std::vector<quint32> &PassLanes::lengthBucket(RecordStore &st, int field, 
         std::vector<size_t> counts(buckets.size());
         for (const quint8 n : list)
             ++counts[n];
-        for (size_t n = 0; n < buckets.size(); ++n)
-            buckets[n].reserve(counts[n]);
-        for (size_t i = 0; i < list.size(); ++i)
-            buckets[list[i]].push_back(quint32(i));
+        for (size_t n = 0; n < buckets.size(); ++n) {
+            buckets[n].positions.reserve(counts[n]);
+            buckets[n].firsts.reserve(counts[n]);
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            Bucket &b = buckets[list[i]];
+            b.positions.push_back(quint32(i));
+            b.firsts.push_back(quint8(shapes[(*order)[i]] >> 8));
+        }
     }
     return buckets[length];
 }
@@ -214,8 +219,11 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
         known_.length = hint.length;
         if (c.shapes)
             known_.headField = hint.headField;
-        for (const quint32 i : bucket)
-            keep(i);
+        // The first byte of a head in the bucket spares most far reads of the rest of it.
+        for (size_t k = 0; k < bucket.positions.size(); ++k) {
+            if (!c.headInBucket || !FirstRulesOut(bucket.firsts[k], wantHead, headMask))
+                keep(bucket.positions[k]);
+        }
     } else {
         const size_t count = order_.size();
         for (size_t i = 0; i < count; ++i)

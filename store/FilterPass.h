@@ -27,9 +27,13 @@ struct PassLanes {
     std::vector<std::vector<quint64>> signatures;
     std::vector<std::vector<quint64>> details;
     std::vector<std::vector<quint32>> anagramKeys; // folded by AnagramLaneKey
-    // Per field and kept length: the positions of the texts that long, in order. Their heads
-    // are read through the order from the kept shapes.
-    std::vector<std::vector<std::vector<quint32>>> byLength;
+    // The positions of the texts of one kept length, in order, with the first byte of each
+    // one's head; the rest of a head is read through the order from the kept shapes.
+    struct Bucket {
+        std::vector<quint32> positions;
+        std::vector<quint8> firsts;
+    };
+    std::vector<std::vector<Bucket>> byLength; // per field and kept length
 
     // A field's lane, made over the whole order on first use from each slot's value.
     template <typename T, typename Make>
@@ -44,7 +48,7 @@ struct PassLanes {
         return list;
     }
     // The positions whose field is `length` long (kept length), in order.
-    const std::vector<quint32> &lengthBucket(RecordStore &st, int field, quint8 length);
+    const Bucket &lengthBucket(RecordStore &st, int field, quint8 length);
 };
 
 // An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
