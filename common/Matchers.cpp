@@ -237,7 +237,7 @@ ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
 
 const char16_t *ClueMatcher::chars(const Word &w) const
 {
-    return reinterpret_cast<const char16_t *>(m_pool.utf16()) + w.offset;
+    return reinterpret_cast<const char16_t *>(m_pool.constData()) + w.offset;
 }
 
 bool ClueMatcher::matches(QStringView value) const
