@@ -22,8 +22,9 @@ struct PassLanes {
     const std::vector<quint32> *order = nullptr;
     std::vector<std::vector<quint8>> lengths; // per field, filled on first use
     std::vector<std::vector<quint32>> heads;
-    // Of the clue signatures and details, only the list a question asks most of is laid out;
-    // the other is read through the order for the records it lets through.
+    // Of the clue signatures and details a question reads, one is laid out: the details when it
+    // needs any of their bits, as they rule out more. The other is read through the order for
+    // the records the lane lets through.
     std::vector<std::vector<quint64>> signatures;
     std::vector<std::vector<quint64>> details;
     std::vector<std::vector<quint32>> anagramKeys; // folded by AnagramLaneKey
