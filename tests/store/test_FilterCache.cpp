@@ -35,7 +35,8 @@ const QStringList Clues = {QStringLiteral("a small cat"),
 const QStringList Queries = {
     QStringLiteral("cat"),     QStringLiteral("+ca"),           QStringLiteral("small dog"),
     QStringLiteral("+sm +do"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("+ani"),
-    QStringLiteral("dog"),     QStringLiteral("big"),           QStringLiteral("genus tree")};
+    QStringLiteral("dog"),     QStringLiteral("big"),           QStringLiteral("genus tree"),
+    QStringLiteral("+anim"),   QStringLiteral("+categ"),        QStringLiteral("+anima +farm")};
 
 const QStringList Patterns = {QStringLiteral("W*"), QStringLiteral("CAT"), QStringLiteral("N*W"),
                               QStringLiteral("***"), QStringLiteral("W1")};
