@@ -18,7 +18,9 @@ inline quint64 HashStep(quint64 h, char16_t c)
 }
 
 // Signature layout: bits 0-31 the first character of a clean word (one bit per letter A-Z, six shared
-// by everything else), bits 32-47 its first two characters, bits 48-63 the whole word.
+// by everything else), bits 32-47 its first two characters, bits 48-63 its first four. With the
+// details' bits of the same four, a prefix question lets through few words that lack it; a
+// whole-word question loses little, as few words share their first four letters.
 inline quint64 FirstBit(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? quint64(1) << (c - u'A') : quint64(1) << (26 + c % 6);
@@ -29,9 +31,9 @@ inline quint64 PairBit(char16_t a, char16_t b)
     return quint64(1) << (32 + (((quint64(a) << 16 | b) * mixer) >> 60));
 }
 
-inline quint64 WordBit(quint64 hash)
+inline quint64 FourBit(quint64 hashOfFour)
 {
-    return quint64(1) << (48 + ((hash * mixer) >> 60));
+    return quint64(1) << (48 + ((hashOfFour * mixer) >> 60));
 }
 
 // Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 its first four,
@@ -227,11 +229,12 @@ ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
         if (w.length >= 3) {
             const quint64 three = HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]);
             m_requiredDetail |= TripleBit(three);
-            if (w.length >= 4)
-                m_requiredDetail |= QuadBits(HashStep(three, c[3]));
+            if (w.length >= 4) {
+                const quint64 four = HashStep(three, c[3]);
+                m_required |= FourBit(four);
+                m_requiredDetail |= QuadBits(four);
+            }
         }
-        if (mode == Mode::Whole)
-            m_required |= WordBit(w.hash);
     }
 }
 
@@ -331,14 +334,15 @@ quint64 ClueSignature(QStringView value)
             return false;
         signature |= FirstBit(c0);
         quint64 hash = HashStep(hashSeed, c0);
+        int length = 1;
         char16_t c;
-        if (NextClean(p, e, c)) {
-            signature |= PairBit(c0, c);
-            do {
-                hash = HashStep(hash, c);
-            } while (NextClean(p, e, c));
+        for (; length < 4 && NextClean(p, e, c); ++length) {
+            if (length == 1)
+                signature |= PairBit(c0, c);
+            hash = HashStep(hash, c);
         }
-        signature |= WordBit(hash);
+        if (length == 4)
+            signature |= FourBit(hash);
         return false;
     });
     return signature;

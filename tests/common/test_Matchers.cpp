@@ -268,13 +268,14 @@ TEST(ClueMatcher, NamedMismatchesAreRejectedBeforeTheTextIsRead)
         By rejectedBy;
     };
     const Case cases[] = {
-        {u"zebra", u"A big wild cat", By::Signature},    // no word starts with the letter
-        {u"wild yak", u"Tame yak", By::Signature},       // one of two words missing
-        {u"yak", u"Yam, sweet", By::Signature},          // same first two letters, other word
-        {u"+xy", u"A big wild cat", By::Signature},      // prefix letters absent
-        {u"+cat", u"Cab driver", By::DetailOnly},        // first two letters shared, third not
-        {u"+train +bus", u"Trick bugs", By::DetailOnly}, // each prefix fails at its third letter
-        {u"+prop", u"Prize, pride", By::DetailOnly},
+        {u"zebra", u"A big wild cat", By::Signature},  // no word starts with the letter
+        {u"wild yak", u"Tame yak", By::Signature},     // one of two words missing
+        {u"yak", u"Yam, sweet", By::DetailOnly},       // same first two letters, other word
+        {u"+xy", u"A big wild cat", By::Signature},    // prefix letters absent
+        {u"+cat", u"Cab driver", By::DetailOnly},      // first two letters shared, third not
+        {u"+tra +bus", u"Trick bugs", By::DetailOnly}, // each prefix fails at its third letter
+        {u"+pro", u"Prize, pride", By::DetailOnly},
+        {u"+prop", u"Proud prose", By::Signature}, // first three letters shared, fourth not
     };
     for (const Case &c : cases) {
         const QString query = QString::fromUtf16(c.query);
@@ -323,9 +324,9 @@ TEST(ClueDetailSignature, SeparatesWordsThatShareTheirFirstLetters)
         const char16_t *value; // holds the query's first two letters but not its first three
     };
     const Case cases[] = {{u"+cat", u"Cab driver"},
-                          {u"+prop", u"Prize, pride"},
-                          {u"+dove", u"Dog days"},
-                          {u"+train +bus", u"Trick bugs"}};
+                          {u"+pro", u"Prize, pride"},
+                          {u"+dov", u"Dog days"},
+                          {u"+tra +bus", u"Trick bugs"}};
     for (const Case &c : cases) {
         const ClueMatcher matcher(c.query, true);
         ASSERT_FALSE(matcher.matches(c.value)) << Show(QString::fromUtf16(c.query));
@@ -388,7 +389,7 @@ TEST(ClueMatcher, PrefixBitsNeverRuleOutAMatch)
 }
 
 // Words that share a query's first three letters but not its fourth, the commonest false lead of
-// a prefix question, are told apart by the details alone.
+// a prefix question, are told apart by the signature and by the details, each on its own.
 TEST(ClueDetailSignature, SeparatesWordsThatShareTheirFirstThreeLetters)
 {
     struct Case {
@@ -404,7 +405,7 @@ TEST(ClueDetailSignature, SeparatesWordsThatShareTheirFirstThreeLetters)
         const QString query = QString::fromUtf16(c.query);
         const ClueMatcher matcher(query, true);
         ASSERT_FALSE(matcher.matches(c.value)) << Show(query);
-        EXPECT_EQ(ClueSignature(c.value) & matcher.requiredSignature(), matcher.requiredSignature())
+        EXPECT_NE(ClueSignature(c.value) & matcher.requiredSignature(), matcher.requiredSignature())
             << Show(query);
         EXPECT_NE(ClueDetailSignature(c.value) & matcher.requiredDetail(), matcher.requiredDetail())
             << Show(query);
