@@ -36,9 +36,9 @@ inline quint64 FourBit(quint64 hashOfFour)
     return quint64(1) << (48 + ((hashOfFour * mixer) >> 60));
 }
 
-// Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 its first four,
-// two bits each. Four letters tell a prefix question far more than a whole-word bit would: the
-// first three are shared by many common words, and a whole word says nothing of a prefix.
+// Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 its first four
+// (two bits of them). Four letters tell a prefix question far more than three, which many common
+// words share (AND, ANY for +ANIM).
 constexpr quint64 detailMixer = 0xD6E8FEB86659FD93ull;
 
 inline quint64 TripleBit(quint64 hashOfThree)
