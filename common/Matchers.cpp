@@ -18,9 +18,9 @@ inline quint64 HashStep(quint64 h, char16_t c)
 }
 
 // Signature layout: bits 0-31 the first character of a clean word (one bit per letter A-Z, six shared
-// by everything else), bits 32-47 its first two characters, bits 48-63 its first four. With the
-// details' bits of the same four, a prefix question lets through few words that lack it; a
-// whole-word question loses little, as few words share their first four letters.
+// by everything else), bits 32-47 its first two characters, bits 48-63 its first four. With bits
+// of the four in both lists a prefix question lets through few records that lack its words; a
+// whole-word question loses little by them, as few words share their first four letters.
 inline quint64 FirstBit(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? quint64(1) << (c - u'A') : quint64(1) << (26 + c % 6);

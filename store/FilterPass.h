@@ -121,6 +121,7 @@ private:
         bool headInBucket = false;
         bool bySlot() const { return signatures || details || anagramKeys || shapes; }
     };
+    // A position let through, with its head when a length bucket gives heads.
     struct Entry {
         quint32 position;
         quint32 head;
