@@ -18,7 +18,9 @@ inline quint64 HashStep(quint64 h, char16_t c)
 }
 
 // Signature layout: bits 0-31 the first character of a clean word (one bit per letter A-Z, six shared
-// by everything else), bits 32-47 its first two characters, bits 48-63 the whole word.
+// by everything else), bits 32-47 its first two characters, bits 48-63 its first four. With bits
+// of the four in both lists a prefix question lets through few records that lack its words; a
+// whole-word question loses little by them, as few words share their first four letters.
 inline quint64 FirstBit(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? quint64(1) << (c - u'A') : quint64(1) << (26 + c % 6);
@@ -29,12 +31,14 @@ inline quint64 PairBit(char16_t a, char16_t b)
     return quint64(1) << (32 + (((quint64(a) << 16 | b) * mixer) >> 60));
 }
 
-inline quint64 WordBit(quint64 hash)
+inline quint64 FourBit(quint64 hashOfFour)
 {
-    return quint64(1) << (48 + ((hash * mixer) >> 60));
+    return quint64(1) << (48 + ((hashOfFour * mixer) >> 60));
 }
 
-// Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 the whole word.
+// Detail layout: bits 0-31 the first three characters of a clean word, bits 32-63 its first four
+// (two bits of them). Four letters tell a prefix question far more than three, which many common
+// words share (AND, ANY for +ANIM).
 constexpr quint64 detailMixer = 0xD6E8FEB86659FD93ull;
 
 inline quint64 TripleBit(quint64 hashOfThree)
@@ -42,9 +46,10 @@ inline quint64 TripleBit(quint64 hashOfThree)
     return quint64(1) << ((hashOfThree * detailMixer) >> 59);
 }
 
-inline quint64 DetailWordBit(quint64 hash)
+inline quint64 QuadBits(quint64 hashOfFour)
 {
-    return quint64(1) << (32 + ((hash * detailMixer) >> 59));
+    const quint64 h = hashOfFour * detailMixer;
+    return quint64(1) << (32 + (h >> 59)) | quint64(1) << (32 + ((h >> 54) & 31));
 }
 
 // The clean form of each ASCII character: upper-cased, or the mark for punctuation that is dropped.
@@ -221,18 +226,21 @@ ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
         m_required |= FirstBit(c[0]);
         if (w.length >= 2)
             m_required |= PairBit(c[0], c[1]);
-        if (w.length >= 3)
-            m_requiredDetail |= TripleBit(HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]));
-        if (mode == Mode::Whole) {
-            m_required |= WordBit(w.hash);
-            m_requiredDetail |= DetailWordBit(w.hash);
+        if (w.length >= 3) {
+            const quint64 three = HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]);
+            m_requiredDetail |= TripleBit(three);
+            if (w.length >= 4) {
+                const quint64 four = HashStep(three, c[3]);
+                m_required |= FourBit(four);
+                m_requiredDetail |= QuadBits(four);
+            }
         }
     }
 }
 
 const char16_t *ClueMatcher::chars(const Word &w) const
 {
-    return reinterpret_cast<const char16_t *>(m_pool.utf16()) + w.offset;
+    return reinterpret_cast<const char16_t *>(m_pool.constData()) + w.offset;
 }
 
 bool ClueMatcher::matches(QStringView value) const
@@ -326,14 +334,15 @@ quint64 ClueSignature(QStringView value)
             return false;
         signature |= FirstBit(c0);
         quint64 hash = HashStep(hashSeed, c0);
+        int length = 1;
         char16_t c;
-        if (NextClean(p, e, c)) {
-            signature |= PairBit(c0, c);
-            do {
-                hash = HashStep(hash, c);
-            } while (NextClean(p, e, c));
+        for (; length < 4 && NextClean(p, e, c); ++length) {
+            if (length == 1)
+                signature |= PairBit(c0, c);
+            hash = HashStep(hash, c);
         }
-        signature |= WordBit(hash);
+        if (length == 4)
+            signature |= FourBit(hash);
         return false;
     });
     return signature;
@@ -346,13 +355,13 @@ quint64 ClueDetailSignature(QStringView value)
         quint64 hash = hashSeed;
         int length = 0;
         char16_t c;
-        for (const char16_t *p = b; NextClean(p, e, c); ++length) {
+        for (const char16_t *p = b; length < 4 && NextClean(p, e, c); ++length) {
             hash = HashStep(hash, c);
             if (length == 2)
                 detail |= TripleBit(hash);
         }
-        if (length > 0)
-            detail |= DetailWordBit(hash);
+        if (length == 4)
+            detail |= QuadBits(hash);
         return false;
     });
     return detail;

@@ -106,6 +106,6 @@ inline bool AnagramKeyFits(quint64 key, quint64 required)
 // A set of bits drawn from the clean words of a value (a record's description): a cheap necessary
 // condition for ClueMatcher::matches, meant to be computed once per record and kept.
 quint64 ClueSignature(QStringView value);
-// Finer bits of the same words (their first three characters, and each whole word), for skipping
-// the values that share a common word's first letters without holding the query's words.
+// Finer bits of the same words (their first three characters, and their first four again), for
+// skipping the values that share a common word's first letters without holding the query's words.
 quint64 ClueDetailSignature(QStringView value);

@@ -15,9 +15,10 @@
 namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
-constexpr quint32 Version = 3;
+constexpr quint32 Version = 4;
 
 enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3 };
+constexpr quint32 Kinds = AnagramList + 1;
 
 inline quint64 Mix(quint64 h, quint64 v)
 {
@@ -182,7 +183,7 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     Header h;
     std::memcpy(&h, map, sizeof h);
     if (h.magic != Magic || h.version != Version || h.reserved != 0 || h.layout != LayoutHash(st) ||
-        h.lists == 0 || h.lists > quint32(3 * st.fieldCount()) ||
+        h.lists == 0 || h.lists > Kinds * quint32(st.fieldCount()) ||
         h.records > quint64(std::numeric_limits<quint32>::max()) || file.size() != FileSize(h))
         return 0;
     const size_t n = size_t(h.records);

@@ -39,3 +39,9 @@ inline bool HeadRulesOut(quint32 head, quint32 want, quint32 mask)
     }
     return ((head ^ want) & mask & known) != 0;
 }
+
+// Whether HeadRulesOut would on the first byte of a head alone: a necessary condition for it.
+inline bool FirstRulesOut(quint8 first, quint32 want, quint32 mask)
+{
+    return first > 0x20u && ((first ^ want) & mask & 0xFFu) != 0;
+}

@@ -22,9 +22,9 @@ bool SameStore(const std::weak_ptr<RecordStore> &a, const std::shared_ptr<Record
 
 } // namespace
 
-const std::vector<PassLanes::Entry> &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
+const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
 {
-    std::vector<std::vector<Entry>> &buckets = byLength[size_t(field)];
+    std::vector<Bucket> &buckets = byLength[size_t(field)];
     if (buckets.empty()) {
         // Kept per record (measured front to back through the texts when first asked): in the
         // order's sequence every text would be a far read.
@@ -35,10 +35,15 @@ const std::vector<PassLanes::Entry> &PassLanes::lengthBucket(RecordStore &st, in
         std::vector<size_t> counts(buckets.size());
         for (const quint8 n : list)
             ++counts[n];
-        for (size_t n = 0; n < buckets.size(); ++n)
-            buckets[n].reserve(counts[n]);
-        for (size_t i = 0; i < list.size(); ++i)
-            buckets[list[i]].push_back({quint32(i), quint32(shapes[(*order)[i]] >> 8)});
+        for (size_t n = 0; n < buckets.size(); ++n) {
+            buckets[n].positions.reserve(counts[n]);
+            buckets[n].firsts.reserve(counts[n]);
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            Bucket &b = buckets[list[i]];
+            b.positions.push_back(quint32(i));
+            b.firsts.push_back(quint8(shapes[(*order)[i]] >> 8));
+        }
     }
     return buckets[length];
 }
@@ -138,36 +143,39 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     const bool byLength = usable(hint.lengthField) && hint.length >= 0;
     if (usable(hint.anagramField)) {
         const int f = hint.anagramField;
-        if (lanes_.anagramKeys[size_t(f)].empty()) {
-            // Kept per slot (and in the filter cache file), laid out here in the order's sequence.
-            const quint64 *bySlot = st_.anagramKeysOf(f);
-            lanes_.lane(&PassLanes::anagramKeys, f, [&](quint32 slot) { return bySlot[slot]; });
-        }
-        c.anagramKeys = lanes_.anagramKeys[size_t(f)].data();
+        // Kept per slot (and in the filter cache file), laid out here folded in the order's
+        // sequence; the full keys are read for the few records the folded ones let through.
+        const quint64 *keys = st_.anagramKeysOf(f);
+        c.anagramLane =
+            lanes_.lane(&PassLanes::anagramKeys, f, [&](quint32 slot) { return AnagramLaneKey(keys[slot]); })
+                .data();
+        c.anagramKeys = keys;
     }
-    // Within one length, or behind an anagram key that lets few records through, the signatures
-    // are read through the order, record by record: laying them out for the whole order costs
-    // more than the few asked.
     c.byLength = byLength;
-    c.through = byLength || c.anagramKeys ? order_.data() : nullptr;
+    // Within one length the heads come with the bucket's records, from the kept shapes.
+    c.headInBucket = byLength && hint.headField == hint.lengthField && hint.headMask != 0;
+    if (c.headInBucket)
+        c.shapes = st_.shapesOf(hint.lengthField);
     if (usable(hint.signatureField)) {
         const int f = hint.signatureField;
-        if (hint.required != 0) {
-            const quint64 *kept = st_.signaturesOf(f);
-            c.signatures =
-                c.through
-                    ? kept
-                    : lanes_.lane(&PassLanes::signatures, f, [&](quint32 slot) { return kept[slot]; }).data();
+        const quint64 *signatures = hint.required != 0 ? st_.signaturesOf(f) : nullptr;
+        const quint64 *details = hint.detailRequired != 0 ? st_.detailsOf(f) : nullptr;
+        // Within one length, or behind an anagram key that lets few records through, both are
+        // read through the order, record by record: laying one out for the whole order costs
+        // more than the few asked. Otherwise the details, which rule out more, are laid out.
+        if (!byLength && !c.anagramLane && (signatures || details)) {
+            const bool byDetail = details != nullptr;
+            const quint64 *kept = byDetail ? details : signatures;
+            c.clueLane = lanes_
+                             .lane(byDetail ? &PassLanes::details : &PassLanes::signatures, f,
+                                   [&](quint32 slot) { return kept[slot]; })
+                             .data();
+            c.clueLaneRequired = byDetail ? hint.detailRequired : hint.required;
+            (byDetail ? details : signatures) = nullptr;
         }
-        if (hint.detailRequired != 0) {
-            const quint64 *kept = st_.detailsOf(f);
-            c.details =
-                c.through
-                    ? kept
-                    : lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return kept[slot]; }).data();
-        }
+        c.signatures = signatures;
+        c.details = details;
     }
-    c.headInBucket = byLength && hint.headField == hint.lengthField;
     if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
         const int f = hint.headField;
         QString scratch;
@@ -185,44 +193,87 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
     // Copied out of the hint, so that the loops over every record keep them in registers.
-    const quint64 required = hint.required;
-    const quint64 detailRequired = hint.detailRequired;
-    const quint64 anagramKey = hint.anagramKey;
+    const quint64 laneRequired = c.clueLaneRequired;
+    const quint32 anagramLaneKey = AnagramLaneKey(hint.anagramKey);
     const quint32 wantHead = hint.head;
     const quint32 headMask = hint.headMask;
-    const auto keep = [&](quint32 i, quint32 head) {
-        if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[i], anagramKey))
+    const bool bySlot = c.bySlot();
+    const auto flush = [&] {
+        if (bySlot)
+            checkBySlot(c, hint);
+        runBatch(c.headInBucket, visit);
+    };
+    const auto keep = [&](quint32 i) {
+        if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
             return;
-        const quint32 at = c.through ? c.through[i] : i;
-        if (c.signatures && (c.signatures[at] & required) != required)
-            return;
-        if (c.details && (c.details[at] & detailRequired) != detailRequired)
+        if (c.anagramLane && !AnagramLaneFits(c.anagramLane[i], anagramLaneKey))
             return;
         if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
             return;
-        batch_.push_back({i, head});
+        batch_.push_back({i, 0});
         if (batch_.size() == Window)
-            runBatch(c.headInBucket, visit);
+            flush();
     };
     if (c.byLength) {
-        const bool byHead = usable(hint.headField) && headMask != 0;
         const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
         const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
         if (wantLength != LengthBeyond)
             known_.lengthField = hint.lengthField;
         known_.length = hint.length;
-        if (c.headInBucket)
+        if (c.shapes)
             known_.headField = hint.headField;
-        for (const PassLanes::Entry &e : bucket) {
-            if (!c.headInBucket || !byHead || !HeadRulesOut(e.head, wantHead, headMask))
-                keep(e.position, e.head);
+        // The first byte of a head in the bucket spares most far reads of the rest of it.
+        for (size_t k = 0; k < bucket.positions.size(); ++k) {
+            if (!c.headInBucket || !FirstRulesOut(bucket.firsts[k], wantHead, headMask))
+                keep(bucket.positions[k]);
         }
     } else {
         const size_t count = order_.size();
         for (size_t i = 0; i < count; ++i)
-            keep(quint32(i), 0);
+            keep(quint32(i));
     }
-    runBatch(c.headInBucket, visit);
+    flush();
+}
+
+// Drops from the batch the positions whose lists by slot rule them out. The reads are far ones,
+// so each is fetched a few positions ahead.
+void FilterPass::checkBySlot(const Checks &c, const FilterHint &hint)
+{
+    constexpr size_t Ahead = 24;
+    const quint32 *order = order_.data();
+    const size_t n = batch_.size();
+    const auto fetch = [&](quint32 slot) {
+        if (c.signatures)
+            prefetch(c.signatures + slot);
+        if (c.details)
+            prefetch(c.details + slot);
+        if (c.anagramKeys)
+            prefetch(c.anagramKeys + slot);
+        if (c.shapes)
+            prefetch(c.shapes + slot);
+    };
+    for (size_t k = 0; k < std::min(n, Ahead); ++k)
+        fetch(order[batch_[k].position]);
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (k + Ahead < n)
+            fetch(order[batch_[k + Ahead].position]);
+        Entry e = batch_[k];
+        const quint32 slot = order[e.position];
+        if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[slot], hint.anagramKey))
+            continue;
+        if (c.signatures && (c.signatures[slot] & hint.required) != hint.required)
+            continue;
+        if (c.details && (c.details[slot] & hint.detailRequired) != hint.detailRequired)
+            continue;
+        if (c.shapes) {
+            e.head = quint32(c.shapes[slot] >> 8);
+            if (HeadRulesOut(e.head, hint.head, hint.headMask))
+                continue;
+        }
+        batch_[kept++] = e;
+    }
+    batch_.resize(kept);
 }
 
 // The positions let through, a window at a time; the filter reads the texts of most of them, so
@@ -236,7 +287,7 @@ void FilterPass::runBatch(bool headInBucket, const Visit &visit)
     places_.clear();
     for (int f = 0; f < st_.fieldCount() && f < 32; ++f) {
         if (readMask_ & (1u << f)) {
-            for (const PassLanes::Entry &e : batch_)
+            for (const Entry &e : batch_)
                 places_.push_back(st_.ref(order_[e.position], f));
         }
     }

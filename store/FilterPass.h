@@ -3,6 +3,7 @@
 #include "store/FilterHint.h"
 #include "store/RecordStore.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,15 +22,19 @@ struct PassLanes {
     const std::vector<quint32> *order = nullptr;
     std::vector<std::vector<quint8>> lengths; // per field, filled on first use
     std::vector<std::vector<quint32>> heads;
+    // Of the clue signatures and details a question reads, one is laid out: the details when it
+    // needs any of their bits, as they rule out more. The other is read through the order for
+    // the records the lane lets through.
     std::vector<std::vector<quint64>> signatures;
     std::vector<std::vector<quint64>> details;
-    std::vector<std::vector<quint64>> anagramKeys;
-    // Per field and kept length: the positions of the texts that long, with their heads.
-    struct Entry {
-        quint32 position;
-        quint32 head;
+    std::vector<std::vector<quint32>> anagramKeys; // folded by AnagramLaneKey
+    // The positions of the texts of one kept length, in order, with the first byte of each
+    // one's head; the rest of a head is read through the order from the kept shapes.
+    struct Bucket {
+        std::vector<quint32> positions;
+        std::vector<quint8> firsts;
     };
-    std::vector<std::vector<std::vector<Entry>>> byLength;
+    std::vector<std::vector<Bucket>> byLength; // per field and kept length
 
     // A field's lane, made over the whole order on first use from each slot's value.
     template <typename T, typename Make>
@@ -44,8 +49,21 @@ struct PassLanes {
         return list;
     }
     // The positions whose field is `length` long (kept length), in order.
-    const std::vector<Entry> &lengthBucket(RecordStore &st, int field, quint8 length);
+    const Bucket &lengthBucket(RecordStore &st, int field, quint8 length);
 };
+
+// An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
+// for any more). The six bits shared by the other letters are left out.
+inline quint32 AnagramLaneKey(quint64 key)
+{
+    return quint32(key & 0x3FFFFFFu) | quint32(std::min<quint64>(key >> 32, 63)) << 26;
+}
+// Whether a value whose folded key is `key` can match a query whose folded required key is
+// `required`: a necessary condition for AnagramKeyFits on the keys unfolded.
+inline bool AnagramLaneFits(quint32 key, quint32 required)
+{
+    return (key >> 26) == (required >> 26) && (key & required) == required;
+}
 
 // The lanes of the last few orders filtered, the last used first.
 class PassLanesCache {
@@ -88,15 +106,25 @@ public:
     }
 
 private:
-    // The kept lists a hinted pass checks, made ready for it.
+    // The kept lists a hinted pass checks, made ready for it: the lanes are read for every
+    // position, the lists by slot only for the positions the lanes let through.
     struct Checks {
-        const quint64 *signatures = nullptr;
-        const quint64 *details = nullptr;
+        const quint64 *clueLane = nullptr; // signatures or details in the order's sequence
+        quint64 clueLaneRequired = 0;
+        const quint32 *anagramLane = nullptr;
         const quint32 *heads = nullptr;
+        const quint64 *signatures = nullptr; // by slot
+        const quint64 *details = nullptr;
         const quint64 *anagramKeys = nullptr;
-        const quint32 *through = nullptr; // the order, when the lists are by slot
-        bool byLength = false;            // only the records of one length are visited
+        const quint64 *shapes = nullptr; // for the heads of a length bucket
+        bool byLength = false;           // only the records of one length are visited
         bool headInBucket = false;
+        bool bySlot() const { return signatures || details || anagramKeys || shapes; }
+    };
+    // A position let through, with its head when a length bucket gives heads.
+    struct Entry {
+        quint32 position;
+        quint32 head;
     };
     static constexpr size_t Window = 4096;
 
@@ -104,6 +132,7 @@ private:
     void scanAll(const Visit &visit);
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);
+    void checkBySlot(const Checks &c, const FilterHint &hint);
     void runBatch(bool headInBucket, const Visit &visit);
     void visitAt(size_t i, const Visit &visit)
     {
@@ -119,6 +148,6 @@ private:
     size_t position_ = 0;
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
-    std::vector<PassLanes::Entry> batch_;
+    std::vector<Entry> batch_;
     std::vector<TextRef> places_; // of the texts the visitor reads, per field read
 };

@@ -268,13 +268,14 @@ TEST(ClueMatcher, NamedMismatchesAreRejectedBeforeTheTextIsRead)
         By rejectedBy;
     };
     const Case cases[] = {
-        {u"zebra", u"A big wild cat", By::Signature},       // no word starts with the letter
-        {u"wild yak", u"Tame yak", By::Signature},          // one of two words missing
-        {u"yak", u"Yam, sweet", By::Signature},             // same first two letters, other word
-        {u"+xy", u"A big wild cat", By::Signature},         // prefix letters absent
-        {u"+cat", u"Cab driver", By::DetailOnly},           // first two letters shared, third not
-        {u"+train +bus", u"Trick bugs", By::DetailOnly},    // each prefix fails at its third letter
-        {u"+prop", u"Prize, pride", By::DetailOnly},
+        {u"zebra", u"A big wild cat", By::Signature},  // no word starts with the letter
+        {u"wild yak", u"Tame yak", By::Signature},     // one of two words missing
+        {u"yak", u"Yam, sweet", By::DetailOnly},       // same first two letters, other word
+        {u"+xy", u"A big wild cat", By::Signature},    // prefix letters absent
+        {u"+cat", u"Cab driver", By::DetailOnly},      // first two letters shared, third not
+        {u"+tra +bus", u"Trick bugs", By::DetailOnly}, // each prefix fails at its third letter
+        {u"+pro", u"Prize, pride", By::DetailOnly},
+        {u"+prop", u"Proud prose", By::Signature}, // first three letters shared, fourth not
     };
     for (const Case &c : cases) {
         const QString query = QString::fromUtf16(c.query);
@@ -323,9 +324,9 @@ TEST(ClueDetailSignature, SeparatesWordsThatShareTheirFirstLetters)
         const char16_t *value; // holds the query's first two letters but not its first three
     };
     const Case cases[] = {{u"+cat", u"Cab driver"},
-                          {u"+prop", u"Prize, pride"},
-                          {u"+dove", u"Dog days"},
-                          {u"+train +bus", u"Trick bugs"}};
+                          {u"+pro", u"Prize, pride"},
+                          {u"+dov", u"Dog days"},
+                          {u"+tra +bus", u"Trick bugs"}};
     for (const Case &c : cases) {
         const ClueMatcher matcher(c.query, true);
         ASSERT_FALSE(matcher.matches(c.value)) << Show(QString::fromUtf16(c.query));
@@ -339,6 +340,79 @@ TEST(ClueDetailSignature, SeparatesWordsThatShareTheirFirstLetters)
     EXPECT_EQ(ClueDetailSignature(u""), 0u);
     EXPECT_EQ(ClueDetailSignature(u" -- "), 0u);
     EXPECT_EQ(ClueDetailSignature(u"(Cat), dog."), ClueDetailSignature(u"DOG CAT"));
+}
+
+// The bits a prefix question needs are drawn from the clean word as the plain matcher compares
+// it, so they never rule out a value that matches: whatever the prefix's length, punctuation
+// inside a word, letters beyond ASCII, or value words shorter than the prefix.
+TEST(ClueMatcher, PrefixBitsNeverRuleOutAMatch)
+{
+    struct Case {
+        const char16_t *query;
+        const char16_t *value;
+        bool matches;
+    };
+    const Case cases[] = {
+        {u"+a", u"Animal farm", true},
+        {u"+an", u"Animal farm", true},
+        {u"+ani", u"Animal farm", true},
+        {u"+anim", u"Animal farm", true},
+        {u"+anima", u"Animal farm", true},
+        {u"+anim", u"The an-imated film", true},
+        {u"+a-n'i.m", u"(Animal)", true},
+        {u"+anim", u"A.N.I.M.A.L.", true},
+        {u"+anim +far", u"Farm of animals", true},
+        {u"+étés", u"Vents ÉTÉSIENS", true},
+        {u"+straß", u"Straße, road", true},
+        {u"+żółw", u"ŻÓŁWIE shells", true},
+        {u"+ſun", u"Sunday best", true},
+        {u"animal", u"Animal, farm", true},
+        {u"anim", u"Animal farm", false},
+        {u"+anim", u"Ani mal", false},
+        {u"+anima", u"Anim", false},
+        {u"+nima", u"Animal", false},
+        {u"+anim +anise", u"Animal", false},
+    };
+    for (const Case &c : cases) {
+        const QString query = QString::fromUtf16(c.query);
+        const QString value = QString::fromUtf16(c.value);
+        const ClueMatcher matcher(query, true);
+        ASSERT_EQ(MatchClue(query, value, true), c.matches) << Show(query) << " on " << Show(value);
+        ASSERT_EQ(matcher.matches(value), c.matches) << Show(query) << " on " << Show(value);
+        if (!c.matches)
+            continue;
+        EXPECT_EQ(ClueSignature(value) & matcher.requiredSignature(), matcher.requiredSignature())
+            << Show(query) << " on " << Show(value);
+        EXPECT_EQ(ClueDetailSignature(value) & matcher.requiredDetail(), matcher.requiredDetail())
+            << Show(query) << " on " << Show(value);
+    }
+}
+
+// Words that share a query's first three letters but not its fourth, the commonest false lead of
+// a prefix question, are told apart by the signature and by the details, each on its own.
+TEST(ClueDetailSignature, SeparatesWordsThatShareTheirFirstThreeLetters)
+{
+    struct Case {
+        const char16_t *query;
+        const char16_t *value;
+    };
+    const Case cases[] = {{u"+anim", u"Anise and any"},
+                          {u"+stra", u"Strip, strobe"},
+                          {u"+tree", u"Tread the trek"},
+                          {u"+genu", u"General genes"},
+                          {u"+small", u"Smack, smart"}};
+    for (const Case &c : cases) {
+        const QString query = QString::fromUtf16(c.query);
+        const ClueMatcher matcher(query, true);
+        ASSERT_FALSE(matcher.matches(c.value)) << Show(query);
+        EXPECT_NE(ClueSignature(c.value) & matcher.requiredSignature(), matcher.requiredSignature())
+            << Show(query);
+        EXPECT_NE(ClueDetailSignature(c.value) & matcher.requiredDetail(), matcher.requiredDetail())
+            << Show(query);
+    }
+    // A three-letter prefix needs no more than its three letters.
+    EXPECT_EQ(ClueMatcher(u"+ani", true).requiredDetail() & ClueDetailSignature(u"Anise"),
+              ClueMatcher(u"+ani", true).requiredDetail());
 }
 
 TEST(ClueSignature, LetsTheRecordFilterSkipValuesWithoutTheQueryWords)

@@ -59,7 +59,9 @@ TEST(WordQuery, AcceptsExactlyWhatThePlainMatchersAccept)
         QStringLiteral("\u00c9*\u00c9"), QStringLiteral("\u0178*S"), QStringLiteral("***"),
         QStringLiteral("   "),           QStringLiteral("C**T"),     QStringLiteral("X*Y"),
         QStringLiteral("SCAT****")};
-    const QStringList queries = {QStringLiteral("cat"), QStringLiteral("+cat"), QStringLiteral("+spa out"),
+    const QStringList queries = {QStringLiteral("cat"),         QStringLiteral("+cat"),
+                                 QStringLiteral("+spa out"),    QStringLiteral("+cate"),
+                                 QStringLiteral("+crad +smal"), QStringLiteral("+spac out"),
                                  QStringLiteral("cradle CATS"), QString()};
 
     TTableDBF t;

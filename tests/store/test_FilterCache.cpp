@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -34,7 +35,8 @@ const QStringList Clues = {QStringLiteral("a small cat"),
 const QStringList Queries = {
     QStringLiteral("cat"),     QStringLiteral("+ca"),           QStringLiteral("small dog"),
     QStringLiteral("+sm +do"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("+ani"),
-    QStringLiteral("dog"),     QStringLiteral("big"),           QStringLiteral("genus tree")};
+    QStringLiteral("dog"),     QStringLiteral("big"),           QStringLiteral("genus tree"),
+    QStringLiteral("+anim"),   QStringLiteral("+categ"),        QStringLiteral("+anima +farm")};
 
 const QStringList Patterns = {QStringLiteral("W*"), QStringLiteral("CAT"), QStringLiteral("N*W"),
                               QStringLiteral("***"), QStringLiteral("W1")};
@@ -331,28 +333,37 @@ TEST(FilterCacheFile, ABigTableReadSideBySideGivesThePlainResults)
     }
 }
 
+// A store of the clues as a load makes it, keys counted from `firstId`.
+std::unique_ptr<RecordStore> StoreOf(const QStringList &clues, qint64 firstId)
+{
+    auto st = std::make_unique<RecordStore>();
+    st->fields = Fields;
+    st->keyField = 0;
+    for (qsizetype i = 0; i < clues.size(); ++i) {
+        const quint32 slot = st->addSlot(firstId + i, {QString(), QStringLiteral("W"), clues.at(i)});
+        st->insertSlot(slot);
+    }
+    return st;
+}
+
+// Writes the file of a store of the clues with every list made.
+void SaveAllLists(const QString &base)
+{
+    auto written = StoreOf(Clues, 1);
+    written->signaturesOf(ClueField);
+    written->detailsOf(ClueField);
+    written->shapesOf(ClueField);
+    written->anagramKeysOf(ClueField);
+    FilterCache::Save(base, *written);
+}
+
 // The file is used when it matches, record by record, and a changed record's values are made
 // from its text.
 TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
 {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("t"));
-    const auto store = [](const QStringList &clues, qint64 firstId) {
-        auto st = std::make_unique<RecordStore>();
-        st->fields = Fields;
-        st->keyField = 0;
-        for (qsizetype i = 0; i < clues.size(); ++i) {
-            const quint32 slot = st->addSlot(firstId + i, {QString(), QStringLiteral("W"), clues.at(i)});
-            st->insertSlot(slot);
-        }
-        return st;
-    };
-    auto written = store(Clues, 1);
-    written->signaturesOf(ClueField);
-    written->detailsOf(ClueField);
-    written->shapesOf(ClueField);
-    written->anagramKeysOf(ClueField);
-    FilterCache::Save(base, *written);
+    SaveAllLists(base);
 
     struct Case {
         const char *state;
@@ -371,7 +382,7 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
         {"no records", {}, 1, 0, false},
     };
     for (const Case &c : cases) {
-        auto loaded = store(c.clues, c.firstId);
+        auto loaded = StoreOf(c.clues, c.firstId);
         EXPECT_EQ(FilterCache::Load(base, *loaded), c.lists) << c.state;
         // Only a file that held every record as it is counts as written: closing leaves it be.
         EXPECT_EQ(loaded->cachedRevision == loaded->revision, c.whole) << c.state;
@@ -392,9 +403,54 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
         }
     }
     // A layout that is not the file's: nothing is taken.
-    auto wider = store(Clues, 1);
+    auto wider = StoreOf(Clues, 1);
     wider->fields[2].size = 120;
     EXPECT_EQ(FilterCache::Load(base, *wider), 0);
+}
+
+// The sum a file ends with, over the 8-byte words before it, as the file is written.
+quint64 FileSum(const QByteArray &bytes)
+{
+    quint64 h = 0x4b574643;
+    for (qsizetype i = 0; i + 16 <= bytes.size(); i += 8) {
+        quint64 v;
+        std::memcpy(&v, bytes.constData() + i, 8);
+        h = ((h << 5) | (h >> 59)) ^ (v * 0xC2B2AE3D27D4EB4Full);
+    }
+    return h;
+}
+
+// A file whose lists another version of the program wrote may hold other bits under the same
+// names: it is ignored even when it is whole.
+TEST(FilterCacheRecords, AFileOfAnotherVersionIsIgnored)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("t"));
+    SaveAllLists(base);
+    const QByteArray saved = Read(FilterCache::FileName(base));
+    ASSERT_GT(saved.size(), 40);
+    // The header starts with the magic number and the version, 4 bytes each.
+    quint32 version = 0;
+    std::memcpy(&version, saved.constData() + 4, 4);
+    struct Case {
+        const char *state;
+        int shift; // of the version
+        int lists; // what Load reports
+    };
+    const Case cases[] = {{"as written", 0, 4}, {"an older version", -1, 0}, {"a newer version", 1, 0}};
+    for (const Case &c : cases) {
+        QByteArray b = saved;
+        const quint32 v = version + quint32(c.shift);
+        std::memcpy(b.data() + 4, &v, 4);
+        const quint64 sum = FileSum(b);
+        std::memcpy(b.data() + b.size() - 8, &sum, 8);
+        Write(FilterCache::FileName(base), b);
+        auto loaded = StoreOf(Clues, 1);
+        EXPECT_EQ(FilterCache::Load(base, *loaded), c.lists) << c.state;
+        const bool detailsRead =
+            loaded->details.size() > size_t(ClueField) && !loaded->details[ClueField].empty();
+        EXPECT_EQ(detailsRead, c.lists != 0) << c.state;
+    }
 }
 
 } // namespace

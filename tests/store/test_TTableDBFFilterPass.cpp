@@ -1,4 +1,5 @@
 #include "common/Matchers.h"
+#include "store/FilterPass.h"
 #include "store/TTableDBF.h"
 
 #include <QTemporaryDir>
@@ -31,9 +32,13 @@ protected:
             QString(300, QLatin1Char('q')),  QString(255, u'z'),      QStringLiteral("\u00ffes"),
             QStringLiteral("\u00e9t\u00e9"), QStringLiteral("ab"),    QStringLiteral("x\u4e00yz"),
             QStringLiteral("dog ")};
+        // Each clue has a word of its own, starting with a letter of its own.
+        const char *const names[] = {"alpha",   "bravo", "charlie", "delta", "echo",
+                                     "foxtrot", "golf",  "hotel",   "india", "juliet"};
         int n = 0;
         for (const QString &w : words)
-            t.appendRecord({QVariant(), w, QStringLiteral("clue %1 of the word").arg(n++)});
+            t.appendRecord(
+                {QVariant(), w, QStringLiteral("clue %1 of the word").arg(QLatin1String(names[n++]))});
         t.flushBuffers();
     }
 
@@ -118,6 +123,43 @@ TEST_F(FilterPass, KeptListsFollowChangesFromAnyTableObject)
     EXPECT_EQ(seen.size(), 10);
 }
 
+// The folded key a pass scans never rules out a value the full key lets through, and rules out
+// what it can tell: another number of letters below 63, or a letter from A to Z missing.
+TEST(AnagramLaneKey, RulesOutOnlyWhatTheFullKeyRulesOut)
+{
+    struct Case {
+        QString query;
+        QString value;
+        bool fits; // AnagramLaneFits on the folded keys
+    };
+    const QString a70(70, u'A');
+    const Case cases[] = {
+        {QStringLiteral("TEALS"), QStringLiteral("stale"), true},
+        {QStringLiteral("TEALS"), QStringLiteral("S-T-E-A-L"), true},
+        {QStringLiteral("TEALS"), QStringLiteral("steals"), false}, // one letter more
+        {QStringLiteral("TEALS"), QStringLiteral("steel"), false},  // no A
+        {QStringLiteral("T**LS"), QStringLiteral("stool"), true},
+        {QStringLiteral("ÉTÉ"), QStringLiteral("été"), true},
+        // Letters beyond A-Z are not in the folded key: the full key judges them.
+        {QStringLiteral("ÉTÉ"), QStringLiteral("ÀTÀ"), true},
+        // From 63 letters on the number is not told apart.
+        {QString(63, u'A'), QString(63, u'a'), true},
+        {a70, QString(64, u'a'), true},
+        {a70, QString(300, u'a'), true},
+        {a70, QString(62, u'a'), false},
+        {a70 + QLatin1Char('B'), a70, false},
+    };
+    for (const Case &c : cases) {
+        const quint64 required = AnagramMatcher(c.query).requiredKey();
+        const quint64 key = AnagramKey(c.value);
+        const bool fits = AnagramLaneFits(AnagramLaneKey(key), AnagramLaneKey(required));
+        EXPECT_EQ(fits, c.fits) << qPrintable(c.query) << " on " << qPrintable(c.value);
+        if (AnagramKeyFits(key, required)) {
+            EXPECT_TRUE(fits) << qPrintable(c.query) << " on " << qPrintable(c.value);
+        }
+    }
+}
+
 TEST_F(FilterPass, OutsideAPassTheAccessorsReadTheCurrentRecord)
 {
     TTableDBF t;
@@ -152,8 +194,8 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     const QString q300(300, QLatin1Char('q'));
     const QString z255(255, u'z');
     const auto head = [](const char *text) { return TTableDBF::HeadOf(QString::fromLatin1(text)); };
-    const quint64 clue7 = ClueSignature(QStringLiteral("clue 7"));
-    const quint64 clue7Detail = ClueDetailSignature(QStringLiteral("clue 7"));
+    const quint64 clue7 = ClueSignature(QStringLiteral("clue hotel"));
+    const quint64 clue7Detail = ClueDetailSignature(QStringLiteral("clue hotel"));
     const Case cases[] = {
         {{-1, 0, word, 3}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}},
         // Lengths past a byte are left for the filter to judge, both of them.
@@ -169,6 +211,10 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
         // A head without a length: every record whose head does not rule it out.
         {{-1, 0, -1, 0, word, head("X"), 0xFF},
          {QString(), QStringLiteral("  cot"), QStringLiteral("x\u4e00yz"), QStringLiteral("ÿes")}},
+        // Letter keys: the folded ones in the order, the full ones for what those let through.
+        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(u"TAC").requiredKey()}, {QStringLiteral("cat")}},
+        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(QString(300, u'Q')).requiredKey()}, {q300}},
+        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(u"ÉTÈ").requiredKey()}, {}},
         {{}, {}}, // no promise: every record
     };
     for (const Case &c : cases) {
@@ -184,7 +230,8 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
             called << text;
             accept = true;
         });
-        if (c.hint.signatureField < 0 && c.hint.lengthField < 0 && c.hint.headField < 0) {
+        if (c.hint.signatureField < 0 && c.hint.lengthField < 0 && c.hint.headField < 0 &&
+            c.hint.anagramField < 0) {
             EXPECT_EQ(called.size(), 10);
         } else {
             EXPECT_EQ(called, c.called);
