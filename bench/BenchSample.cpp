@@ -19,14 +19,9 @@ QString WordNetDir()
     return env.isEmpty() ? QStringLiteral("/usr/share/wordnet") : QString::fromLocal8Bit(env);
 }
 
-// "wordnet-1m", "wordnet-100k": the million keeps the name it has always had.
 QString FolderName(qsizetype n)
 {
-    if (n % 1000000 == 0)
-        return QStringLiteral("wordnet-%1m").arg(n / 1000000);
-    if (n % 1000 == 0)
-        return QStringLiteral("wordnet-%1k").arg(n / 1000);
-    return QStringLiteral("wordnet-%1").arg(n);
+    return QStringLiteral("sample-%1").arg(n);
 }
 
 } // namespace
@@ -84,33 +79,20 @@ KeptTable KeptSampleTable(qsizetype n)
     return kept;
 }
 
-namespace {
-
-QString PlaceTable(const QString &table, const QString &folder, bool link)
+// The lock file stays behind: it belongs to whoever holds the table open.
+QString CopyTable(const QString &table, const QString &folder)
 {
     const TableFiles files = ResolveTable(table);
     const QDir to(folder);
     for (const QString &file : files.all()) {
-        if (!QFileInfo::exists(file) || (link && file.endsWith(QStringLiteral(".lck"))))
+        if (!QFileInfo::exists(file) || file.endsWith(QStringLiteral(".lck")))
             continue;
         const QString name = to.filePath(QFileInfo(file).fileName());
         QFile::remove(name);
-        if (!(link ? QFile::link(file, name) : QFile::copy(file, name)))
-            throw std::runtime_error("cannot place a benchmark table");
+        if (!QFile::copy(file, name))
+            throw std::runtime_error("cannot copy a benchmark table");
     }
     return to.filePath(QFileInfo(files.db).fileName());
-}
-
-} // namespace
-
-QString CopyTable(const QString &table, const QString &folder)
-{
-    return PlaceTable(table, folder, false);
-}
-
-QString LinkTable(const QString &table, const QString &folder)
-{
-    return PlaceTable(table, folder, true);
 }
 
 std::vector<WordEntry> DrawSample(qsizetype count, quint32 seed)

@@ -26,15 +26,12 @@ struct KeptTable {
 };
 
 // A word table of RepeatedSample(n), built once into BenchDataDir() and kept: delete its folder to
-// rebuild it. Benchmarks that change a table work on a copy (see CopyTable).
+// rebuild it. Opening a table rewrites its kept search data and the table layer follows links, so
+// benchmarks open a copy (CopyTable) and every run starts from the files as built.
 KeptTable KeptSampleTable(qsizetype n);
 
-// Copies the table's files that exist into folder; returns the copy's path.
+// Copies the table's files, but for its lock, into folder; returns the copy's path.
 QString CopyTable(const QString &table, const QString &folder);
-
-// Links the table's files that exist, but for its lock, into folder; returns the link's path. For
-// code that wants the table in a folder of its own but does not change it.
-QString LinkTable(const QString &table, const QString &folder);
 
 // count records of the sample drawn with seed: the same ones on every run over the same sample.
 std::vector<WordEntry> DrawSample(qsizetype count, quint32 seed);

@@ -17,11 +17,12 @@ constexpr int kRecords = 100000;
 
 // Opened in byWord order, as the report reads it.
 struct WordTable {
+    QTemporaryDir dir;
     TTableDBF table;
 
     WordTable()
     {
-        table.setTableName(KeptSampleTable(kRecords).table);
+        table.setTableName(CopyTable(KeptSampleTable(kRecords).table, dir.path()));
         table.setIndexName(QStringLiteral("byWord"));
         table.open();
     }

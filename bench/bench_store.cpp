@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include <sys/wait.h>
@@ -20,7 +21,9 @@
 namespace {
 
 struct Table {
-    QString path;
+    QString kept;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path; // a copy in dir
     qint64 textBytes = 0;
 };
 
@@ -46,7 +49,9 @@ const Table &table(int records)
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("cannot build the benchmark table");
     Table t;
-    t.path = KeptSampleTable(records).table;
+    t.kept = KeptSampleTable(records).table;
+    t.dir = std::make_unique<QTemporaryDir>();
+    t.path = CopyTable(t.kept, t.dir->path());
     TTableDBF reader;
     reader.setTableName(t.path);
     reader.open();
@@ -222,9 +227,9 @@ void BM_FindNearest(benchmark::State &state)
 void BM_AppendFlush(benchmark::State &state)
 {
     const Table &t = table(int(state.range(0)));
-    const QTemporaryDir dir; // the kept table stays as built
+    const QTemporaryDir dir;
     TTableDBF table;
-    table.setTableName(CopyTable(t.path, dir.path()));
+    table.setTableName(CopyTable(t.kept, dir.path()));
     table.setIndexName(QStringLiteral("byWord")); // the editor's order
     table.open();
     int n = 0;
