@@ -5,13 +5,11 @@
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
-#include "store/WordTable.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 

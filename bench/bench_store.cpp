@@ -3,7 +3,6 @@
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "store/TTableDBF.h"
-#include "store/WordTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
