@@ -1,5 +1,6 @@
-// Word list import: reading text, writing a new table, appending, and exporting.
-// The goal is 1,000,000 records imported into a new table in under 10 s.
+// Word list import: reading text, writing a new table, appending, and exporting, on records of the
+// WordNet sample. The goal is 1,000,000 records imported into a new table in under 10 s.
+#include "bench/BenchSample.h"
 #include "tools/import/WordImport.h"
 #include "tools/import/WordListReader.h"
 
@@ -12,22 +13,18 @@
 
 namespace {
 
+// The records as a list file holds them, one "word<TAB>clue" line each.
 QString ListText(qint64 lines)
 {
-    QString text;
-    text.reserve(lines * 48);
-    for (qint64 i = 0; i < lines; ++i)
-        text += QStringLiteral("word%1\tthe clue of record %1, \"quoted\" part\n").arg(i);
-    return text;
+    QByteArray text;
+    for (const WordEntry &e : RepeatedSample(lines))
+        text += ExportLine(e.word, e.clue) + '\n';
+    return QString::fromUtf8(text);
 }
 
 std::vector<WordEntry> ListRecords(qint64 count)
 {
-    std::vector<WordEntry> records;
-    records.reserve(size_t(count));
-    for (qint64 i = 0; i < count; ++i)
-        records.push_back({QStringLiteral("word%1").arg(i), QStringLiteral("the clue of record %1").arg(i)});
-    return records;
+    return RepeatedSample(count);
 }
 
 void BM_ParseWordList(benchmark::State &state)

@@ -1,10 +1,10 @@
-// The word list report on a synthetic table of 100,000 records in byWord order.
+// The word list report on a table of 100,000 records of the WordNet sample in byWord order.
+#include "bench/BenchSample.h"
 #include "report/PrintUnit.h"
 #include "report/TableDataSource.h"
 #include "store/TTableDBF.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -15,40 +15,16 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-QString RandomText(QRandomGenerator &rng, int minLength, int maxLength, char16_t first)
-{
-    QString text(int(rng.bounded(minLength, maxLength + 1)), Qt::Uninitialized);
-    for (auto &c : text)
-        c = QChar(char16_t(first + rng.bounded(26)));
-    return text;
-}
-
+// Opened in byWord order, as the report reads it.
 struct WordTable {
     QTemporaryDir dir;
     TTableDBF table;
 
     WordTable()
     {
-        table.setTableName(dir.filePath(QStringLiteral("kwirdel.db")));
-        table.fieldDefs() = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
-                             {QStringLiteral("Word"), TFieldType::ftString, 40, false},
-                             {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
-        table.indexDefs() = {{QString(), QStringLiteral("Counter"), ixPrimary}};
-        table.createTable();
-        table.open();
-        QRandomGenerator rng(77);
-        QList<QVariantList> batch;
-        for (int i = 0; i < kRecords; ++i) {
-            QString clue;
-            for (int w = int(rng.bounded(3, 11)); w > 0; --w)
-                clue += RandomText(rng, 2, 9, u'a') + QLatin1Char(' ');
-            batch.append({QVariant(), RandomText(rng, 3, 15, u'A'), clue.trimmed().left(80)});
-        }
-        table.appendRecords(batch);
-        table.close();
-        table.addIndex(QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive);
-        table.open();
+        table.setTableName(CopyTable(KeptSampleTable(kRecords).table, dir.path()));
         table.setIndexName(QStringLiteral("byWord"));
+        table.open();
     }
 };
 

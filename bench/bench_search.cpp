@@ -1,88 +1,56 @@
-// The search window's commands on a 1,000,000-record word table, from the call to the grid's
-// model being ready, and the same word-pattern question answered by grep on the records
-// exported as text. Run from a Release build.
+// The search window's commands on a word table of 1,000,000 records of the WordNet sample, from the
+// call to the grid's model being ready, and the same word-pattern question answered by grep on the
+// records exported as text. Run from a Release build.
+#include "bench/BenchSample.h"
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
-#include "store/WordTable.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <vector>
+#include <stdexcept>
 
 namespace {
 
 constexpr int kRecords = 1000000;
 
-QString Syllables(QRandomGenerator &rng, int count)
+// The words of a clue of the sample drawn with seed: the first drawn clue with count words of four
+// letters or more, so a question of them finds at least that record.
+QStringList DrawClueWords(quint32 seed, int count)
 {
-    static const char *const parts[] = {"ka", "to", "ri", "ne", "sa", "lo", "mu", "pe",
-                                        "da", "vi", "ro", "te", "an", "el", "or", "us",
-                                        "in", "at", "en", "ul", "ba", "co", "fi", "ga"};
-    QString w;
-    for (int i = 0; i < count; ++i)
-        w += QLatin1String(parts[rng.bounded(int(std::size(parts)))]);
-    return w;
+    for (const WordEntry &e : DrawSample(256, seed)) {
+        QStringList words;
+        QString word;
+        for (qsizetype i = 0; i <= e.clue.size(); ++i) {
+            if (i < e.clue.size() && e.clue[i].isLetter()) {
+                word += e.clue[i];
+                continue;
+            }
+            if (word.size() >= 4)
+                words << word;
+            word.clear();
+        }
+        if (words.size() >= count)
+            return words.first(count);
+    }
+    throw std::runtime_error("no clue of the sample has enough words");
 }
 
 struct Fixture {
-    QTemporaryDir dir;
+    QTemporaryDir dir; // the program folder: a copy of the kept table, the window's own files beside
     QString textPath;
-    QStringList vocabulary; // common words first
+    QStringList clueWords;   // for the clue questions
+    QStringList prefixWords; // for the prefix question
     std::unique_ptr<TMainForm> form;
 };
-
-// Words of 3 to 12 letters; clues of 2 to 8 words drawn with a skew, so some words are common.
-void Generate(Fixture &f)
-{
-    QRandomGenerator rng(2024);
-    for (int i = 0; i < 20000; ++i)
-        f.vocabulary << Syllables(rng, 1 + int(rng.bounded(4)));
-    TTableDBF t;
-    t.setTableName(f.dir.filePath(QStringLiteral("kwirdel.db")));
-    t.fieldDefs() = WordTable::Fields();
-    t.indexDefs() = {WordTable::Indexes().front()};
-    t.createTable();
-    t.open();
-    QFile text(f.textPath);
-    if (!text.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the text export");
-    QList<QVariantList> batch;
-    for (int i = 0; i < kRecords; ++i) {
-        QString word;
-        const int length = 3 + int(rng.bounded(10));
-        for (int k = 0; k < length; ++k)
-            word += QChar(char16_t(u'A' + rng.bounded(26)));
-        QString clue;
-        const int words = 2 + int(rng.bounded(7));
-        for (int k = 0; k < words; ++k) {
-            const double u = rng.generateDouble();
-            clue +=
-                (k ? QStringLiteral(" ") : QString()) + f.vocabulary[int(f.vocabulary.size() * u * u * u)];
-        }
-        clue = clue.left(80);
-        text.write((word + QLatin1Char('\t') + clue + QLatin1Char('\n')).toUtf8());
-        batch.append({QVariant(), word, clue});
-        if (batch.size() == 50000) {
-            t.appendRecords(batch);
-            batch.clear();
-        }
-    }
-    t.appendRecords(batch);
-    t.close();
-    AddSecondaryIndexes(t);
-}
 
 // Built on first use, gone before the application object.
 std::unique_ptr<Fixture> shared;
@@ -90,9 +58,12 @@ std::unique_ptr<Fixture> shared;
 Fixture &Shared()
 {
     if (!shared) {
+        const KeptTable kept = KeptSampleTable(kRecords);
         shared = std::make_unique<Fixture>();
-        shared->textPath = shared->dir.filePath(QStringLiteral("records.txt"));
-        Generate(*shared);
+        shared->textPath = kept.text;
+        CopyTable(kept.table, shared->dir.path());
+        shared->clueWords = DrawClueWords(2024, 2);
+        shared->prefixWords = DrawClueWords(2025, 2);
         shared->form = std::make_unique<TMainForm>(shared->dir.path() + QLatin1Char('/'));
         shared->form->show();
         QApplication::processEvents();
@@ -136,19 +107,18 @@ void BM_SearchPattern(benchmark::State &state)
 
 void BM_SearchClueWords(benchmark::State &state)
 {
-    const QStringList &v = Shared().vocabulary;
-    RunSearch(state, QString(), v[3] + QLatin1Char(' ') + v[40]);
+    RunSearch(state, QString(), Shared().clueWords.join(QLatin1Char(' ')));
 }
 
 void BM_SearchCluePrefixes(benchmark::State &state)
 {
-    const QStringList &v = Shared().vocabulary;
-    RunSearch(state, QString(), QLatin1Char('+') + v[5].left(3) + QLatin1Char(' ') + v[60].left(3));
+    const QStringList &v = Shared().prefixWords;
+    RunSearch(state, QString(), QLatin1Char('+') + v[0].left(3) + QLatin1Char(' ') + v[1].left(3));
 }
 
 void BM_SearchBoth(benchmark::State &state)
 {
-    RunSearch(state, QStringLiteral("C*T**"), Shared().vocabulary[2]);
+    RunSearch(state, QStringLiteral("C*T**"), Shared().clueWords[0]);
 }
 
 void SetAnagram(TMainForm &form, bool on)
@@ -182,7 +152,7 @@ void BM_SearchAnagramWildcards(benchmark::State &state)
 
 void BM_SearchAnagramAndClue(benchmark::State &state)
 {
-    RunAnagram(state, QStringLiteral("E*R**"), Shared().vocabulary[2]);
+    RunAnagram(state, QStringLiteral("E*R**"), Shared().clueWords[0]);
 }
 
 void BM_ShowAll(benchmark::State &state)
@@ -204,7 +174,7 @@ void BM_ShowAll(benchmark::State &state)
 void BM_TitleClick(benchmark::State &state)
 {
     TMainForm &form = *Shared().form;
-    SetInputs(form, QStringLiteral("C*T**"), Shared().vocabulary[2]);
+    SetInputs(form, QStringLiteral("C*T**"), Shared().clueWords[0]);
     form.DFWImageButton1Click();
     bool word = true;
     int rows = 0;

@@ -1,84 +1,56 @@
-// The table engine on synthetic word tables of 100,000 and 1,000,000 records.
+// The table engine on word tables of 100,000 and 1,000,000 records of the WordNet sample.
+#include "bench/BenchSample.h"
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "store/TTableDBF.h"
-#include "store/WordTable.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-QString randomWord(QRandomGenerator &rng, int minLen, int maxLen)
-{
-    const int n = int(rng.bounded(minLen, maxLen + 1));
-    QString w(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i)
-        w[i] = QChar(char16_t(u'A' + rng.bounded(26)));
-    return w;
-}
-
 struct Table {
+    QString kept;
     std::unique_ptr<QTemporaryDir> dir;
-    QString path;
+    QString path; // a copy in dir
     qint64 textBytes = 0;
 };
 
-// Words of 3-15 letters, clues of 3-10 lower-case words cut to 80 characters.
-void generate(const QString &path, int records)
-{
-    TTableDBF t;
-    t.setTableName(path);
-    t.fieldDefs() = WordTable::Fields();
-    t.indexDefs() = {WordTable::Indexes().front()};
-    t.createTable();
-    t.open();
-    QRandomGenerator rng(4242);
-    QList<QVariantList> batch;
-    for (int i = 0; i < records; ++i) {
-        QString clue;
-        const int words = int(rng.bounded(3, 11));
-        for (int w = 0; w < words; ++w)
-            clue += (w ? QStringLiteral(" ") : QString()) + randomWord(rng, 2, 9).toLower();
-        batch.append({QVariant(), randomWord(rng, 3, 15), clue.left(80)});
-        if (batch.size() == 50000) {
-            t.appendRecords(batch);
-            batch.clear();
-        }
-    }
-    t.appendRecords(batch);
-    t.close();
-    const TIndexDef primary = WordTable::Indexes().front();
-    t.addIndex(primary.name, primary.fields, primary.options);
-    AddSecondaryIndexes(t);
-}
-
-// Built in a child process, so the generator's memory never counts against the table's.
+// Built, when not kept from an earlier run, in a child process, so the sample's memory never
+// counts against the table's.
 const Table &table(int records)
 {
     static std::map<int, Table> tables;
     auto it = tables.find(records);
     if (it != tables.end())
         return it->second;
-    Table t;
-    t.dir = std::make_unique<QTemporaryDir>();
-    t.path = t.dir->filePath(QStringLiteral("kwirdel.db"));
     const pid_t pid = fork();
     if (pid == 0) {
-        generate(t.path, records);
+        try {
+            KeptSampleTable(records);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            _exit(1);
+        }
         _exit(0);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cannot build the benchmark table");
+    Table t;
+    t.kept = KeptSampleTable(records).table;
+    t.dir = std::make_unique<QTemporaryDir>();
+    t.path = CopyTable(t.kept, t.dir->path());
     TTableDBF reader;
     reader.setTableName(t.path);
     reader.open();
@@ -240,10 +212,10 @@ void BM_FindNearest(benchmark::State &state)
     table.setTableName(t.path);
     table.setIndexName(QStringLiteral("byWord"));
     table.open();
-    QRandomGenerator rng(7);
+    // What a user types: the first one to six letters of a word of the sample.
     QStringList keys;
-    for (int i = 0; i < 1024; ++i)
-        keys << randomWord(rng, 1, 6);
+    for (const WordEntry &e : DrawSample(1024, 7))
+        keys << e.word.left(1 + keys.size() % 6);
     int i = 0;
     for (auto _ : state) {
         table.findNearest(keys.at(i++ % keys.size()));
@@ -254,8 +226,9 @@ void BM_FindNearest(benchmark::State &state)
 void BM_AppendFlush(benchmark::State &state)
 {
     const Table &t = table(int(state.range(0)));
+    const QTemporaryDir dir;
     TTableDBF table;
-    table.setTableName(t.path);
+    table.setTableName(CopyTable(t.kept, dir.path()));
     table.setIndexName(QStringLiteral("byWord")); // the editor's order
     table.open();
     int n = 0;

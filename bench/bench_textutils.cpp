@@ -1,13 +1,13 @@
 // Cost per record of the word-pattern and clue tests that the record filter runs, plain and prepared,
-// on dictionary words and clues cut to the 80 characters of the description field.
+// on the WordNet sample's words and clues as the import fits them to the table's fields.
+#include "bench/BenchSample.h"
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 
-#include <QFile>
 #include <QString>
 
 #include <benchmark/benchmark.h>
-#include <random>
+
 #include <vector>
 
 namespace {
@@ -18,66 +18,13 @@ struct Record {
     quint64 signature = 0;
 };
 
-void AddWordNetFile(const QString &path, std::vector<Record> &records)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char(' ')) || line.isEmpty() || !line.front().isDigit())
-            continue;
-        const qsizetype bar = line.indexOf(QLatin1String(" | "));
-        if (bar < 0)
-            continue;
-        const QString gloss = line.mid(bar + 3).left(80);
-        const QStringList fields = line.left(bar).split(QLatin1Char(' '));
-        // offset, file number, type, word count (hex), then word and lexical id pairs
-        bool ok = false;
-        const int words = fields.value(3).toInt(&ok, 16);
-        for (int i = 0; ok && i < words && 4 + 2 * i < fields.size(); ++i) {
-            QString word = fields[4 + 2 * i];
-            word.replace(QLatin1Char('_'), QLatin1Char(' '));
-            word = word.left(40).toUpper();
-            records.push_back(Record{word, gloss, 0});
-        }
-    }
-}
-
-// Made-up records of the same shape, for machines without the dictionary.
-void AddSyntheticRecords(std::vector<Record> &records)
-{
-    static const char *const syllables[] = {"ca",  "to",  "ri", "ne", "ba", "lo", "mi", "su", "pe", "dor",
-                                            "fin", "gra", "st", "el", "on", "ar", "qu", "is", "ve", "ty"};
-    std::mt19937 rng(7);
-    auto word = [&](int parts) {
-        QString w;
-        for (int i = 0; i < parts; ++i)
-            w += QLatin1String(syllables[rng() % 20]);
-        return w;
-    };
-    for (int i = 0; i < 150000; ++i) {
-        QString description;
-        while (description.size() < 80)
-            description +=
-                word(1 + int(rng() % 4)) + (rng() % 6 == 0 ? QStringLiteral(", ") : QStringLiteral(" "));
-        records.push_back(Record{word(2 + int(rng() % 4)).toUpper(), description.left(80), 0});
-    }
-}
-
+// The sample once over, words upper-cased as the pattern tests take them.
 const std::vector<Record> &Records()
 {
     static const std::vector<Record> records = [] {
         std::vector<Record> list;
-        QString folder = qEnvironmentVariable("KWIRDEL_WORDNET_DIR");
-        if (folder.isEmpty())
-            folder = QStringLiteral("/usr/share/wordnet"); // where the wordnet-base package installs it
-        for (const char *name : {"data.noun", "data.verb", "data.adj", "data.adv"})
-            AddWordNetFile(folder + QLatin1Char('/') + QLatin1String(name), list);
-        if (list.size() < 1000)
-            AddSyntheticRecords(list);
-        for (Record &r : list)
-            r.signature = ClueSignature(r.description);
+        for (const WordEntry &e : SampleRecords())
+            list.push_back(Record{e.word.toUpper(), e.clue, ClueSignature(e.clue)});
         return list;
     }();
     return records;
