@@ -28,21 +28,33 @@ const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, qui
     if (buckets.empty()) {
         // Kept per record (measured front to back through the texts when first asked): in the
         // order's sequence every text would be a far read.
+        // One pass through the order gathers both bytes, fetching a few records ahead.
         const quint64 *shapes = st.shapesOf(field);
-        const std::vector<quint8> &list =
-            lane(&PassLanes::lengths, field, [&](quint32 slot) { return quint8(shapes[slot]); });
+        const size_t n = order->size();
+        std::vector<quint8> &list = lengths[size_t(field)];
+        const bool made = !list.empty() || n == 0;
+        list.resize(n);
+        std::vector<quint8> firsts(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 16 < n)
+                prefetch(&shapes[(*order)[i + 16]]);
+            const quint64 shape = shapes[(*order)[i]];
+            if (!made)
+                list[i] = quint8(shape);
+            firsts[i] = quint8(shape >> 8);
+        }
         buckets.resize(size_t(LengthBeyond) + 1);
         std::vector<size_t> counts(buckets.size());
-        for (const quint8 n : list)
-            ++counts[n];
-        for (size_t n = 0; n < buckets.size(); ++n) {
-            buckets[n].positions.reserve(counts[n]);
-            buckets[n].firsts.reserve(counts[n]);
+        for (const quint8 length : list)
+            ++counts[length];
+        for (size_t k = 0; k < buckets.size(); ++k) {
+            buckets[k].positions.reserve(counts[k]);
+            buckets[k].firsts.reserve(counts[k]);
         }
-        for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             Bucket &b = buckets[list[i]];
             b.positions.push_back(quint32(i));
-            b.firsts.push_back(quint8(shapes[(*order)[i]] >> 8));
+            b.firsts.push_back(firsts[i]);
         }
     }
     return buckets[length];
