@@ -161,11 +161,10 @@ void ExpectPlainPatterns(const QString &path, const char *state)
     }
 }
 
-// Every question, in the clue order, gives what the plain matcher gives on the texts, and every
+// Every clue question, in the clue order, gives what the plain matcher gives on the texts, and every
 // kept signature the pass reads is the one of the record's text.
-void ExpectPlainResults(const QString &path, const char *state)
+void ExpectPlainClues(const QString &path, const QStringList &queries, const char *state)
 {
-    ExpectPlainPatterns(path, state);
     TTableDBF t;
     t.setTableName(path);
     t.setIndexName(QStringLiteral("byDescription"));
@@ -173,7 +172,7 @@ void ExpectPlainResults(const QString &path, const char *state)
     QStringList texts;
     for (t.first(); !t.eof(); t.next())
         texts << t.fieldText(ClueField);
-    for (const QString &q : Queries) {
+    for (const QString &q : queries) {
         const ClueMatcher m(q, true);
         t.setOnFilterHint([&](const TTableDBF &) {
             return TTableDBF::TFilterHint{ClueField, m.requiredSignature(), -1, 0, -1, 0,
@@ -198,6 +197,12 @@ void ExpectPlainResults(const QString &path, const char *state)
         t.setOnFilterRecord({});
         t.setFiltered(false);
     }
+}
+
+void ExpectPlainResults(const QString &path, const char *state)
+{
+    ExpectPlainPatterns(path, state);
+    ExpectPlainClues(path, Queries, state);
 }
 
 // A table whose signatures were kept by an earlier run.
@@ -303,34 +308,10 @@ TEST(FilterCacheFile, ABigTableReadSideBySideGivesThePlainResults)
     Exec(path, "UPDATE records SET Description = 'the dog sat' WHERE Counter % 1000 = 7");
     TTableDBF t;
     t.setTableName(path);
-    t.setIndexName(QStringLiteral("byDescription"));
     t.open();
-    QStringList texts;
-    for (t.first(); !t.eof(); t.next())
-        texts << t.fieldText(ClueField);
-    ASSERT_EQ(texts.size(), 66000 + Clues.size());
-    for (const QString &q : {QStringLiteral("dog sat"), QStringLiteral("+sho")}) {
-        const ClueMatcher m(q, true);
-        t.setOnFilterHint([&](const TTableDBF &) {
-            return TTableDBF::TFilterHint{ClueField, m.requiredSignature(), -1, 0, -1, 0,
-                                          0,         m.requiredDetail()};
-        });
-        t.setFiltered(true);
-        t.setOnFilterRecord(
-            [&](TTableDBF &table, bool &accept) { accept = m.matches(table.fieldView(ClueField)); });
-        QStringList expected;
-        for (const QString &text : texts) {
-            if (MatchClue(q, text, true))
-                expected << text;
-        }
-        QStringList shown;
-        for (t.first(); !t.eof(); t.next())
-            shown << t.fieldText(ClueField);
-        EXPECT_FALSE(expected.isEmpty()) << qPrintable(q);
-        EXPECT_EQ(shown, expected) << qPrintable(q);
-        t.setOnFilterRecord({});
-        t.setFiltered(false);
-    }
+    ASSERT_EQ(t.recordCount(), 66000 + Clues.size());
+    t.close();
+    ExpectPlainClues(path, {QStringLiteral("dog sat"), QStringLiteral("+sho")}, "a big table");
 }
 
 // A store of the clues as a load makes it, keys counted from `firstId`.
