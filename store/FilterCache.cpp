@@ -122,6 +122,45 @@ qint64 FileSize(const Header &h)
     return qint64(sizeof(Header)) + n * 16 + qint64(h.lists) * (qint64(sizeof(ListHead)) + n * 8) + 8;
 }
 
+// Where the parts of a file's bytes lie, once its header, checksum and list heads are found right
+// for the store.
+struct Contents {
+    Header header;
+    const uchar *ids = nullptr;
+    const uchar *hashes = nullptr;
+    const uchar *lists = nullptr;
+    size_t listBytes = 0;
+    std::vector<ListHead> heads;
+};
+
+bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
+{
+    Header &h = c.header;
+    std::memcpy(&h, map, sizeof h);
+    if (h.magic != Magic || h.version != Version || h.reserved != 0 || h.layout != LayoutHash(st) ||
+        h.lists == 0 || h.lists > Kinds * quint32(st.fieldCount()) ||
+        h.records > quint64(std::numeric_limits<quint32>::max()) || size != FileSize(h))
+        return false;
+    const size_t n = size_t(h.records);
+    c.listBytes = sizeof(ListHead) + n * 8;
+    c.ids = map + sizeof h;
+    c.hashes = c.ids + n * 8;
+    c.lists = c.hashes + n * 8;
+    quint64 stored = 0;
+    std::memcpy(&stored, c.lists + size_t(h.lists) * c.listBytes, 8);
+    if (stored != HashWords(Magic, map, size_t(size) - 8))
+        return false;
+    c.heads.resize(h.lists);
+    for (quint32 i = 0; i < h.lists; ++i) {
+        ListHead &head = c.heads[i];
+        std::memcpy(&head, c.lists + i * c.listBytes, sizeof(ListHead));
+        if (head.field >= quint32(st.fieldCount()) || int(head.field) == st.keyField ||
+            head.kind > AnagramList)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace FilterCache {
@@ -180,34 +219,17 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     const uchar *map = file.map(0, file.size());
     if (map == nullptr)
         return 0;
-    Header h;
-    std::memcpy(&h, map, sizeof h);
-    if (h.magic != Magic || h.version != Version || h.reserved != 0 || h.layout != LayoutHash(st) ||
-        h.lists == 0 || h.lists > Kinds * quint32(st.fieldCount()) ||
-        h.records > quint64(std::numeric_limits<quint32>::max()) || file.size() != FileSize(h))
+    Contents c;
+    if (!Read(map, file.size(), st, c))
         return 0;
-    const size_t n = size_t(h.records);
-    const size_t listBytes = sizeof(ListHead) + n * 8;
-    const uchar *idsAt = map + sizeof h;
-    const uchar *hashesAt = idsAt + n * 8;
-    const uchar *listsAt = hashesAt + n * 8;
-    quint64 stored = 0;
-    std::memcpy(&stored, listsAt + size_t(h.lists) * listBytes, 8);
-    if (stored != HashWords(Magic, map, size_t(file.size()) - 8))
-        return 0;
-    std::vector<ListHead> heads(h.lists);
-    for (quint32 i = 0; i < h.lists; ++i) {
-        std::memcpy(&heads[i], listsAt + i * listBytes, sizeof(ListHead));
-        if (heads[i].field >= quint32(st.fieldCount()) || int(heads[i].field) == st.keyField ||
-            heads[i].kind > AnagramList)
-            return 0;
-    }
+    const size_t n = size_t(c.header.records);
+    const quint32 listCount = c.header.lists;
     const auto word = [](const uchar *at, size_t i) {
         quint64 v;
         std::memcpy(&v, at + i * 8, 8);
         return v;
     };
-    std::vector<std::vector<quint64>> lists(h.lists);
+    std::vector<std::vector<quint64>> lists(listCount);
     for (std::vector<quint64> &list : lists) {
         ReserveLarge(list, count);
         list.resize(count);
@@ -219,26 +241,26 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     for (size_t r = 0; r < count; ++r) {
         const quint32 slot = st.byId[r];
         const qint64 id = st.ids[slot];
-        while (at < n && qint64(word(idsAt, at)) < id)
+        while (at < n && qint64(word(c.ids, at)) < id)
             ++at;
-        const bool same = at < n && qint64(word(idsAt, at)) == id &&
-                          word(hashesAt, at) == (hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
+        const bool same = at < n && qint64(word(c.ids, at)) == id &&
+                          word(c.hashes, at) == (hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
         all = all && same;
-        for (quint32 i = 0; i < h.lists; ++i)
-            lists[i][slot] = same ? word(listsAt + i * listBytes + sizeof(ListHead), at)
-                                  : Compute(st, slot, heads[i], scratch);
+        for (quint32 i = 0; i < listCount; ++i)
+            lists[i][slot] = same ? word(c.lists + i * c.listBytes + sizeof(ListHead), at)
+                                  : Compute(st, slot, c.heads[i], scratch);
     }
-    for (quint32 i = 0; i < h.lists; ++i) {
-        auto &kept = ListsOf(st, heads[i].kind);
+    for (quint32 i = 0; i < listCount; ++i) {
+        auto &kept = ListsOf(st, c.heads[i].kind);
         if (kept.size() < size_t(st.fieldCount()))
             kept.resize(size_t(st.fieldCount()));
-        kept[heads[i].field] = std::move(lists[i]);
+        kept[c.heads[i].field] = std::move(lists[i]);
     }
     if (all) {
         st.cachedRevision = st.revision;
         st.cachedLists = KeptLists(st).size();
     }
-    return int(h.lists);
+    return int(listCount);
 }
 
 void Save(const QString &base, const RecordStore &st)
