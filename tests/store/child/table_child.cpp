@@ -73,10 +73,11 @@ void soak(TTableDBF &table, quint32 seed, int steps)
             }
             case 3:
             case 4: {
+                // Counted after the last re-read: another child may have emptied the table.
+                table.setIndexName(QString());
                 table.refresh();
                 if (table.recordCount() == 0)
                     break;
-                table.setIndexName(QString());
                 table.setRecNo(int(rng.bounded(table.recordCount())));
                 const QString id = table.fieldAsString(QStringLiteral("Counter"));
                 if (rng.bounded(2) == 0) {
