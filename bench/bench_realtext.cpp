@@ -6,13 +6,12 @@
 // there is the question really the first; the resident memory is read in such a process too.
 // The table is built once into the build folder and kept (delete the folder to rebuild it).
 // Run from a Release build.
+#include "bench/BenchSample.h"
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "search/RecordFilter.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
-#include "tools/import/WordImport.h"
-#include "tools/import/WordNetReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <benchmark/benchmark.h>
 
@@ -40,58 +38,32 @@ namespace {
 
 constexpr qsizetype kRecords = 1000000;
 
-QString DataDir()
-{
-    const QByteArray env = qgetenv("KWIRDEL_BENCH_DATA");
-    return env.isEmpty() ? QStringLiteral(KWIRDEL_BENCH_DATA_DIR) : QString::fromLocal8Bit(env);
-}
-
-QString WordNetDir()
-{
-    const QByteArray env = qgetenv("KWIRDEL_WORDNET");
-    return env.isEmpty() ? QStringLiteral("/usr/share/wordnet") : QString::fromLocal8Bit(env);
-}
-
+// Opened in place, so its index and search-data files stay from run to run as a user's do: a copy
+// of the kept million records of the sample, made once.
 QString TablePath()
 {
-    return DataDir() + QStringLiteral("/wordnet-1m/kwirdel.db");
+    return BenchDataDir() + QStringLiteral("/realtext/kwirdel.db");
 }
 
 QString TextPath()
 {
-    return DataDir() + QStringLiteral("/wordnet-1m/records.txt");
+    return KeptSampleTable(kRecords).text;
 }
 
-// The sample's senses over and over until there are a million, imported as kwirdel-import does,
-// and exported as text for grep. A marker written last says the folder is complete.
+// Copied whole under another name first, so a copy cut short is never taken for the table.
 void BuildData()
 {
-    const QString folder = DataDir() + QStringLiteral("/wordnet-1m");
-    const QString done = folder + QStringLiteral("/complete");
-    if (QFileInfo::exists(done))
+    const KeptTable kept = KeptSampleTable(kRecords);
+    if (QFileInfo::exists(TablePath()))
         return;
-    QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder))
+    const QString folder = QFileInfo(TablePath()).path();
+    const QString making = folder + QStringLiteral(".making");
+    QDir(making).removeRecursively();
+    if (!QDir().mkpath(making))
         throw std::runtime_error("cannot make the benchmark data folder");
-    std::vector<WordEntry> sample;
-    ImportTally tally;
-    ReadWordNet(WordNetDir(), sample, tally);
-    if (sample.empty())
-        throw std::runtime_error("the WordNet sample is empty");
-    std::vector<WordEntry> records;
-    records.reserve(size_t(kRecords));
-    while (qsizetype(records.size()) < kRecords)
-        records.push_back(sample[records.size() % sample.size()]);
-    ImportRecords(TablePath(), records);
-    QSaveFile text(TextPath());
-    if (!text.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the text export");
-    ExportTable(TablePath(), text);
-    if (!text.commit())
-        throw std::runtime_error("cannot write the text export");
-    QFile marker(done);
-    if (!marker.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot mark the benchmark data complete");
+    CopyTable(kept.table, making);
+    if (!QDir().rename(making, folder))
+        throw std::runtime_error("cannot keep the copy of the benchmark table");
 }
 
 // The search window's questions, each with grep's form of it on "word<TAB>clue" lines.

@@ -27,8 +27,8 @@ const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, qui
     std::vector<Bucket> &buckets = byLength[size_t(field)];
     if (buckets.empty()) {
         // Kept per record (measured front to back through the texts when first asked): in the
-        // order's sequence every text would be a far read.
-        // One pass through the order gathers both bytes, fetching a few records ahead.
+        // order's sequence every text would be a far read. One pass through the order gathers
+        // both bytes, fetching a few records ahead.
         const quint64 *shapes = st.shapesOf(field);
         const size_t n = order->size();
         std::vector<quint8> &list = lengths[size_t(field)];
@@ -140,12 +140,11 @@ void FilterPass::scanAll(const Visit &visit)
 // reads: `later` is the position whose text's place is wanted next, `soon` the one whose text.
 void FilterPass::fetchAhead(size_t later, size_t soon) const
 {
+    prefetch(st_.refPlace(order_[later]));
     const int fields = st_.fieldCount();
     for (int f = 0; f < fields && f < 32; ++f) {
-        if (readMask_ & (1u << f)) {
-            prefetch(st_.refPlace(order_[later]));
+        if (readMask_ & (1u << f))
             prefetch(st_.arena.address(st_.ref(order_[soon], f)));
-        }
     }
 }
 
@@ -189,11 +188,11 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         c.details = details;
     }
     if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
-        const int f = hint.headField;
-        QString scratch;
+        // From the kept shapes, which hold each text's head.
+        const quint64 *shapes = st_.shapesOf(hint.headField);
         c.heads = lanes_
-                      .lane(&PassLanes::heads, f,
-                            [&](quint32 slot) { return TextHead(st_.text(slot, f).view(scratch)); })
+                      .lane(&PassLanes::heads, hint.headField,
+                            [&](quint32 slot) { return quint32(shapes[slot] >> 8); })
                       .data();
     }
     return c;

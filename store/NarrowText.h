@@ -30,11 +30,11 @@ inline bool Remapped(char byte)
 }
 
 // Writes the bytes of [text, text + size) to out; false, with out unfinished, when a character
-// has none.
-bool Encode(const char16_t *text, qsizetype size, char *out);
+// has none. remapped says whether any byte written is.
+bool Encode(const char16_t *text, qsizetype size, char *out, bool &remapped);
 
 // Decodes UTF-8 into bytes at out (room for size of them); the number written, or -1 when a
-// character has no byte or the UTF-8 is not well formed. remapped says whether any byte written is.
+// character has no byte or the UTF-8 is not well formed (its replacement character has none).
 qsizetype FromUtf8(const char *utf8, qsizetype size, char *out, bool &remapped);
 
 // The text of size bytes as UTF-16 into scratch, keeping its room.

@@ -66,23 +66,19 @@ TextRef TextArena::addNarrow(const char *text, qsizetype size, bool remapped)
     return ref;
 }
 
-TextRef TextArena::add(QStringView text)
+TextRef TextArena::addWide(QStringView text)
 {
     TextRef ref;
     const qsizetype size = text.size();
     if (size == 0)
         return ref;
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.data());
     if (size >= LongText) {
         ref.off = quint32(long_.size());
         ref.len = quint32(size) | LongBit;
         long_.push_back(text.toString());
         return ref;
     }
-    char narrow[LongText];
-    if (NarrowText::Encode(chars, size, narrow))
-        return addNarrow(narrow, size, std::any_of(narrow, narrow + size, NarrowText::Remapped));
-    std::memcpy(wide_.take(quint32(size), ref.off), chars, size_t(size) * sizeof(char16_t));
+    std::memcpy(wide_.take(quint32(size), ref.off), text.data(), size_t(size) * sizeof(char16_t));
     ref.len = quint32(size) | WideBit;
     return ref;
 }
@@ -134,12 +130,10 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
             std::vector<char> &narrow = bytes[texts.size()];
             narrow.resize(size_t(v.size()));
             t.size = v.size();
-            if (NarrowText::Encode(chars, v.size(), narrow.data())) {
+            if (NarrowText::Encode(chars, v.size(), narrow.data(), t.remapped))
                 t.bytes = narrow.data();
-                t.remapped = std::any_of(narrow.begin(), narrow.end(), NarrowText::Remapped);
-            } else {
+            else
                 t.chars = chars;
-            }
         }
         texts.push_back(t);
     }
@@ -409,7 +403,7 @@ void RecordStore::pushTexts(const NewText *texts)
         for (size_t i = 0; i < k; ++i) {
             const NewText &t = texts[i];
             apart_.push_back(t.bytes ? arena.addNarrow(t.bytes, t.size, t.remapped)
-                                     : arena.add(QStringView(t.chars, t.size)));
+                                     : arena.addWide(QStringView(t.chars, t.size)));
         }
         p[2] = Apart;
     }

@@ -42,7 +42,9 @@ struct TextRef {
 
 class TextArena {
 public:
-    TextRef add(QStringView text);
+    // A text with a character that has no byte in NarrowText (any text holds right so, but the
+    // bytes take half the room, and RecordHash needs each text held one way only).
+    TextRef addWide(QStringView text);
     // Bytes of NarrowText; remapped: some of them are.
     TextRef addNarrow(const char *text, qsizetype size, bool remapped);
     StoredText text(TextRef ref) const
@@ -152,6 +154,8 @@ struct RecordStore {
     const quint64 *anagramKeysOf(int field);
 
     int fieldCount() const { return int(fields.size()); }
+    // The fields that hold texts: all but the key field.
+    size_t stored() const { return size_t(fields.size()) - (keyField >= 0 ? 1 : 0); }
     // The key field's text is empty: its value is the slot's id.
     StoredText text(quint32 slot, int field) const { return arena.text(ref(slot, field)); }
     // Where a slot's field text lies.
@@ -171,7 +175,8 @@ struct RecordStore {
     }
     // Where a slot's places lie, for fetching them ahead.
     const void *refPlace(quint32 slot) const { return &places_[size_t(slot) * stride()]; }
-    // A text of a new slot: bytes of NarrowText, or UTF-16 characters when bytes is null.
+    // A text of a new slot: bytes of NarrowText, or, when bytes is null, the UTF-16 characters
+    // of a text with a character that has no byte.
     struct NewText {
         const char *bytes = nullptr;
         const char16_t *chars = nullptr;
@@ -201,7 +206,6 @@ private:
     static constexpr quint16 Apart = 0xFFFF; // as the first length: the slot's texts are in apart_
     static constexpr quint16 RemapFlag = 0x8000;
     static constexpr quint16 SizeMask = 0x7FFF;
-    size_t stored() const { return size_t(fields.size()) - (keyField >= 0 ? 1 : 0); }
     size_t stride() const { return 2 + stored(); }
     // Per slot: where its texts start (two halves), then each stored field's length. The narrow
     // texts of a slot lie one after another, so one start serves them all; a slot with a wide or

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 RowStream::RowStream(Sql::Statement &query, int texts, bool threaded) : query_(query), texts_(texts)
 {
     if (threaded)

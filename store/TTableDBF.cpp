@@ -611,14 +611,13 @@ quint32 TTableDBF::fieldHead(int field) const
     const qint64 slot = d->currentSlot();
     if (slot < 0)
         return 0;
-    const RecordStore &st = *d->store;
     if (d->candidate < 0 || d->pass == nullptr)
         return HeadOf(d->slotView(quint32(slot), field));
     if (field == d->pass->known().headField)
         return d->pass->known().head;
-    QString scratch;
-    return d->laneValue(&PassLanes::heads, field,
-                        [&](quint32 s) { return HeadOf(st.text(s, field).view(scratch)); });
+    // From the kept shapes, which hold each text's head.
+    const quint64 *shapes = d->store->shapesOf(field);
+    return d->laneValue(&PassLanes::heads, field, [&](quint32 s) { return quint32(shapes[s] >> 8); });
 }
 
 QStringView TTableDBF::fieldView(int field) const

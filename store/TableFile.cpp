@@ -367,7 +367,7 @@ namespace {
 void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::vector<char>> &buffers,
                std::vector<QString> &wide)
 {
-    const size_t k = size_t(st.fieldCount()) - (st.keyField >= 0 ? 1 : 0);
+    const size_t k = st.stored();
     buffers.resize(k);
     wide.resize(k);
     std::vector<RecordStore::NewText> texts(k);
@@ -456,8 +456,7 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     }
     {
         // The engine reads the next rows on another processor while these are stored.
-        RowStream rows(q, st->fieldCount() - (st->keyField >= 0 ? 1 : 0),
-                       SideBySide(room) == std::launch::async);
+        RowStream rows(q, int(st->stored()), SideBySide(room) == std::launch::async);
         std::vector<std::vector<char>> buffers;
         std::vector<QString> wide;
         while (const RowStream::Batch *batch = rows.next())

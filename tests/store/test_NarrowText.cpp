@@ -13,7 +13,8 @@ TEST(NarrowText, EveryCharacterWithAByteReadsBackAsItself)
     for (int c = 0; c < 0x10000; ++c) {
         const char16_t ch = char16_t(c);
         char byte = 0;
-        if (!NarrowText::Encode(&ch, 1, &byte))
+        bool remapped = false;
+        if (!NarrowText::Encode(&ch, 1, &byte, remapped))
             continue;
         ++encoded;
         EXPECT_EQ(int(NarrowText::Decode(byte)), c);
@@ -21,6 +22,7 @@ TEST(NarrowText, EveryCharacterWithAByteReadsBackAsItself)
         EXPECT_EQ(owner[b], -1) << "byte " << int(b) << " taken by " << owner[b] << " and " << c;
         owner[b] = c;
         EXPECT_EQ(NarrowText::Remapped(byte), b != c) << c;
+        EXPECT_EQ(remapped, b != c) << c;
     }
     EXPECT_EQ(encoded, 256) << "every byte stands for one character";
 }
@@ -41,12 +43,13 @@ TEST(NarrowText, TextsEncodeWholeOrNotAtAll)
     };
     for (const Case &c : cases) {
         std::vector<char> bytes(size_t(c.text.size()));
+        bool remapped = false;
         const bool narrow = NarrowText::Encode(reinterpret_cast<const char16_t *>(c.text.utf16()),
-                                               c.text.size(), bytes.data());
+                                               c.text.size(), bytes.data(), remapped);
         EXPECT_EQ(narrow, c.narrow) << c.text.toStdString();
         if (!narrow)
             continue;
-        const bool remapped = std::any_of(bytes.begin(), bytes.end(), NarrowText::Remapped);
+        EXPECT_EQ(remapped, std::any_of(bytes.begin(), bytes.end(), NarrowText::Remapped));
         QString back = QStringLiteral("room kept from an earlier, longer text");
         NarrowText::DecodeInto(bytes.data(), qsizetype(bytes.size()), remapped, back);
         EXPECT_EQ(back, c.text);

@@ -171,8 +171,9 @@ TEST(RecordStore, KeysOfEverySizeReadBack)
             EXPECT_EQ(st.slotOfId(keys[slot]), qint64(slot)) << keys[slot];
             EXPECT_EQ(st.text(quint32(slot), 1).toString(), QStringLiteral("W%1").arg(keys[slot]));
         }
-        if (!keys.empty())
+        if (!keys.empty()) {
             EXPECT_EQ(st.ids.back(), keys.back());
+        }
     }
 }
 
