@@ -2,6 +2,7 @@
 // call to the grid's model being ready, and the same word-pattern question answered by grep on the
 // records exported as text. Run from a Release build.
 #include "bench/BenchSample.h"
+#include "common/TextUtils.h"
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
@@ -27,16 +28,12 @@ constexpr int kRecords = 1000000;
 QStringList DrawClueWords(quint32 seed, int count)
 {
     for (const WordEntry &e : DrawSample(256, seed)) {
+        // As the clue test cleans them.
         QStringList words;
-        QString word;
-        for (qsizetype i = 0; i <= e.clue.size(); ++i) {
-            if (i < e.clue.size() && e.clue[i].isLetter()) {
-                word += e.clue[i];
-                continue;
-            }
+        for (const QString &raw : e.clue.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString word = CleanWord(raw);
             if (word.size() >= 4)
                 words << word;
-            word.clear();
         }
         if (words.size() >= count)
             return words.first(count);
