@@ -280,7 +280,8 @@ int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
             const StoredText ta = text(a, f);
             const StoredText tb = text(b, f);
             if (IsNumeric(fields.at(f).type)) {
-                QString sa, sb;
+                // Kept, so that sorting a numeric index does not allocate at every comparison.
+                thread_local QString sa, sb;
                 c = CompareNumbers(ta.view(sa), tb.view(sb));
             } else {
                 c = CompareTexts(ta, tb, index.caseInsensitive);
