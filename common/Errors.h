@@ -22,9 +22,7 @@ class EPackEngineError : public EDatabaseError {
 public:
     EPackEngineError(int code, const QString &engineMessage)
         : EDatabaseError(QStringLiteral("Table Pack Error: %1.  %2").arg(code).arg(engineMessage)),
-          code_(code)
-    {
-    }
+          code_(code) {}
     int code() const { return code_; }
 
 private:
