@@ -54,6 +54,7 @@ private:
     bool matchesLetters(const char16_t *w, int n) const;
     bool placeFixed(const Element *e, int count, const char16_t *w, char16_t *bound) const;
     bool matchFrom(int segment, const char16_t *w, int n, int at, char16_t *bound) const;
+    bool restFits(int segment, const char16_t *w, int n, int at, const char16_t *bound) const;
     int findSegment(const Segment &s, const char16_t *w, int n, int from, const char16_t *bound) const;
 
     bool m_ignoreAccents = false;
