@@ -135,7 +135,7 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
                     throw error(term.negated && !alternatives && !more
                                     ? QStringLiteral("'-' has no word after it")
                                     : QStringLiteral("'|' needs a word on each side"),
-                                more ? e : altStart);
+                                more ? e : (alternatives ? altStart : termStart));
                 onlyWord = clean;
                 if (!clean.isEmpty())
                     addWord(clean, prefix);
