@@ -66,6 +66,10 @@ ExtendedPatternMatcher::ExtendedPatternMatcher(QStringView pattern, bool ignoreA
         }
         case u']':
             throw EPatternError(subject, QStringLiteral("']' has no '[' before it"), i + 1);
+        case u'(':
+        case u')':
+            ++i;
+            continue;
         default:
             break;
         }

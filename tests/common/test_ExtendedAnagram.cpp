@@ -90,6 +90,7 @@ const Case cases[] = {
     {u"[XZ]%", u"ZOO", true},
     // letters only
     {u"HCLUB", u"4-H CLUB", true},
+    {u"O'CLOCK!", u"CLOCK 'O'", true},
     {u"*", u"-", false},
     {u"", u"", false},
     {u"", u"A", false},
@@ -185,7 +186,7 @@ TEST(ExtendedAnagram, PlainQueriesGiveWhatThePlainMatcherGives)
                                u"ŻÓŁW"_qs,  u"ſun"_qs,    u"ΩΜΕΓΑ"_qs,     u"A"_qs,       u""_qs,
                                u"-"_qs,     u"AB.C"_qs,   u"CAB"_qs,       u"BAC K"_qs};
     std::mt19937 rng(23);
-    const QString letters = QStringLiteral("ACEKLSTÉßΩ*  -'");
+    const QString letters = QStringLiteral("ACEKLSTÉßΩ*  -'!,/");
     int matched = 0;
     for (int q = 0; q < 4000; ++q) {
         QString query;

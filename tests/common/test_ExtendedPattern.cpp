@@ -96,6 +96,8 @@ const Case cases[] = {
     {u"ICE CREAM", u"ICECREAM", true}, // and so are blanks and hyphens in the pattern
     {u"ICE-CREAM", u"ICE CREAM", true},
     {u"OCLOCK", u"O'CLOCK", true},
+    {u"O'CLOCK", u"OCLOCK", true},
+    {u"(ICE), CREAM!", u"ICE CREAM", true},
     {u"HCLUB", u"4-H CLUB", true},
     {u"*", u"20/20", false},
     {u"*", u"", false},
