@@ -128,7 +128,7 @@ TEST(ExtendedClue, OnlyTheFirstEightyWordsCount)
         clue += QStringLiteral("w ");
     const QString eighty = clue + QStringLiteral("last");
     const QString past = clue + QStringLiteral("w last");
-    for (const QString query : {u"LAST"_qs, u"\"W LAST\""_qs, u"W|LAST LAST"_qs}) {
+    for (const QString &query : {u"LAST"_qs, u"\"W LAST\""_qs, u"W|LAST LAST"_qs}) {
         EXPECT_TRUE(ExtendedClueMatcher(query, false).matches(eighty)) << query.toStdString();
         EXPECT_FALSE(ExtendedClueMatcher(query, false).matches(past)) << query.toStdString();
     }
