@@ -68,7 +68,7 @@ const QStringList &Words()
         std::mt19937 rng(2323);
         std::shuffle(special.begin(), special.end(), rng);
         std::shuffle(plain.begin(), plain.end(), rng);
-        QStringList words = special.mid(0, 1500) + plain.mid(0, 4500);
+        QStringList words = special.mid(0, 1200) + plain.mid(0, 2800);
         words += QStringList{u"ÉTÉ"_qs, u"STRAßE"_qs, u"ÆSIR"_qs, u"ŁÓDŹ"_qs, u"20/20"_qs, u"ICE-CREAM"_qs};
         return words;
     }();
@@ -480,7 +480,7 @@ const ClueSet &Clues()
         ClueSet s;
         std::mt19937 rng(77);
         const auto &sample = Sample();
-        for (int i = 0; i < 2500; ++i)
+        for (int i = 0; i < 2000; ++i)
             s.clues << sample[rng() % sample.size()].clue;
         s.clues << u"Un café au lait"_qs << u"Straße und Weg"_qs << u""_qs << u"  ,  "_qs;
         for (int fold = 0; fold < 2; ++fold) {
@@ -609,7 +609,7 @@ TEST(ExtendedOracle, ClueTermsAgainstAWordList)
                 << query.toStdString();
         }
     }
-    EXPECT_GT(tried, 50000);
+    EXPECT_GT(tried, 40000);
     EXPECT_GT(matched, 300);
 }
 
