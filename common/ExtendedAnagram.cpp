@@ -257,6 +257,9 @@ bool ExtendedAnagramMatcher::matches(QStringView storedWord) const
 {
     if (!m_canMatch)
         return false;
+    // A character gives at most one letter, two when accents are ignored.
+    if (storedWord.size() * (m_ignoreAccents ? 2 : 1) < m_min)
+        return false;
     char16_t buffer[wordBuffer];
     const qsizetype n = WriteLetters(storedWord, m_ignoreAccents, buffer, wordBuffer);
     if (n <= wordBuffer)

@@ -250,6 +250,9 @@ bool ExtendedPatternMatcher::matches(QStringView storedWord) const
 {
     if (m_empty)
         return false;
+    // A character gives at most one letter, two when accents are ignored.
+    if (storedWord.size() * (m_ignoreAccents ? 2 : 1) < m_min)
+        return false;
     char16_t buffer[wordBuffer];
     const qsizetype n = WriteLetters(storedWord, m_ignoreAccents, buffer, wordBuffer);
     if (n <= wordBuffer)
