@@ -280,3 +280,23 @@ quint32 WordLetterBits(QStringView word, bool ignoreAccents)
     }
     return bits;
 }
+
+bool UsesExtendedAnagramSyntax(QStringView query)
+{
+    for (const QChar ch : query) {
+        switch (ch.unicode()) {
+        case u'?':
+        case u'@':
+        case u'#':
+        case u'[':
+        case u']':
+        case u'(':
+        case u')':
+        case u'%':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}

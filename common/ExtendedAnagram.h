@@ -63,5 +63,10 @@ private:
     std::vector<PatternParse::Range> m_ranges;
 };
 
+// Whether the query uses more than the plain anagram syntax (letters and "*"): one of ? @ # [ ] ( ) %.
+// A plain query with accents counted can stay with AnagramMatcher, which counts digits and some
+// punctuation ($ ^ ` | ~) of a stored word as letters where this matcher skips them.
+bool UsesExtendedAnagramSyntax(QStringView query);
+
 // Bit n set when letter 'A'+n is among the word's letters as ExtendedAnagramMatcher sees them.
 quint32 WordLetterBits(QStringView word, bool ignoreAccents);

@@ -175,6 +175,16 @@ TEST(ExtendedAnagram, LengthsAndRequiredLetters)
     EXPECT_EQ(WordLetterBits(QStringLiteral("Éß"), true), (1u << ('E' - 'A')) | (1u << ('S' - 'A')));
 }
 
+TEST(ExtendedAnagram, TellsAPlainQueryFromAnExtendedOne)
+{
+    for (const char16_t *plain : {u"TEALS", u"T*A LS", u"ice-age", u"A1$", u""})
+        EXPECT_FALSE(UsesExtendedAnagramSyntax(QString::fromUtf16(plain)))
+            << QString::fromUtf16(plain).toStdString();
+    for (const char16_t *extended : {u"T?ALS", u"@B", u"#B", u"[AB]", u"]", u"(AB)", u"AB)", u"AB%"})
+        EXPECT_TRUE(UsesExtendedAnagramSyntax(QString::fromUtf16(extended)))
+            << QString::fromUtf16(extended).toStdString();
+}
+
 // With only today's letters and "*", and accents counted, the extended test gives what the plain one
 // gives, on every word whose counted characters are all letters (the plain test counts digits and
 // some punctuation as letters too).
