@@ -447,6 +447,40 @@ TEST(ExtendedOracle, AnagramsAgainstALetterCount)
     EXPECT_GT(matched, 100);
 }
 
+// Plain queries (letters and "*") with accents counted give what the plain matcher gives, on every
+// word whose characters that the plain test counts are all letters.
+TEST(ExtendedOracle, PlainAnagramsAsThePlainMatcher)
+{
+    Gen g(17);
+    const QString counted = QStringLiteral("!\"#%&'()*+,-./:;<=>?@[\\]_{}");
+    int matched = 0;
+    for (int q = 0; q < 60; ++q) {
+        QString query = g.word();
+        std::shuffle(query.begin(), query.end(), g.rng);
+        for (QChar &c : query) {
+            if (c.isLetter() && g.below(5) == 0)
+                c = QLatin1Char('*');
+        }
+        if (UsesExtendedAnagramSyntax(query) || std::any_of(query.begin(), query.end(), [&](QChar c) {
+                return c.unicode() > 0x20 && !c.isLetter() && c != QLatin1Char('*') && !counted.contains(c);
+            }))
+            continue;
+        const AnagramMatcher plain(query);
+        const ExtendedAnagramMatcher extended(query, false);
+        for (const QString &w : Words()) {
+            const bool allLetters = std::all_of(w.begin(), w.end(), [&](QChar c) {
+                return c.unicode() <= 0x20 || c.isLetter() || counted.contains(c);
+            });
+            if (!allLetters)
+                continue;
+            const bool expected = plain.matches(w);
+            matched += expected ? 1 : 0;
+            ASSERT_EQ(extended.matches(w), expected) << query.toStdString() << " / " << w.toStdString();
+        }
+    }
+    EXPECT_GT(matched, 60);
+}
+
 // ---- clue terms ----
 
 struct ClueTerm {
