@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// The extended clue query, over the clean words of a clue (upper-cased, punctuation dropped, the first
+// 80 blank-separated words) as the plain clue test sees them:
+//   WORD          the clue holds this whole word     +QUERY   (at the start) every word a prefix
+//   -WORD         the clue does not hold it          -+WORD   no word of the clue starts with it
+//   "TWO WORDS"   these words next to each other, in this order
+//   WORD1|WORD2   either of them (binds tighter than the blank)
+// With only the plain syntax it gives exactly what ClueMatcher(query, true) gives.
+class ExtendedClueMatcher {
+public:
+    // Throws EPatternError for a query that cannot be read (an unclosed quote, an empty alternative).
+    ExtendedClueMatcher(QStringView query, bool ignoreAccents);
+
+    bool matches(QStringView clue) const;
+
+    // Bits that ClueSignature / ClueDetailSignature of the raw clue hold for every match; 0 when none
+    // is known, and always 0 with accents ignored.
+    quint64 requiredSignature() const { return m_required; }
+    quint64 requiredDetail() const { return m_requiredDetail; }
+
+private:
+    struct Word {
+        int offset; // into m_pool
+        int length;
+        bool prefix;
+    };
+    // A run of words that must follow each other; one word for a plain term.
+    struct Phrase {
+        int first; // into m_words
+        int count;
+    };
+    struct Term {
+        int first; // into m_phrases: the alternatives
+        int count;
+        bool negated;
+    };
+    struct CleanWords;
+
+    bool holds(const Term &t, const CleanWords &words) const;
+    bool phraseAt(const Phrase &p, const CleanWords &words, int at) const;
+
+    bool m_never = true;
+    bool m_ignoreAccents = false;
+    QString m_pool;
+    std::vector<Word> m_words;
+    std::vector<Phrase> m_phrases;
+    std::vector<Term> m_terms;
+    quint64 m_required = 0;
+    quint64 m_requiredDetail = 0;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/PatternParse.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// The extended word pattern, compared with a stored word's letters (common/LetterFold.h):
+//   * or ?   one letter          @  a vowel           #  a consonant
+//   [ABC]    one of these        [A-F] a range        [^ABC] or [!ABC] none of these
+//   1 to 9   letter variables: the same digit is the same letter, different digits different letters
+//   %        any number of letters, none included
+// Blanks and the punctuation clue cleaning drops (hyphens, apostrophes, dots, ...) are skipped, a
+// letter must match, case ignored, and any other character ($, 0) is an error. At most 40 positions
+// (% not counted). An empty pattern matches nothing; a word without letters fits only "%".
+class ExtendedPatternMatcher {
+public:
+    // Throws EPatternError for a pattern that cannot be read.
+    ExtendedPatternMatcher(QStringView pattern, bool ignoreAccents);
+
+    // Allocates nothing unless the word has more than 256 letters.
+    bool matches(QStringView storedWord) const;
+
+    // The fewest and most letters a matching word has; maxLetters() is -1 when % occurs.
+    int minLetters() const { return m_min; }
+    int maxLetters() const { return m_max; }
+    // The letters every match starts with (upper-cased, folded when accents are ignored); may be empty.
+    QString fixedHead() const { return m_head; }
+
+    static constexpr int MaxPositions = 40;
+
+private:
+    enum class Kind : quint8 { Letter, Any, Vowel, Consonant, Set, Variable, Gap };
+    struct Element {
+        Kind kind;
+        quint8 index;    // the variable (0-8) or the set
+        char16_t letter; // for Letter
+    };
+    struct Set {
+        int first; // into m_ranges
+        int count;
+        bool negated;
+    };
+    // One run of elements between gaps.
+    struct Segment {
+        int first;
+        int count;
+        bool hasVariable;
+    };
+
+    bool accepts(const Element &e, char16_t c) const;
+    bool matchesLetters(const char16_t *w, int n) const;
+    bool placeFixed(const Element *e, int count, const char16_t *w, char16_t *bound) const;
+    bool matchFrom(int segment, const char16_t *w, int n, int at, char16_t *bound) const;
+    bool restFits(int segment, const char16_t *w, int n, int at, const char16_t *bound) const;
+    int findSegment(const Segment &s, const char16_t *w, int n, int from, const char16_t *bound) const;
+
+    bool m_ignoreAccents = false;
+    bool m_empty = true;
+    bool m_hasGap = false;
+    bool m_hasVariable = false;
+    int m_min = 0;
+    int m_max = 0;
+    QString m_head;
+    std::vector<Element> m_elements; // without the gaps
+    std::vector<Segment> m_segments; // with a gap between each two; only one when there is no gap
+    std::vector<PatternParse::Range> m_ranges;
+    std::vector<Set> m_sets;
+};
