@@ -118,7 +118,7 @@ bool CommitFrameInLog(std::uint32_t knownFrames)
     return found;
 }
 
-extern "C" void OnSignal(int signal)
+extern "C" void OnSignal(int)
 {
     const int savedErrno = errno;
     gRequested.store(true);
@@ -127,11 +127,10 @@ extern "C" void OnSignal(int signal)
         QuitNow();
     case kCommit:
         if (!StopRequests::CommitLanded()) {
+            // Ending the process here leaves the unfinished commit for the engine to roll back,
+            // as a crash would; the status is the one the help gives for an interrupt.
             Say("kwirdel-import: interrupted; nothing was added.\n");
-            // Ending by the signal at once leaves the unfinished commit for the engine to roll back.
-            std::signal(signal, SIG_DFL);
-            std::raise(signal);
-            break;
+            ::_exit(130);
         }
         gMode.store(kFinish);
         [[fallthrough]];

@@ -21,8 +21,8 @@ void QuitAtOnce(const QStringList &leftovers = {});
 void Cooperate();
 
 // An append's one commit into the table at databaseFile starts. A request before the commit
-// has landed ends the process by the signal, which leaves the table as it was; once it has
-// landed, the run finishes. Call while the table is open.
+// has landed ends the process at once with status 130, which leaves the table as it was; once
+// it has landed, the run finishes. Call while the table is open.
 void CommitStarts(const QString &databaseFile);
 
 // The records are in: a request lets the run finish and report them.
