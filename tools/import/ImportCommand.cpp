@@ -178,7 +178,7 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
         };
         written = ExportTable(a.positional[0], file, progress, cancel, open);
         if (!file.commit())
-            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, WriteFailure(file)));
     }
     bar.finish();
     if (!a.quiet)

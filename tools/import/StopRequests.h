@@ -14,7 +14,8 @@ namespace StopRequests {
 void Install();
 
 // Nothing lasting is written now: a request ends the process at once with status 130, after
-// removing leftovers (files first, then folders; at most 16 paths).
+// removing leftovers (files first, then folders with whatever files they hold; at most 16
+// paths).
 void QuitAtOnce(const QStringList &leftovers = {});
 
 // The work asks Flag() often and ends itself cleanly.

@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLockFile>
@@ -325,15 +325,14 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
 
 QString WriteFailure(const QIODevice &device)
 {
-    const int systemError = errno;
-    const auto *file = qobject_cast<const QFileDevice *>(&device);
-    // A buffered file may fail without keeping the system's reason; errno still holds it.
-    if (file && file->error() != QFileDevice::NoError &&
-        file->errorString() != QLatin1String("Unknown error"))
-        return file->errorString();
-    if (!file && !device.errorString().isEmpty() && device.errorString() != QLatin1String("Unknown error"))
-        return device.errorString();
-    return systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError)) : device.errorString();
+    const int systemError = errno; // before any call that may change it
+    // A buffered file may fail without keeping the system's reason, and says only what a device
+    // without any error says; errno still holds the reason then.
+    static const QString unknown = QFile().errorString();
+    const QString own = device.errorString();
+    if ((own.isEmpty() || own == unknown) && systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return own;
 }
 
 QByteArray ExportLine(const QString &word, const QString &clue)
