@@ -16,6 +16,7 @@
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -196,6 +197,50 @@ TEST(ImportFaults, AFullDiskNeverMakesTheRunLieAboutTheRecords)
     EXPECT_TRUE(failedWhole);
     EXPECT_TRUE(addedUncheckpointed);
     EXPECT_TRUE(addedClean);
+}
+
+// The same without a file system of its own: a limit on the size of the files the run may write
+// lets the commit land in the log but stops the checkpoint from growing the data file.
+TEST(ImportFaults, ACheckpointThatFailsAfterTheCommitReportsTheRecordsAdded)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("kwirdel.db"));
+    const List base = Numbered(0, 30000);
+    const List piece = Numbered(30000, 2000);
+    WriteFile(dir.filePath(QStringLiteral("base.txt")), base.bytes);
+    WriteFile(dir.filePath(QStringLiteral("piece.txt")), piece.bytes);
+    ASSERT_EQ(Exec({QStringLiteral("-q"), table, dir.filePath(QStringLiteral("base.txt"))}).exitCode, 0);
+    // Room for the log of the piece, not for the data file to take it in.
+    const rlim_t limit = rlim_t(QFileInfo(table).size() + 16 * 1024);
+
+    QProcess p;
+    p.setChildProcessModifier([limit] {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        const rlimit size{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table, dir.filePath(QStringLiteral("piece.txt"))});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("added 2000 records; the table could not be checkpointed")))
+        << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QLatin1String("Added 2000 records")));
+    {
+        const TableReader reader(table);
+        EXPECT_EQ(reader.integrity(), QStringLiteral("ok"));
+        EXPECT_TRUE(reader.records() == base.records + piece.records);
+    }
+    // Without the limit the next run takes them in and adds its own once.
+    const List more = Numbered(40000, 10);
+    WriteFile(dir.filePath(QStringLiteral("more.txt")), more.bytes);
+    const Outcome next = Exec({table, dir.filePath(QStringLiteral("more.txt"))});
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_FALSE(next.err.contains(QLatin1String("checkpointed"))) << next.err.toStdString();
+    const TableReader reader(table);
+    EXPECT_EQ(reader.integrity(), QStringLiteral("ok"));
+    EXPECT_TRUE(reader.records() == base.records + piece.records + more.records);
 }
 
 // A new table built on a full disk appears whole or not at all.
