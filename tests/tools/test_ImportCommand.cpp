@@ -209,7 +209,14 @@ TEST_F(ImportCommand, AnAppendStoppedInsideItsCommitAddsNothing)
         else
             p.terminate();
         ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "kill " << kill;
+        if (kill) {
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        } else {
+            // A stop request ends the run with the status the help gives.
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 130);
+            EXPECT_TRUE(p.readAllStandardError().contains("interrupted; nothing was added."));
+        }
         EXPECT_EQ(Count(table()), 2) << "kill " << kill;
     }
     // The table is fit for the next import.

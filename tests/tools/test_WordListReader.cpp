@@ -1,6 +1,7 @@
 #include "common/Errors.h"
 #include "tools/import/TextDecoding.h"
 #include "tools/import/WordListReader.h"
+#include "tools/import/WordNetReader.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -21,7 +22,7 @@ Parsed Parse(const QByteArray &bytes, Separator sep = Separator::Auto)
 {
     Parsed p;
     const TextBom bom = DetectBom(bytes);
-    ParseWordList(DecodeUtf8OrLatin1(QByteArrayView(bytes).sliced(BomLength(bom))),
+    ParseWordList(DecodeUtf8OrWindows1252(QByteArrayView(bytes).sliced(BomLength(bom))),
                   QStringLiteral("list.txt"), sep, p.records, p.tally);
     return p;
 }
@@ -41,7 +42,7 @@ QStringList Pairs(const Parsed &p)
 
 } // namespace
 
-TEST(DecodeUtf8OrLatin1, KeepsValidUtf8AndReadsOtherBytesAsLatin1)
+TEST(DecodeUtf8OrWindows1252, KeepsValidUtf8AndReadsOtherBytesAsWindows1252)
 {
     struct Case {
         QByteArray bytes;
@@ -52,13 +53,21 @@ TEST(DecodeUtf8OrLatin1, KeepsValidUtf8AndReadsOtherBytesAsLatin1)
         {"caf\xE9", QStringLiteral("caf\u00E9")},               // Latin-1 byte
         {"\xE9t\xC3\xA9", QStringLiteral("\u00E9t\u00E9")},     // both in one line
         {"\xC0\xAF", QStringLiteral("\u00C0\u00AF")},           // overlong form
-        {"\xED\xA0\x80", QStringLiteral("\u00ED\u00A0\u0080")}, // encoded surrogate
-        {"\xE2\x82", QStringLiteral("\u00E2\u0082")},           // cut short at the end
+        {"\xED\xA0\x80", QStringLiteral("\u00ED\u00A0\u20AC")}, // encoded surrogate
+        {"\xE2\x82", QStringLiteral("\u00E2\u201A")},           // cut short at the end
         {"\xF0\x9F\x98\x80!", QString::fromUtf8("\xF0\x9F\x98\x80") + QLatin1Char('!')}, // four bytes
-        {"\xF4\x90\x80\x80", QStringLiteral("\u00F4\u0090\u0080\u0080")},                // above U+10FFFF
+        {"\xF4\x90\x80\x80", QStringLiteral("\u00F4\u0090\u20AC\u20AC")},                // above U+10FFFF
+        // Windows-1252 punctuation; its undefined bytes stay C1 controls, which make bad lines.
+        {"wait\x85 \x93so\x94 \x80 5 \x96 \x91it\x92s\x99",
+         QStringLiteral("wait\u2026 \u201Cso\u201D \u20AC 5 \u2013 \u2018it\u2019s\u2122")},
+        {"\x81\x8D\x8F\x90\x9D\x9F", QStringLiteral("\u0081\u008D\u008F\u0090\u009D\u0178")},
+        {"\xC2\x85", QStringLiteral("\u0085")}, // UTF-8 for the control, kept as such
+        // A byte-order mark inside the text is kept for the reader to judge.
+        {"third \xEF\xBB\xBF inside", QStringLiteral("third \uFEFF inside")},
+        {"\xEF\xBB\xBF", QStringLiteral("\uFEFF")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DecodeUtf8OrLatin1(c.bytes), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(DecodeUtf8OrWindows1252(c.bytes), c.text) << c.bytes.toHex().constData();
 }
 
 TEST(CleanText, TrimsControlCharactersAndNormalisesToNfc)
@@ -125,6 +134,9 @@ TEST(ParseWordList, ReadsEachFormat)
         {"invalid UTF-8",
          "caf\xE9\tcoffee house\nna\xC3\xAFve\tinnocent\n",
          {QStringLiteral("caf\u00E9|coffee house"), QStringLiteral("na\u00EFve|innocent")}},
+        {"Windows-1252 punctuation",
+         "quote\t\x93so\x94 \x85 \x80 5\n",
+         {QStringLiteral("quote|\u201Cso\u201D \u2026 \u20AC 5")}},
         {"trimmed and NFC", "  cafe\xCC\x81 \t  a place  \n", {QStringLiteral("caf\u00E9|a place")}},
         {"trailing empty fields", "oak;tree;;\n", {"oak|tree"}},
         {"empty clue", "oak\t\n", {"oak|"}},
@@ -276,6 +288,25 @@ TEST(ParseWordList, RefusesLinesThatAreNoRecords)
          "U+007f",
          {}},
         {"form feed", "oak\f\ttree\n", 1, "U+000c", {}},
+        {"C1 control in UTF-8",
+         "oak\ttr\xC2\x85"
+         "ee\nelm\tshade\n",
+         1,
+         "U+0085",
+         {"elm|shade"}},
+        {"C1 control at its top", "oak\ttree\nelm\t\xC2\x9F\n", 2, "U+009f", {"oak|tree"}},
+        {"undefined Windows-1252 byte",
+         "oak\ttr\x81\xE9"
+         "e\n",
+         1,
+         "U+0081",
+         {}},
+        {"byte-order mark inside a line",
+         "one\ttwo\nthird \xEF\xBB\xBF inside\tx\n",
+         2,
+         "byte-order mark",
+         {"one|two"}},
+        {"byte-order mark after the first", "\xEF\xBB\xBF\xEF\xBB\xBFoak\ttree\n", 1, "byte-order mark", {}},
         {"commas only", ",,,\noak,tree\n", 1, "only separators", {"oak|tree"}},
         {"separators only in a tab list", "oak\ttree\n;;, ;\n", 2, "only separators", {"oak|tree"}},
         {"too long a line", longLine + "\noak\ttree\n", 1, "longer than", {"oak|tree"}},
@@ -322,11 +353,11 @@ TEST(ParseWordList, ReadsScoredLists)
         qint64 below;
         int badLines;
     } cases[] = {
-        {"detected",
+        {"numbers alone stay clues",
          "AARDVARK;50\nABACUS;30\nABBEY;70\n",
          Scored::Auto,
          {},
-         {"AARDVARK|", "ABACUS|", "ABBEY|"},
+         {"AARDVARK|50", "ABACUS|30", "ABBEY|70"},
          0,
          0},
         {"with clues",
@@ -344,7 +375,7 @@ TEST(ParseWordList, ReadsScoredLists)
          {"AARDVARK|", "ABBEY|"},
          2,
          0},
-        {"a stray line among scored ones", mostlyScored, Scored::Auto, {}, {}, 0, 1},
+        {"a stray line among scored ones", mostlyScored, Scored::Auto, 0, {}, 0, 1},
         {"numbers as clues now and then",
          "ELEVEN;11\nTWELVE;a dozen\nTHIRTEEN;a baker's dozen\n",
          Scored::Auto,
@@ -353,6 +384,7 @@ TEST(ParseWordList, ReadsScoredLists)
          0,
          0},
         {"told", "OAK;12\nELM;tall\n", Scored::Yes, {}, {"OAK|"}, 0, 1},
+        {"told not", "OAK;12;tree\nELM;7\n", Scored::No, {}, {"ELM|7"}, 0, 1},
         {"too many fields", "OAK;1;tree;more\nELM;2\n", Scored::Auto, {}, {"ELM|"}, 0, 1},
     };
     for (const auto &c : cases) {
@@ -372,6 +404,45 @@ TEST(ParseWordList, ReadsScoredLists)
     ReadOptions needsScores;
     needsScores.minScore = 10;
     EXPECT_THROW(ParseWith("oak;tree\nelm;shade\n", needsScores), EKwirdelError);
+}
+
+TEST(ParseWordList, KeepsNumbersAsCluesUnlessTheShapeOrTheUserSaysScores)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        Scored scored;
+        QStringList records;
+        bool named; // in the tally as a list that may have been meant as scored
+    } cases[] = {
+        {"years", "HASTINGS;1066\nAGINCOURT;1415\n", Scored::Auto, {"HASTINGS|1066", "AGINCOURT|1415"}, true},
+        {"counts with a word clue among them",
+         "ONE;1\nTWO;2\nTHREE;3\nFOUR;4\nFIVE;5\nSIX;6\nSEVEN;7\nEIGHT;8\nNINE;9\nTEN;10\nDOZEN;12\n",
+         Scored::Auto,
+         {"ONE|1", "TWO|2", "THREE|3", "FOUR|4", "FIVE|5", "SIX|6", "SEVEN|7", "EIGHT|8", "NINE|9", "TEN|10",
+          "DOZEN|12"},
+         true},
+        {"said not scored", "HASTINGS;1066\n", Scored::No, {"HASTINGS|1066"}, false},
+        {"said scored", "HASTINGS;1066\n", Scored::Yes, {"HASTINGS|"}, false},
+        {"a third field",
+         "HASTINGS;1066;a battle\nAGINCOURT;1415\n",
+         Scored::Auto,
+         {"HASTINGS|a battle", "AGINCOURT|"},
+         false},
+        {"a header naming the score", "word,score\nHASTINGS,1066\n", Scored::Auto, {"HASTINGS|"}, false},
+        {"a header naming the clue", "word,clue\nHASTINGS,1066\n", Scored::Auto, {"HASTINGS|1066"}, true},
+        {"mostly words", "OAK;tree\nHASTINGS;1066\n", Scored::Auto, {"OAK|tree", "HASTINGS|1066"}, false},
+    };
+    for (const auto &c : cases) {
+        ReadOptions options;
+        options.scored = c.scored;
+        const Parsed p = ParseWith(c.bytes, options);
+        EXPECT_EQ(Pairs(p), c.records) << c.name;
+        EXPECT_TRUE(p.tally.badLines.empty()) << c.name;
+        EXPECT_EQ(p.tally.numericClueLists,
+                  c.named ? std::vector<QString>{QStringLiteral("list.txt")} : std::vector<QString>{})
+            << c.name;
+    }
 }
 
 TEST(ParseWordList, UpperCasesWordsWhenAsked)
@@ -434,6 +505,85 @@ TEST(ShortenClue, KeepsWholeWordsOfLongGlosses)
              got.chopped(1).split(QRegularExpression(QStringLiteral("[ ,;:()]+")), Qt::SkipEmptyParts))
             EXPECT_TRUE(words.contains(w)) << g << ": \"" << w.toStdString() << "\" is cut";
     }
+}
+
+namespace {
+
+// Words that lead on to what follows (articles, prepositions, conjunctions, relative pronouns):
+// a clue cut after one reads as broken off.
+bool EndsOnALeadingWord(const QString &shortened)
+{
+    static const QStringList words{
+        "a",        "an",         "the",     "about",      "above",  "across",  "after",  "against",
+        "along",    "among",      "around",  "as",         "at",     "before",  "behind", "below",
+        "beneath",  "beside",     "between", "beyond",     "by",     "despite", "down",   "during",
+        "except",   "for",        "from",    "in",         "inside", "into",    "like",   "near",
+        "of",       "off",        "on",      "onto",       "out",    "outside", "over",   "past",
+        "per",      "since",      "through", "throughout", "till",   "to",      "toward", "towards",
+        "under",    "underneath", "unlike",  "until",      "up",     "upon",    "via",    "with",
+        "within",   "without",    "and",     "but",        "or",     "nor",     "so",     "yet",
+        "although", "though",     "because", "if",         "unless", "whereas", "while",  "whether",
+        "than",     "when",       "where",   "that",       "who",    "whom",    "whose",  "which",
+        "what"};
+    const QStringList parts =
+        shortened.chopped(1).split(QRegularExpression(QStringLiteral("[^\\w'-]+")), Qt::SkipEmptyParts);
+    return !parts.isEmpty() && words.contains(parts.last(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TEST(ShortenClue, NeverEndsOnAWordThatLeadsOn)
+{
+    struct Case {
+        const char *clue;
+        const char *shortened; // without the ellipsis
+    } cases[] = {
+        // Cut after an aside, the clue would end on "with".
+        {"a personal pronoun compounded with (as in the reflexive forms of the pronouns of the first person)",
+         "a personal pronoun compounded"},
+        // Cut at a clause, on "that".
+        {"any of various medicinal remedies for pain that, when taken daily over a long period of time, "
+         "relieve it",
+         "any of various medicinal remedies for pain"},
+        // Cut at a clause, on a run of them.
+        {"the state of being in charge of the affairs of the household and of all of, and within, the "
+         "family's "
+         "lands",
+         "the state of being in charge of the affairs of the household and of all"},
+        // Cut at the clause before "whose".
+        {"a small tree of eastern Asia much grown for its fragrant flowers, whose fruit is eaten fresh or "
+         "dried "
+         "everywhere",
+         "a small tree of eastern Asia much grown for its fragrant flowers"},
+    };
+    for (const auto &c : cases) {
+        const QString got = ShortenClue(QString::fromUtf8(c.clue));
+        EXPECT_EQ(got, QString::fromUtf8(c.shortened) + QStringLiteral("\u2026")) << got.toStdString();
+        EXPECT_FALSE(EndsOnALeadingWord(got)) << got.toStdString();
+        EXPECT_LE(got.size(), kClueSize);
+    }
+}
+
+TEST(ShortenClue, NoWordNetClueEndsOnAWordThatLeadsOn)
+{
+    const QString folder = QStringLiteral("/usr/share/wordnet");
+    if (WordNetDataFiles(folder).isEmpty())
+        GTEST_SKIP() << "WordNet is not installed";
+    std::vector<WordEntry> records;
+    ImportTally tally;
+    ReadWordNet(folder, records, tally);
+    ASSERT_GT(tally.cluesShortened, 1000);
+    qint64 shortened = 0;
+    QStringList wrong;
+    for (const WordEntry &e : records) {
+        if (!e.clue.endsWith(QStringLiteral("\u2026")))
+            continue;
+        ++shortened;
+        if (EndsOnALeadingWord(e.clue) && wrong.size() < 20)
+            wrong << e.clue;
+    }
+    EXPECT_EQ(shortened, tally.cluesShortened);
+    EXPECT_EQ(wrong, QStringList());
 }
 
 TEST(ChunkDecoder, DecodesTheSameWhereverTheChunksEnd)

@@ -26,39 +26,50 @@ const char *const kUsage =
     "\";\" or \",\" (quotes as spreadsheet programs write them, a quoted text may run over\n"
     "lines; a word alone gets an empty clue; a first line such as \"word,clue\" names the\n"
     "columns and is skipped). A scored list, \"word;score\" or \"word;score;clue\" a line, is\n"
-    "recognised by a whole number as the second field of almost every line. An input may also\n"
-    "be a WordNet database folder (one record per word sense). Text files are read as UTF-8,\n"
-    "bytes that are not UTF-8 as Latin-1, or as UTF-16 with its byte-order mark; a binary file\n"
-    "or UTF-16 without its mark is refused. A line holding a control character other than a\n"
-    "tab, or only separators, or longer than 65536 characters is a bad line.\n"
+    "read as one with --scored or --min-score, or when its shape allows no other reading: a\n"
+    "third field after the number, or a first line such as \"word;score\". Otherwise a whole\n"
+    "number as the second field is the clue (a year, a count); when almost every line has one,\n"
+    "the run says how to read them as scores. An input may also be a WordNet database folder\n"
+    "(one record per word sense). Text files are read as UTF-8, bytes that are not UTF-8 as\n"
+    "Windows-1252 (its quotes, dashes, ellipsis and euro sign included), or as UTF-16 with its\n"
+    "byte-order mark; a binary file or UTF-16 without its mark is refused. A byte-order mark\n"
+    "counts only at the very start of a file. A line holding a control character other than a\n"
+    "tab (U+0000 to U+001F, U+007F to U+009F), a byte-order mark, only separators, or more\n"
+    "than 65536 characters is a bad line.\n"
     "\n"
     "Words longer than 40 characters are cut; clues longer than 80 are cut, or shortened where\n"
     "they read well (WordNet's are, by default). The records of one run go in together: a run\n"
     "that fails, or is interrupted (Ctrl-C) before they are in, adds none of them, and a new\n"
-    "table appears only once it is complete. Once the records are in, an interrupt lets the\n"
-    "run finish. A bad line fails the run unless --skip-bad is given.\n"
+    "table appears only once it is complete. Once the records are in, an interrupt (Ctrl-C,\n"
+    "SIGTERM or SIGHUP) lets the run finish and report them. Should the table then not be\n"
+    "checkpointed (a full disk), the run says so and still counts as done: the records are in\n"
+    "the table's log file, and importing them again would add them twice. A bad line fails the\n"
+    "run unless --skip-bad is given.\n"
     "\n"
     "With --export, the table's records are written as tab-separated text in the order they\n"
-    "were added, to <output> or to the standard output; the import reads that text back.\n"
+    "were added, to <output> or to the standard output; the import reads that text back as the\n"
+    "same records.\n"
     "\n"
     "Options:\n"
     "  -s, --separator <sep>  tab, semicolon, comma or auto (the default: detected per file)\n"
     "      --skip-bad         add the good lines and skip the bad ones (without it, a bad\n"
     "                         line fails the run and nothing is added)\n"
     "      --scored           read the text files as scored lists\n"
+    "      --not-scored       read the text files as word and clue, numbers as clues\n"
     "      --min-score <n>    keep only the words of scored lists scored at least <n>\n"
     "      --upper            upper-case the words\n"
     "      --shorten-clues    shorten long clues where they read well, ending them with \"...\"\n"
     "                         (the Unicode ellipsis): a parenthetical aside or trailing\n"
-    "                         clauses go first, else words from the end\n"
+    "                         clauses go first, else words from the end; never ending on an\n"
+    "                         article, preposition, conjunction or relative pronoun\n"
     "      --cut-clues        cut long clues at 80 characters, WordNet's too\n"
     "      --create           only make a new table; never touch an existing one\n"
     "      --export           write the table's records as text\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             show this text\n"
     "\n"
-    "Exit status: 0 done; 1 failed (bad lines included), nothing changed; 64 wrong usage;\n"
-    "130 interrupted, nothing changed.\n";
+    "Exit status: 0 done (also when interrupted once the records were in); 1 failed (bad lines\n"
+    "included), nothing changed; 64 wrong usage; 130 interrupted, nothing changed.\n";
 
 struct Arguments {
     bool help = false;
@@ -99,8 +110,11 @@ Arguments Parse(const QStringList &args)
             a.exportMode = true;
         } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
             a.quiet = true;
-        } else if (arg == QLatin1String("--scored")) {
-            a.read.scored = Scored::Yes;
+        } else if (arg == QLatin1String("--scored") || arg == QLatin1String("--not-scored")) {
+            const Scored scored = arg == QLatin1String("--scored") ? Scored::Yes : Scored::No;
+            if (a.read.scored != Scored::Auto && a.read.scored != scored)
+                throw EKwirdelError(QStringLiteral("--scored and --not-scored exclude each other."));
+            a.read.scored = scored;
         } else if (arg == QLatin1String("--upper")) {
             a.read.upper = true;
         } else if (arg == QLatin1String("--shorten-clues")) {
@@ -124,6 +138,9 @@ Arguments Parse(const QStringList &args)
             throw EKwirdelError(QStringLiteral("Unknown option %1.").arg(arg));
         }
     }
+    if (a.read.scored == Scored::No && a.read.minScore)
+        throw EKwirdelError(
+            QStringLiteral("--min-score needs scores, and --not-scored says there are none."));
     return a;
 }
 
@@ -161,7 +178,7 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
         };
         written = ExportTable(a.positional[0], file, progress, cancel, open);
         if (!file.commit())
-            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, WriteFailure(file)));
     }
     bar.finish();
     if (!a.quiet)
@@ -227,6 +244,11 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     options.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     options.stage = [](ImportStage stage, const QStringList &files) {
         switch (stage) {
+        case ImportStage::Preparing:
+            // A request while the working folder is made is served once its files are known,
+            // so that it leaves none of them.
+            StopRequests::Cooperate();
+            break;
         case ImportStage::Building:
             StopRequests::QuitAtOnce(files);
             break;
@@ -241,6 +263,20 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     };
     const ImportResult result = ImportRecords(tablePath, records, options);
     bar.finish();
+
+    // Said whatever -q asks: the second field may have been meant otherwise.
+    for (const QString &list : tally.numericClueLists)
+        Print(err, QStringLiteral("kwirdel-import: %1: nearly every second field is a whole number; it was "
+                                  "kept as the clue. If the numbers are scores, import the list again with "
+                                  "--scored; --not-scored keeps them as clues without this note.")
+                       .arg(list));
+    if (!result.checkpointError.isEmpty())
+        Print(err,
+              QStringLiteral("kwirdel-import: added %1 records; the table could not be checkpointed: %2. "
+                             "The records are in the table's log file and reach its data file at a "
+                             "later checkpoint; do not import them again.")
+                  .arg(result.added)
+                  .arg(result.checkpointError));
 
     if (!a.quiet) {
         Print(out,

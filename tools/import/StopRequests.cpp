@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // Everything the handler touches is plain memory and system calls that are safe in a signal
@@ -55,11 +56,38 @@ void Say(const char *text)
     (void)ignored;
 }
 
+// Removes the files directly in the folder, such as the temporary file of an index being saved,
+// whose names no one knows in advance. Raw system calls only: this runs in a signal handler.
+void EmptyFolder(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+            unsigned short length = 0;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            const char *name = buffer + at + 19;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                ::unlinkat(fd, name, 0);
+            at += length;
+        }
+    }
+    ::close(fd);
+}
+
 [[noreturn]] void QuitNow()
 {
     for (int i = 0; i < gLeftoverCount; ++i) {
-        if (::unlink(gLeftovers[i]) != 0)
+        if (::unlink(gLeftovers[i]) != 0) {
+            EmptyFolder(gLeftovers[i]);
             ::rmdir(gLeftovers[i]);
+        }
     }
     Say("kwirdel-import: interrupted; nothing was added.\n");
     ::_exit(130);
@@ -118,7 +146,7 @@ bool CommitFrameInLog(std::uint32_t knownFrames)
     return found;
 }
 
-extern "C" void OnSignal(int signal)
+extern "C" void OnSignal(int)
 {
     const int savedErrno = errno;
     gRequested.store(true);
@@ -127,11 +155,10 @@ extern "C" void OnSignal(int signal)
         QuitNow();
     case kCommit:
         if (!StopRequests::CommitLanded()) {
+            // Ending the process here leaves the unfinished commit for the engine to roll back,
+            // as a crash would; the status is the one the help gives for an interrupt.
             Say("kwirdel-import: interrupted; nothing was added.\n");
-            // Ending by the signal at once leaves the unfinished commit for the engine to roll back.
-            std::signal(signal, SIG_DFL);
-            std::raise(signal);
-            break;
+            ::_exit(130);
         }
         gMode.store(kFinish);
         [[fallthrough]];

@@ -14,15 +14,16 @@ namespace StopRequests {
 void Install();
 
 // Nothing lasting is written now: a request ends the process at once with status 130, after
-// removing leftovers (files first, then folders; at most 16 paths).
+// removing leftovers (files first, then folders with whatever files they hold; at most 16
+// paths).
 void QuitAtOnce(const QStringList &leftovers = {});
 
 // The work asks Flag() often and ends itself cleanly.
 void Cooperate();
 
 // An append's one commit into the table at databaseFile starts. A request before the commit
-// has landed ends the process by the signal, which leaves the table as it was; once it has
-// landed, the run finishes. Call while the table is open.
+// has landed ends the process at once with status 130, which leaves the table as it was; once
+// it has landed, the run finishes. Call while the table is open.
 void CommitStarts(const QString &databaseFile);
 
 // The records are in: a request lets the run finish and report them.

@@ -41,7 +41,18 @@ int ValidSequenceLength(const unsigned char *p, qsizetype left)
 
 } // namespace
 
-QString DecodeUtf8OrLatin1(QByteArrayView bytes)
+char16_t Windows1252(unsigned char byte)
+{
+    // 0x80..0x9F hold punctuation and signs there; the five bytes it leaves undefined stay the C1
+    // controls of the same number, which a list then reports as bad.
+    static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t(byte);
+}
+
+QString DecodeUtf8OrWindows1252(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
@@ -57,16 +68,22 @@ QString DecodeUtf8OrLatin1(QByteArrayView bytes)
     out.append(QLatin1StringView(bytes.data(), i));
     while (i < n) {
         const int len = ValidSequenceLength(p + i, n - i);
-        if (len == 0) {
-            out.append(QChar(char16_t(p[i])));
+        if (len <= 1) {
+            out.append(QChar(Windows1252(p[i])));
             ++i;
-        } else if (len == 1) {
-            out.append(QChar(char16_t(p[i])));
-            ++i;
-        } else {
-            out.append(QString::fromUtf8(bytes.data() + i, len));
-            i += len;
+            continue;
         }
+        // Decoded here rather than by a library call, which would drop a byte-order mark.
+        char32_t code = len == 2 ? p[i] & 0x1F : len == 3 ? p[i] & 0x0F : p[i] & 0x07;
+        for (int k = 1; k < len; ++k)
+            code = code << 6 | (p[i + k] & 0x3F);
+        if (code >= 0x10000) {
+            out.append(QChar(QChar::highSurrogate(code)));
+            out.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            out.append(QChar(char16_t(code)));
+        }
+        i += len;
     }
     return out;
 }
@@ -180,7 +197,7 @@ QString ChunkDecoder::decode(QByteArrayView chunk, bool last)
     }
     const qsizetype tail = last ? 0 : IncompleteTail(bytes);
     carry_ = bytes.right(tail);
-    return DecodeUtf8OrLatin1(QByteArrayView(bytes).first(bytes.size() - tail));
+    return DecodeUtf8OrWindows1252(QByteArrayView(bytes).first(bytes.size() - tail));
 }
 
 void LineSplitter::feed(QStringView text, const LineFunction &take)

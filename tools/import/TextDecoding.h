@@ -7,9 +7,14 @@
 #include <functional>
 
 // Bytes of a word list or WordNet file to text. UTF-8 is the norm; a byte that does not start a
-// valid UTF-8 sequence is taken as the Latin-1 character of that byte, so old 8-bit lists load
-// without losing a character.
-QString DecodeUtf8OrLatin1(QByteArrayView bytes);
+// valid UTF-8 sequence is taken as the Windows-1252 character of that byte (Latin-1 but for
+// 0x80..0x9F, which hold its quotes, dashes, ellipsis and euro sign), so old 8-bit lists load
+// without losing a character. A byte-order mark inside the text is kept.
+QString DecodeUtf8OrWindows1252(QByteArrayView bytes);
+
+// The character a byte stands for in Windows-1252; its five undefined bytes give the C1 control
+// of the same number.
+char16_t Windows1252(unsigned char byte);
 
 // The byte-order mark a file starts with.
 enum class TextBom { None, Utf8, Utf16LE, Utf16BE };
@@ -23,7 +28,7 @@ QString CleanText(QStringView text);
 bool CutText(QString &text, int max);
 
 // Decodes a file's bytes chunk by chunk: a byte-order mark at the start picks UTF-8 or UTF-16;
-// without one the bytes are UTF-8 with the Latin-1 fallback above. A character split between
+// without one the bytes are UTF-8 with the Windows-1252 fallback above. A character split between
 // two chunks is decoded whole.
 class ChunkDecoder {
 public:

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLockFile>
@@ -13,6 +14,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -125,6 +128,8 @@ ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &re
         throw EKwirdelError(QStringLiteral("The folder %1 does not exist.").arg(dir.path()));
     // Built aside under the same file name, then moved in, so that no half-filled table can be
     // taken for a finished one.
+    if (options.stage)
+        options.stage(ImportStage::Preparing, {});
     QTemporaryDir work(dir.filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
         throw EKwirdelError(
@@ -308,8 +313,26 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
     OpenWordTable(table, files.db);
     ImportResult result;
     result.added = AppendAll(table, records, options, files.db);
-    table.flushBuffers();
+    // The commit has landed: a failed checkpoint leaves the records in the table's log, where
+    // every reader finds them, and must not read as a failed import.
+    try {
+        table.flushBuffers();
+    } catch (const EKwirdelError &e) {
+        result.checkpointError = e.message();
+    }
     return result;
+}
+
+QString WriteFailure(const QIODevice &device)
+{
+    const int systemError = errno; // before any call that may change it
+    // A buffered file may fail without keeping the system's reason, and says only what a device
+    // without any error says; errno still holds the reason then.
+    static const QString unknown = QFile().errorString();
+    const QString own = device.errorString();
+    if ((own.isEmpty() || own == unknown) && systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return own;
 }
 
 QByteArray ExportLine(const QString &word, const QString &clue)
@@ -345,6 +368,11 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
     if (opened)
         opened();
     QByteArray chunk;
+    // A first record that reads like a line naming the columns would be skipped as one: a line
+    // that does name them goes before it.
+    if (rows > 0 &&
+        IsHeaderLine(QString::fromUtf8(ExportLine(table.rowFieldText(0, word), table.rowFieldText(0, clue)))))
+        chunk += "word\tclue\n";
     for (int row = 0; row < rows; ++row) {
         chunk += ExportLine(table.rowFieldText(row, word), table.rowFieldText(row, clue));
         chunk += '\n';
@@ -352,7 +380,7 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
             if (cancel && cancel->load(std::memory_order_relaxed))
                 throw EAbort(QStringLiteral("Export cancelled"));
             if (out.write(chunk) != chunk.size())
-                throw EKwirdelError(QStringLiteral("Cannot write the export: %1").arg(out.errorString()));
+                throw EKwirdelError(QStringLiteral("Cannot write the export: %1").arg(WriteFailure(out)));
             chunk.clear();
             if (progress)
                 progress(row + 1, rows);

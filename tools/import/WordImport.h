@@ -16,6 +16,7 @@ class TTableDBF;
 
 // Where an import stands, for a caller that decides what a stop request may do.
 enum class ImportStage {
+    Preparing,  // the working folder of a new table is being made; no files
     Building,   // a new table fills aside; files: every file it may leave, the folder last
     Moving,     // the finished new table moves into place; no files
     Committing, // an append's one commit starts; files: the table's data file
@@ -37,6 +38,9 @@ struct ImportOptions {
 struct ImportResult {
     qint64 added = 0;
     bool created = false; // the table did not exist and was made
+    // Why the appended table could not be checkpointed after its commit; empty when it was. The
+    // records are in all the same.
+    QString checkpointError;
 };
 
 // The files of the word table a name stands for, resolved as the table layer resolves it: the
@@ -82,6 +86,9 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
 // One exported line, without its line end. A text holding a tab or starting with a quote is
 // quoted; a line break inside a text becomes a blank.
 QByteArray ExportLine(const QString &word, const QString &clue);
+
+// The reason a write to device just failed: its own message, or the system's when it kept none.
+QString WriteFailure(const QIODevice &device);
 
 // True when the open table has the word table's fields, in order.
 bool IsWordTable(const TTableDBF &table);

@@ -5,6 +5,7 @@
 #include "tools/import/TextDecoding.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <array>
 #include <deque>
@@ -99,12 +100,14 @@ bool HasText(const QString &s)
     return false;
 }
 
-// The first control character other than a tab, or -1.
+// The first control character other than a tab (C0, DEL or C1), or byte-order mark, or -1. A
+// mark is one only at the very start of the input; inside a line it would be an invisible part
+// of a word.
 qsizetype ControlAt(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != u'\t') || c == 0x7F)
+        if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF)
             return i;
     }
     return -1;
@@ -145,16 +148,6 @@ bool IsWholeNumber(QStringView text)
     return true;
 }
 
-// A first line that names the columns.
-bool IsHeader(QStringView line)
-{
-    static const QRegularExpression header(
-        QStringLiteral(
-            "^\\s*\"?word\"?\\s*[\\t;,]\\s*\"?(clue|score)\"?\\s*([\\t;,]\\s*\"?clue\"?\\s*)?[\\t;,]*\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return line.size() < 200 && header.match(line.toString()).hasMatch();
-}
-
 // Reads the lines of one list in order. The first lines are kept until the separator and the
 // kind of list are known; a quoted text that runs over lines is gathered, up to its limits.
 class ListParser {
@@ -190,6 +183,8 @@ public:
     }
 
     bool scored() const { return scored_; }
+    // Read as word;clue although nearly every second field is a whole number.
+    bool numericClues() const { return numericClues_; }
 
 private:
     static constexpr int kSampleLines = 200;
@@ -214,21 +209,32 @@ private:
             sep_ = SeparatorChar(DetectSeparator(joined));
         scored_ = options_.scored == Scored::Yes;
         if (options_.scored == Scored::Auto) {
-            int lines = 0, numbered = 0;
+            int lines = 0, numbered = 0, withClue = 0;
+            bool scoreHeader = false;
             bool first = true;
             for (const Line &l : sample_) {
-                if (!HasText(l.text) || (first && IsHeader(l.text))) {
-                    first = first && !HasText(l.text);
+                if (!HasText(l.text))
+                    continue;
+                if (first && IsHeaderLine(l.text)) {
+                    scoreHeader = l.text.contains(QLatin1String("score"), Qt::CaseInsensitive);
+                    first = false;
                     continue;
                 }
                 first = false;
                 ++lines;
                 const LineResult split = SplitLine(l.text, sep_);
-                if (split.error.isEmpty() && split.fields.size() >= 2 && IsWholeNumber(split.fields[1]))
+                if (split.error.isEmpty() && split.fields.size() >= 2 && IsWholeNumber(split.fields[1])) {
                     ++numbered;
+                    if (FieldCount(split.fields) >= 3)
+                        ++withClue;
+                }
             }
             // "Almost every line": a stray line does not turn a scored list into word;clue pairs.
-            scored_ = lines > 0 && numbered * 10 >= lines * 9;
+            const bool numeric = lines > 0 && numbered * 10 >= lines * 9;
+            // A number may as well be a clue (a year, a count): only a shape that allows no other
+            // reading, or a wish for scores, makes it a score, so that no text is lost to a guess.
+            scored_ = scoreHeader || (numeric && (withClue > 0 || options_.minScore));
+            numericClues_ = numeric && !scored_;
         }
         std::deque<Line> sample;
         sample.swap(sample_);
@@ -298,7 +304,7 @@ private:
         const bool firstRecord = !seenRecord_ && HasText(text.toString());
         if (firstRecord)
             seenRecord_ = true;
-        if (firstRecord && IsHeader(text)) {
+        if (firstRecord && IsHeaderLine(text)) {
             ++tally_.headerLines;
             return;
         }
@@ -306,9 +312,12 @@ private:
         if (control >= 0) {
             const char16_t c = text[control].unicode();
             bad(number, c == 0 ? QStringLiteral("a NUL character at column %1").arg(control + 1)
-                               : QStringLiteral("the control character U+%1 at column %2")
-                                     .arg(c, 4, 16, QLatin1Char('0'))
-                                     .arg(control + 1));
+                        : c == 0xFEFF
+                            ? QStringLiteral("a byte-order mark (U+FEFF) inside the text at column %1")
+                                  .arg(control + 1)
+                            : QStringLiteral("the control character U+%1 at column %2")
+                                  .arg(c, 4, 16, QLatin1Char('0'))
+                                  .arg(control + 1));
             return;
         }
         if (!split.error.isEmpty()) {
@@ -376,6 +385,7 @@ private:
     QChar sep_ = u'\t';
     bool decided_ = false;
     bool scored_ = false;
+    bool numericClues_ = false;
     bool seenRecord_ = false;
     int lineNo_ = 0;
     int sampled_ = 0;
@@ -394,6 +404,15 @@ void RequireScored(const ReadOptions &options, const ListParser &parser, const Q
 }
 
 } // namespace
+
+bool IsHeaderLine(QStringView line)
+{
+    static const QRegularExpression header(
+        QStringLiteral(
+            "^\\s*\"?word\"?\\s*[\\t;,]\\s*\"?(clue|score)\"?\\s*([\\t;,]\\s*\"?clue\"?\\s*)?[\\t;,]*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return line.size() < 200 && header.match(line.toString()).hasMatch();
+}
 
 Separator SeparatorFromName(const QString &name)
 {
@@ -464,17 +483,63 @@ Separator DetectSeparator(QStringView text)
     return Separator::Tab;
 }
 
+namespace {
+
+// Words that lead on to what follows: articles, prepositions, conjunctions, relative pronouns and
+// a few more. A shortened clue never ends on one.
+bool LeadsOn(QStringView word)
+{
+    static const QSet<QString> words{
+        // articles and the like
+        "a", "an", "the", "its", "their", "it", "is", "are", "be",
+        // prepositions
+        "about", "above", "across", "after", "against", "along", "alongside", "amid", "amidst", "among",
+        "amongst", "around", "as", "at", "before", "behind", "below", "beneath", "beside", "besides",
+        "between", "beyond", "by", "concerning", "despite", "down", "during", "except", "for", "from", "in",
+        "inside", "into", "like", "near", "of", "off", "on", "onto", "out", "outside", "over", "past", "per",
+        "regarding", "round", "since", "through", "throughout", "till", "to", "toward", "towards", "under",
+        "underneath", "unlike", "until", "unto", "up", "upon", "versus", "via", "with", "within", "without",
+        // conjunctions
+        "and", "but", "or", "nor", "so", "yet", "although", "though", "because", "if", "unless", "whereas",
+        "while", "whilst", "whether", "once", "lest", "both", "either", "neither", "than", "when", "whenever",
+        "where", "wherever", "whereby", "wherein",
+        // relative pronouns
+        "that", "who", "whom", "whose", "which", "what", "whatever", "whoever", "whomever", "whichever"};
+    return words.contains(word.toString().toLower());
+}
+
+// Text without trailing blanks and punctuation that would lead on.
+void ChopLoose(QString &text)
+{
+    while (!text.isEmpty() && (text.back().unicode() <= 0x20 || QStringView(u",;:-(").contains(text.back())))
+        text.chop(1);
+}
+
+// The kept start of a clue with the ellipsis, dropping the words at its end that lead on; empty
+// when nothing is left.
+QString EndShortened(QString kept)
+{
+    for (;;) {
+        ChopLoose(kept);
+        const qsizetype blank = kept.lastIndexOf(u' ');
+        QStringView last = QStringView(kept).sliced(blank + 1);
+        while (!last.isEmpty() && !last.front().isLetter())
+            last = last.sliced(1);
+        while (!last.isEmpty() && !last.back().isLetter())
+            last.chop(1);
+        if (last.isEmpty() || !LeadsOn(last))
+            break;
+        kept.truncate(blank < 0 ? 0 : blank);
+    }
+    return HasText(kept) ? kept + QStringLiteral("\u2026") : QString();
+}
+
+} // namespace
+
 QString ShortenClue(const QString &clue, int max)
 {
     if (clue.size() <= max)
         return clue;
-    const QString ellipsis = QStringLiteral("\u2026");
-    auto finish = [&](QString kept) {
-        while (!kept.isEmpty() &&
-               (kept.back().unicode() <= 0x20 || QStringView(u",;:-(").contains(kept.back())))
-            kept.chop(1);
-        return kept + ellipsis;
-    };
     // Parenthetical asides go first, the last one first.
     QString text = clue;
     for (;;) {
@@ -487,40 +552,33 @@ QString ShortenClue(const QString &clue, int max)
             --from;
         text.remove(from, close + 1 - from);
         text = text.simplified();
-        if (text.size() + 1 <= max)
-            return finish(text);
+        if (text.size() + 1 <= max) {
+            const QString kept = EndShortened(text);
+            if (!kept.isEmpty())
+                return kept;
+        }
     }
     const qsizetype room = max - 1; // for the ellipsis
     // Then trailing clauses, as long as a fair part of the clue is kept.
     for (qsizetype i = std::min(room, text.size() - 1); i >= max / 3; --i) {
         if (QStringView(u",;:").contains(text[i]) || (text[i] == u'-' && i > 0 && text[i - 1] == u' ')) {
-            const QString kept = text.left(i);
-            if (finish(kept).size() <= max && HasText(kept))
-                return finish(kept);
+            const QString kept = EndShortened(text.left(i));
+            if (!kept.isEmpty() && kept.size() <= max)
+                return kept;
         }
     }
-    // Then words from the end; a clue does not end on a little word that leads to the next.
-    static const QStringList little{"a",       "an",   "the",  "of",    "or",  "and",   "but",  "to",
-                                    "in",      "for",  "with", "by",    "as",  "at",    "on",   "from",
-                                    "into",    "than", "that", "which", "who", "whose", "when", "where",
-                                    "without", "its",  "it",   "their", "is",  "are",   "be"};
+    // Then words from the end.
     for (qsizetype i = std::min(room, text.size() - 1); i > 0; --i) {
         if (text[i] == u' ') {
-            QString kept = text.left(i).trimmed();
-            for (;;) {
-                const qsizetype blank = kept.lastIndexOf(u' ');
-                if (blank < 0 || !little.contains(kept.mid(blank + 1), Qt::CaseInsensitive))
-                    break;
-                kept.truncate(blank);
-            }
-            if (HasText(kept))
-                return finish(kept);
+            const QString kept = EndShortened(text.left(i));
+            if (!kept.isEmpty())
+                return kept;
         }
     }
     QString cut = text.left(room);
     if (!cut.isEmpty() && cut.back().isHighSurrogate())
         cut.chop(1);
-    return cut + ellipsis;
+    return cut + QStringLiteral("\u2026");
 }
 
 void FitEntry(WordEntry &entry, ImportTally &tally, bool upper, bool shortenClue)
@@ -552,6 +610,8 @@ void ParseWordList(QStringView text, const QString &fileName, const ReadOptions 
     splitter.finish(take);
     parser.finish();
     RequireScored(options, parser, fileName);
+    if (parser.numericClues())
+        tally.numericClueLists.push_back(fileName);
     if (progress)
         progress(text.size(), text.size());
 }
@@ -594,6 +654,8 @@ void ReadWordListFile(const QString &path, const ReadOptions &options, std::vect
         splitter.finish(take);
         parser.finish();
         RequireScored(options, parser, path);
+        if (parser.numericClues())
+            tally.numericClueLists.push_back(path);
     } catch (...) {
         records.resize(before);
         throw;

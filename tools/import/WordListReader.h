@@ -30,6 +30,9 @@ struct ImportTally {
     qint64 cluesCut = 0;       // to the clue field's size
     qint64 cluesShortened = 0; // shortened where they read well (ReadOptions::shortenClues)
     qint64 scoredBelow = 0;    // left out for a score below ReadOptions::minScore
+    // Lists read as word;clue although nearly every second field is a whole number: they might
+    // have been scored lists, which the caller may tell the user how to ask for.
+    std::vector<QString> numericClueLists;
     std::vector<BadLine> badLines;
 };
 
@@ -44,6 +47,8 @@ inline constexpr int kMaxQuotedLines = 20;
 
 enum class Separator { Auto, Tab, Semicolon, Comma };
 
+// Auto: scored only when the list's shape allows no other reading (a header naming the score, or
+// a third field after the number) or a minimum score is asked for.
 enum class Scored { Auto, Yes, No };
 
 enum class ClueFit { Auto, Shorten, Cut }; // Auto: shortened for WordNet, cut for lists
@@ -68,10 +73,16 @@ Separator DetectSeparator(QStringView text);
 // Reports how far reading has come: done of total units.
 using ProgressFunction = std::function<void(qint64 done, qint64 total)>;
 
+// True for a first line that names the columns ("word,clue", "word;score;clue" and the like).
+bool IsHeaderLine(QStringView line);
+
 // Parses decoded text. Texts are trimmed and normalised to NFC, then fitted to the field sizes;
-// blank lines and a first line naming the columns ("word,clue" and the like) are skipped; bad
-// lines go to the tally with their number and reason. A scored list given Scored::Auto is
-// recognised by a whole number as the second field of almost every one of its first lines.
+// blank lines and a first line naming the columns are skipped; bad lines go to the tally with
+// their number and reason. Given Scored::Auto, a list whose first lines almost all hold a whole
+// number as their second field is scored only as Scored says; otherwise the number is its clue
+// and the list is named in the tally. A byte-order mark (the decoder has taken away the one at
+// the start of a file) and any control character but a tab (U+0000..U+001F, U+007F..U+009F)
+// make a bad line.
 void ParseWordList(QStringView text, const QString &fileName, const ReadOptions &options,
                    std::vector<WordEntry> &records, ImportTally &tally,
                    const ProgressFunction &progress = {});
@@ -79,7 +90,7 @@ void ParseWordList(QStringView text, const QString &fileName, Separator separato
                    std::vector<WordEntry> &records, ImportTally &tally,
                    const ProgressFunction &progress = {});
 
-// Reads and parses one file in chunks (UTF-8 with Latin-1 fallback, or UTF-16 with its
+// Reads and parses one file in chunks (UTF-8 with Windows-1252 fallback, or UTF-16 with its
 // byte-order mark). A missing or unreadable file, a binary file, UTF-16 without its mark, and
 // minScore for a list that is not scored throw EKwirdelError naming the file.
 void ReadWordListFile(const QString &path, const ReadOptions &options, std::vector<WordEntry> &records,

@@ -5,8 +5,9 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // First, so that a request however early ends the run as the help says.
     StopRequests::Install();
+    QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     return RunImportCommand(args, stdout, stderr, StopRequests::Flag());
