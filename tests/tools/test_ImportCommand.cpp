@@ -554,12 +554,14 @@ TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
         "00001740 03 n 01 self-direction 0 000 | the ability to act or function independently of the "
         "rules of others and without their help; \"an example\"\n"
         "00001741 03 n 02 caf\xC3\xA9 0 coffee_house 0 000 | a small restaurant (often with a terrace) "
-        "where drinks and snacks are sold to the passing public\n");
+        "where drinks and snacks are sold to the passing public\n"
+        "00001742 03 n 01 20/20 0 000 | normal vision\n");
     noun.close();
     // As the program and scripts/run make the sample.
     const Outcome r = Exec({QStringLiteral("--sample"), table(), wordnet});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Shortened 3 clues"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 words that hold a digit."))) << r.out.toStdString();
     const QString cafe =
         QStringLiteral("a small restaurant where drinks and snacks are sold to the passing public\u2026");
     EXPECT_EQ(Records(table()),
@@ -637,27 +639,19 @@ TEST_F(ImportCommand, TheSamplePresetHasUpperCaseWordsWithoutDigits)
     EXPECT_EQ(Records(table()).size(), 3);
 }
 
-TEST_F(ImportCommand, TheSampleFromEachSourceHasUpperCaseWordsWithoutDigits)
+TEST_F(ImportCommand, TheSampleOfTheShippedListHasUpperCaseWordsWithoutDigits)
 {
-    QStringList sources{QStringLiteral(KWIRDEL_SOURCE_DIR_DEFAULT) +
-                        QStringLiteral("/resources/words/words.txt")};
-    if (QFileInfo::exists(QStringLiteral("/usr/share/wordnet/data.noun")))
-        sources << QStringLiteral("/usr/share/wordnet");
-    int n = 0;
-    for (const QString &source : sources) {
-        const QString sample = dir.filePath(QStringLiteral("sample%1.db").arg(++n));
-        const Outcome r = Exec({QStringLiteral("--sample"), QStringLiteral("-q"), sample, source});
-        ASSERT_EQ(r.exitCode, 0) << source.toStdString() << ": " << r.err.toStdString();
-        const QStringList records = Records(sample);
-        EXPECT_GT(records.size(), 100) << source.toStdString();
-        for (const QString &record : records) {
-            const QString word = record.section(u'|', 0, 0);
-            ASSERT_EQ(word, word.toUpper()) << source.toStdString();
-            ASSERT_FALSE(word.contains(QRegularExpression(QStringLiteral("\\d")))) << word.toStdString();
-        }
-        EXPECT_EQ(QSet<QString>(records.begin(), records.end()).size(), records.size())
-            << source.toStdString();
+    const QString source = QStringLiteral(KWIRDEL_SOURCE_DIR_DEFAULT "/resources/words/words.txt");
+    const Outcome r = Exec({QStringLiteral("--sample"), QStringLiteral("-q"), table(), source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList records = Records(table());
+    EXPECT_GT(records.size(), 100);
+    for (const QString &record : records) {
+        const QString word = record.section(u'|', 0, 0);
+        ASSERT_EQ(word, word.toUpper());
+        ASSERT_FALSE(word.contains(QRegularExpression(QStringLiteral("\\d")))) << word.toStdString();
     }
+    EXPECT_EQ(QSet<QString>(records.begin(), records.end()).size(), records.size());
 }
 
 TEST_F(ImportCommand, RecordsAlreadyInTheTableAreLeftOut)
