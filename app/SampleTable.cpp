@@ -33,8 +33,8 @@ bool BuildSampleTable(const QString &importer, const QString &source, const QStr
 
     QProcess import;
     import.setProgram(importer);
-    import.setArguments(
-        {QStringLiteral("--create"), QStringLiteral("--skip-bad"), QStringLiteral("--quiet"), table, source});
+    // The import's preset makes the same sample as the run script.
+    import.setArguments({QStringLiteral("--sample"), QStringLiteral("--quiet"), table, source});
     import.setProcessChannelMode(QProcess::SeparateChannels);
     import.setStandardOutputFile(QProcess::nullDevice());
 

@@ -91,6 +91,26 @@ void BM_AppendToTable(benchmark::State &state)
 }
 BENCHMARK(BM_AppendToTable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A list imported again with the records already in the table left out, as the tool does by
+// default: each of the table's records is read inside the commit and looked up among the new ones.
+void BM_AppendLeavingOutDuplicates(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("kwirdel.db"));
+    const std::vector<WordEntry> records = ListRecords(state.range(0));
+    ImportRecords(table, records);
+    ImportOptions options;
+    options.leaveOutDuplicates = true;
+    for (auto _ : state)
+        ImportRecords(table, records, options);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AppendLeavingOutDuplicates)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 void BM_ExportTable(benchmark::State &state)
 {
     QTemporaryDir dir;

@@ -694,6 +694,28 @@ void TTableDBF::appendRecords(const QList<QVariantList> &rows)
     d->apply(false, d->file->store()->ids[slot]);
 }
 
+qsizetype TTableDBF::appendRecords(const QList<QVariantList> &rows, const TAppendChoice &choose)
+{
+    d->requireOpen();
+    if (d->editing)
+        d->postEdit();
+    if (rows.isEmpty())
+        return 0;
+    QList<QStringList> texts;
+    texts.reserve(rows.size());
+    for (const QVariantList &values : rows) {
+        QStringList one;
+        for (const QVariant &v : values)
+            one << variantText(v);
+        texts.append(one);
+    }
+    quint32 slot = 0;
+    const qsizetype added = d->file->appendChosen(texts, choose, slot);
+    if (added > 0)
+        d->apply(false, d->file->store()->ids[slot]);
+    return added;
+}
+
 void TTableDBF::edit()
 {
     d->requireOpen();

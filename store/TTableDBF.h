@@ -122,6 +122,9 @@ public:
     void appendRecord(const QVariantList &values);
     // Many records in one commit (imports); the cursor goes to the last one.
     void appendRecords(const QList<QVariantList> &rows);
+    // The rows choose keeps (see TAppendChoice), in one commit; the cursor goes to the last one
+    // that went in. Returns how many went in.
+    qsizetype appendRecords(const QList<QVariantList> &rows, const TAppendChoice &choose);
     void edit();
     void post();
     void cancel();

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
 
 // What a table is made of, as its callers describe it: the fields, the indexes and the passwords
 // the session knows. Shared by the cursor, the shared file and the word table.
@@ -28,6 +33,14 @@ inline bool IsNumeric(TFieldType type)
 {
     return type == TFieldType::ftInteger || type == TFieldType::ftAutoInc || type == TFieldType::ftCurrency;
 }
+
+// The texts of one stored record by field position, the key field's empty; valid during the call.
+using TRecordVisitor = std::function<void(const QList<QStringView> &texts)>;
+// Chooses, inside the commit that appends them, which new rows go in: visitStored calls its
+// argument with every record the file holds at that moment, and rows are the new rows as their
+// fields store them. Returns a flag per row, true for one that goes in.
+using TAppendChoice = std::function<std::vector<bool>(
+    const QList<QStringList> &rows, const std::function<void(const TRecordVisitor &)> &visitStored)>;
 
 enum TIndexOption { ixPrimary = 1, ixCaseInsensitive = 2 };
 

@@ -697,7 +697,42 @@ void TableFile::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
     }
 }
 
+// Reads the records as the running change sees them.
+void TableFile::visitStored(const TRecordVisitor &visit)
+{
+    const int keyField = store_->keyField;
+    QString cols;
+    QList<int> columnField;
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (f == keyField)
+            continue;
+        cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
+        columnField << f;
+    }
+    if (cols.isEmpty())
+        return;
+    Statement q(db_.get(), QStringLiteral("SELECT %1 FROM records").arg(cols));
+    QList<QStringView> texts(fields_.size());
+    while (q.step()) {
+        for (int c = 0; c < columnField.size(); ++c) {
+            // The engine's UTF-16 copy, read in place: it lasts until the next step.
+            const auto *chars = static_cast<const char16_t *>(sqlite3_column_text16(q.get(), c));
+            const qsizetype size = sqlite3_column_bytes16(q.get(), c) / qsizetype(sizeof(char16_t));
+            texts[columnField.at(c)] = chars ? QStringView(chars, size) : QStringView();
+        }
+        visit(texts);
+    }
+}
+
 quint32 TableFile::appendMany(const QList<QStringList> &rows)
+{
+    quint32 slot = 0;
+    appendChosen(rows, {}, slot);
+    return slot;
+}
+
+qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose,
+                                  quint32 &lastSlot)
 {
     const int keyField = store_->keyField;
     QList<QStringList> stored;
@@ -713,6 +748,20 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
     requireWritable(); // its own message, not a failed change
     try {
         Change change(*this);
+        if (choose) {
+            // Chosen against the records as this change sees them: no other writer comes between.
+            const std::vector<bool> keep =
+                choose(stored, [this](const TRecordVisitor &visit) { visitStored(visit); });
+            QList<QStringList> kept;
+            kept.reserve(stored.size());
+            for (qsizetype row = 0; row < stored.size(); ++row) {
+                if (size_t(row) >= keep.size() || keep[size_t(row)])
+                    kept.append(std::move(stored[row]));
+            }
+            stored = std::move(kept);
+        }
+        if (stored.isEmpty())
+            return 0; // nothing to commit: the change is rolled back
         insertRows(stored, ids);
         change.commit();
     } catch (const Sql::Error &e) {
@@ -725,7 +774,8 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
             slot = st.addSlot(ids[size_t(i)], stored.at(i));
             st.insertSlot(slot);
         }
-        return slot;
+        lastSlot = slot;
+        return stored.size();
     }
     // A large batch: one sort beats many insertions.
     for (qsizetype i = 0; i < stored.size(); ++i) {
@@ -737,7 +787,8 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
         st.sort(*st.primary);
     for (IndexOrder &ix : st.secondary)
         st.sort(ix);
-    return slot;
+    lastSlot = slot;
+    return stored.size();
 }
 
 bool TableFile::sameAs(qint64 id, const QStringList &expected)

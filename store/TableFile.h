@@ -47,6 +47,8 @@ public:
     // Each is committed at once; the values are complete records, by field position.
     quint32 append(const QStringList &values);
     quint32 appendMany(const QList<QStringList> &rows); // the last one's slot
+    // The rows choose keeps, in one commit; returns how many went in, the last one's slot in lastSlot.
+    qsizetype appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose, quint32 &lastSlot);
     // Refused when the stored record no longer holds `expected` (unless that is empty).
     quint32 update(qint64 id, const QStringList &values, const QStringList &expected = {});
     void remove(qint64 id);
@@ -88,6 +90,7 @@ private:
     void readSchema();
     std::shared_ptr<RecordStore> loadRecords();
     void insertRows(QList<QStringList> &stored, std::vector<qint64> &ids);
+    void visitStored(const TRecordVisitor &visit);
     void adoptIndexes(RecordStore &st, const std::vector<quint64> &hashes);
     void loadIndexFiles(RecordStore &store, const std::vector<quint64> &hashes);
     void saveIndexFiles(bool mustStore);

@@ -74,7 +74,10 @@ private:
     QTimer timer_;
 };
 
-const QByteArray kList = "CAT\tSmall domestic animal\nDOG\tDomestic animal that barks\nEMU\tLarge bird\n";
+// The sample is made as the run script makes it: words upper-cased, so that cat and CAT are one
+// record, and no word that holds a digit.
+const QByteArray kList = "cat\tSmall domestic animal\nCAT\tSmall domestic animal\nDog\tDomestic animal that "
+                         "barks\nEMU\tLarge bird\n101st\tAn airborne division\n20/20\tNormal vision\n";
 
 // The three ways the program may find its folder, each as it comes at start-up.
 class StartUp : public ::testing::Test {
@@ -215,11 +218,15 @@ TEST(BuildSampleTable, TheImportsOwnMessageWhenItFails)
 TEST(BuildSampleTable, StoppedByTheUserLeavesNoTable)
 {
     QTemporaryDir dir;
-    // Enough words that the import is still running when Cancel is pressed.
+    // Enough words that the import is still running when Cancel is pressed; letters only, as the
+    // sample leaves out words with digits.
     QByteArray many;
-    for (int i = 0; i < 100000; ++i)
-        many +=
-            "WORD" + QByteArray::number(i) + "\tA clue for the word number " + QByteArray::number(i) + "\n";
+    for (int i = 0; i < 100000; ++i) {
+        QByteArray word = "WORD";
+        for (int n = i; n > 0; n /= 26)
+            word += char('A' + n % 26);
+        many += word + "\tA clue for the word number " + QByteArray::number(i) + "\n";
+    }
     WriteFile(dir.path() + QStringLiteral("/many.txt"), many);
     const QString table = dir.path() + QStringLiteral("/kwirdel.db");
     QTimer cancel;

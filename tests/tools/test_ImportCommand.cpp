@@ -1,4 +1,6 @@
+#include "KwirdelVersion.h"
 #include "store/TTableDBF.h"
+#include "tools/import/WordImport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -6,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -220,7 +223,8 @@ TEST_F(ImportCommand, AnAppendStoppedInsideItsCommitAddsNothing)
         EXPECT_EQ(Count(table()), 2) << "kill " << kill;
     }
     // The table is fit for the next import.
-    EXPECT_EQ(Exec({table(), small}).exitCode, 0);
+    EXPECT_EQ(Exec({table(), Write(QStringLiteral("more.txt"), "ash\tA third\nyew\tA fourth\n")}).exitCode,
+              0);
     EXPECT_EQ(Count(table()), 4);
 }
 
@@ -235,7 +239,7 @@ TEST_F(ImportCommand, AnyNameOfTheTableAppendsAndNothingElseIsReplaced)
     for (const QString &name :
          {dir.filePath(QStringLiteral("Words.DB")), dir.filePath(QStringLiteral("Words")),
           dir.filePath(QStringLiteral("Words.Db"))}) {
-        const Outcome r = Exec({name, more});
+        const Outcome r = Exec({QStringLiteral("--keep-duplicates"), name, more});
         EXPECT_EQ(r.exitCode, 0) << name.toStdString() << r.err.toStdString();
         EXPECT_EQ(Count(words), ++expected) << name.toStdString();
         const Outcome create = Exec({QStringLiteral("--create"), name, more});
@@ -363,7 +367,7 @@ TEST_F(ImportCommand, OnceTheRecordsAreInAnInterruptLetsTheRunFinish)
     int expected = 2;
     for (const int signal : {SIGINT, SIGTERM}) {
         QProcess p;
-        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
+        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {QStringLiteral("--keep-duplicates"), table(), list});
         ASSERT_TRUE(p.waitForStarted());
         // The engine still sorts and stores its orders after the commit.
         const CommitWatch watch(table());
@@ -533,7 +537,7 @@ TEST_F(ImportCommand, ScoredListsKeepTheirWordsAndLeaveOutLowScores)
     EXPECT_EQ(Records(table()),
               (QStringList{QStringLiteral("AARDVARK|"), QStringLiteral("ABBEY|a monastery")}));
 
-    const Outcome all = Exec({table(), list});
+    const Outcome all = Exec({QStringLiteral("--keep-duplicates"), table(), list});
     EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
     EXPECT_EQ(Records(table()).size(), 5);
     EXPECT_FALSE(Records(table()).contains(QStringLiteral("AARDVARK|50")));
@@ -557,13 +561,14 @@ TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
         "00001740 03 n 01 self-direction 0 000 | the ability to act or function independently of the "
         "rules of others and without their help; \"an example\"\n"
         "00001741 03 n 02 caf\xC3\xA9 0 coffee_house 0 000 | a small restaurant (often with a terrace) "
-        "where drinks and snacks are sold to the passing public\n");
+        "where drinks and snacks are sold to the passing public\n"
+        "00001742 03 n 01 20/20 0 000 | normal vision\n");
     noun.close();
-    // As scripts/run makes the sample.
-    const Outcome r = Exec({QStringLiteral("--create"), QStringLiteral("--skip-bad"),
-                            QStringLiteral("--upper"), QStringLiteral("--shorten-clues"), table(), wordnet});
+    // As the program and scripts/run make the sample.
+    const Outcome r = Exec({QStringLiteral("--sample"), table(), wordnet});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Shortened 3 clues"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 words that hold a digit."))) << r.out.toStdString();
     const QString cafe =
         QStringLiteral("a small restaurant where drinks and snacks are sold to the passing public\u2026");
     EXPECT_EQ(Records(table()),
@@ -598,7 +603,8 @@ TEST_F(ImportCommand, EveryOptionTheHelpNamesIsTaken)
     const QString list = Write(QStringLiteral("scored.txt"), "OAK;5\nELM;7\n");
     int n = 0;
     for (const QString &option : options) {
-        if (option == QLatin1String("--help") || option == QLatin1String("--export"))
+        if (option == QLatin1String("--help") || option == QLatin1String("--export") ||
+            option == QLatin1String("--version"))
             continue;
         QStringList args{option};
         if (option.endsWith(u'='))
@@ -610,4 +616,136 @@ TEST_F(ImportCommand, EveryOptionTheHelpNamesIsTaken)
         EXPECT_EQ(r.exitCode, 0) << option.toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(QFileInfo::exists(target)) << option.toStdString();
     }
+}
+
+TEST_F(ImportCommand, TheSamplePresetHasUpperCaseWordsWithoutDigits)
+{
+    const QString list = Write(QStringLiteral("list.txt"), "cat\tSmall animal\n"
+                                                           "Cat\tSmall animal\n"
+                                                           "10000\tTen thousand\n"
+                                                           "20/20\tNormal vision\n"
+                                                           "16 PF\tA personality test\n"
+                                                           "101st\tAn airborne division\n"
+                                                           "b-\xd9\xa5\tArabic-Indic five\n"
+                                                           "caf\xc3\xa9\tCoffee house\n"
+                                                           "bad\x01line\tcontrol\n"
+                                                           "one\tThe number 1\n");
+    const Outcome r = Exec({QStringLiteral("--sample"), table(), list});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Records(table()),
+              (QStringList{QStringLiteral("CAT|Small animal"), QStringLiteral("CAF\u00c9|Coffee house"),
+                           QStringLiteral("ONE|The number 1")}));
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 5 words that hold a digit."))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 records already in the table.")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad lines."))) << r.out.toStdString();
+    // The sample never touches a table that exists.
+    const Outcome again = Exec({QStringLiteral("--sample"), table(), list});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QLatin1String("exists already"))) << again.err.toStdString();
+    EXPECT_EQ(Records(table()).size(), 3);
+}
+
+TEST_F(ImportCommand, TheSampleOfTheShippedListHasUpperCaseWordsWithoutDigits)
+{
+    const QString source = QStringLiteral(KWIRDEL_SOURCE_DIR_DEFAULT "/resources/words/words.txt");
+    const Outcome r = Exec({QStringLiteral("--sample"), QStringLiteral("-q"), table(), source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList records = Records(table());
+    EXPECT_GT(records.size(), 100);
+    for (const QString &record : records) {
+        const QString word = record.section(u'|', 0, 0);
+        ASSERT_EQ(word, word.toUpper());
+        ASSERT_FALSE(word.contains(QRegularExpression(QStringLiteral("\\d")))) << word.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(records.begin(), records.end()).size(), records.size());
+}
+
+TEST_F(ImportCommand, RecordsAlreadyInTheTableAreLeftOut)
+{
+    const QString first = Write(QStringLiteral("first.txt"),
+                                "oak\tA tree\nelm\tAnother tree\nOAK\tA tree\noak\tA tree.\noak\n");
+    const QString second =
+        Write(QStringLiteral("second.txt"), "oak\tA tree\nash\tA third tree\nash\tA third tree\n");
+    const QStringList all{QStringLiteral("oak|A tree"), QStringLiteral("elm|Another tree"),
+                          QStringLiteral("OAK|A tree"), QStringLiteral("oak|A tree."),
+                          QStringLiteral("oak|"),       QStringLiteral("ash|A third tree")};
+    struct Step {
+        const char *what;
+        QStringList args;
+        const char *message; // the summary's line, or nothing
+        QStringList records; // the table after the step
+    } steps[] = {
+        {"a new table", {table(), first}, "Made the word table", all.mid(0, 5)},
+        {"the same list again", {table(), first}, "Left out 5 records already in the table.", all.mid(0, 5)},
+        {"a list sharing one record and repeating another",
+         {table(), second},
+         "Left out 2 records already in the table.",
+         all},
+        {"both lists in one run into a new table",
+         {dir.filePath(QStringLiteral("both.db")), first, second},
+         "Left out 2 records already in the table.",
+         all},
+        {"kept when asked",
+         {QStringLiteral("--keep-duplicates"), table(), second},
+         "Added 3 records",
+         all + QStringList{QStringLiteral("oak|A tree"), QStringLiteral("ash|A third tree"),
+                           QStringLiteral("ash|A third tree")}},
+    };
+    for (const Step &step : steps) {
+        const Outcome r = Exec(step.args);
+        EXPECT_EQ(r.exitCode, 0) << step.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String(step.message))) << step.what << ": " << r.out.toStdString();
+        if (step.args.first() == QLatin1String("--keep-duplicates"))
+            EXPECT_FALSE(r.out.contains(QLatin1String("Left out"))) << r.out.toStdString();
+        const QString target = step.args.at(step.args.first().startsWith(u'-') ? 1 : 0);
+        EXPECT_EQ(Records(target), step.records) << step.what;
+    }
+    const Outcome quiet = Exec({QStringLiteral("-q"), table(), first});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.out.isEmpty()) << quiet.out.toStdString();
+}
+
+// Another writer may add records after the import opened the table: the check reads the table
+// inside the commit, so it sees them.
+TEST_F(ImportCommand, RecordsAnotherProcessAddsMeanwhileAreLeftOut)
+{
+    ASSERT_EQ(Exec({table(), Write(QStringLiteral("one.txt"), "oak\tA tree\n")}).exitCode, 0);
+    const QString two = Write(QStringLiteral("two.txt"), "elm\tAnother tree\n");
+    ImportOptions options;
+    options.leaveOutDuplicates = true;
+    bool added = false;
+    options.stage = [&](ImportStage stage, const QStringList &) {
+        if (stage == ImportStage::Committing && !added)
+            added = Exec({table(), two}).exitCode == 0;
+    };
+    const ImportResult r = ImportRecords(
+        table(),
+        {{QStringLiteral("elm"), QStringLiteral("Another tree")}, {QStringLiteral("ash"), QString()}},
+        options);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.duplicates, 1);
+    EXPECT_EQ(Records(table()), (QStringList{QStringLiteral("oak|A tree"), QStringLiteral("elm|Another tree"),
+                                             QStringLiteral("ash|")}));
+}
+
+TEST_F(ImportCommand, VersionNamesTheLicence)
+{
+    const Outcome r = Exec({QStringLiteral("--version")});
+    EXPECT_EQ(r.exitCode, 0);
+    const QStringList lines = r.out.split(u'\n');
+    ASSERT_GE(lines.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("kwirdel-import (Kwirdel) " KWIRDEL_VERSION));
+    EXPECT_TRUE(r.out.contains(QLatin1String("MIT License"))) << r.out.toStdString();
+    // The notice is the licence file's own.
+    QFile licence(QStringLiteral(KWIRDEL_SOURCE_DIR_DEFAULT "/LICENSE"));
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+    const QStringList text = QString::fromUtf8(licence.readAll()).split(u'\n');
+    ASSERT_GE(text.size(), 3);
+    EXPECT_EQ(text[0], QStringLiteral("MIT License"));
+    EXPECT_TRUE(text.contains(lines[1])) << lines[1].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Copyright (c) 2026 The Kwirdel developers"));
+    EXPECT_TRUE(Exec({QStringLiteral("--help")}).out.contains(QLatin1String("--version")));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

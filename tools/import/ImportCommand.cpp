@@ -1,5 +1,6 @@
 #include "tools/import/ImportCommand.h"
 
+#include "KwirdelVersion.h"
 #include "common/Errors.h"
 #include "tools/import/ProgressBar.h"
 #include "tools/import/StopRequests.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
 namespace {
@@ -44,7 +46,8 @@ const char *const kUsage =
     "SIGTERM or SIGHUP) lets the run finish and report them. Should the table then not be\n"
     "checkpointed (a full disk), the run says so and still counts as done: the records are in\n"
     "the table's log file, and importing them again would add them twice. A bad line fails the\n"
-    "run unless --skip-bad is given.\n"
+    "run unless --skip-bad is given. A record whose word and clue (the texts exactly) the table\n"
+    "or the run holds already is left out.\n"
     "\n"
     "With --export, the table's records are written as tab-separated text in the order they\n"
     "were added, to <output> or to the standard output; the import reads that text back as the\n"
@@ -64,15 +67,28 @@ const char *const kUsage =
     "                         article, preposition, conjunction or relative pronoun\n"
     "      --cut-clues        cut long clues at 80 characters, WordNet's too\n"
     "      --create           only make a new table; never touch an existing one\n"
+    "      --keep-duplicates  add records that the table or the run holds already\n"
+    "      --sample           make the program's sample table: --create --skip-bad --upper\n"
+    "                         --shorten-clues, leaving out words that hold a digit\n"
     "      --export           write the table's records as text\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             show this text\n"
+    "      --version          show the version and the licence\n"
     "\n"
     "Exit status: 0 done (also when interrupted once the records were in); 1 failed (bad lines\n"
     "included), nothing changed; 64 wrong usage; 130 interrupted, nothing changed.\n";
 
+const char *const kVersion =
+    "kwirdel-import (Kwirdel) " KWIRDEL_VERSION "\n"
+    "Copyright (c) 2026 The Kwirdel developers\n"
+    "MIT License: free to use, copy, modify, merge, publish, distribute, sublicense and sell,\n"
+    "keeping the copyright and licence notice. Provided \"as is\", without warranty of any kind.\n";
+
 struct Arguments {
     bool help = false;
+    bool version = false;
+    bool sample = false; // see kUsage
+    bool keepDuplicates = false;
     bool skipBad = false;
     bool createOnly = false;
     bool exportMode = false;
@@ -106,6 +122,13 @@ Arguments Parse(const QStringList &args)
             a.skipBad = true;
         } else if (arg == QLatin1String("--create")) {
             a.createOnly = true;
+        } else if (arg == QLatin1String("--keep-duplicates")) {
+            a.keepDuplicates = true;
+        } else if (arg == QLatin1String("--sample")) {
+            a.sample = a.createOnly = a.skipBad = a.read.upper = true;
+            a.read.clueFit = ClueFit::Shorten;
+        } else if (arg == QLatin1String("--version")) {
+            a.version = true;
         } else if (arg == QLatin1String("--export")) {
             a.exportMode = true;
         } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
@@ -226,6 +249,8 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
             ReadWordListFile(input, a.read, records, tally, progress);
     }
 
+    const qint64 withDigits = a.sample ? LeaveOutWordsWithDigits(records) : 0;
+
     const auto &bad = tally.badLines;
     if (!bad.empty() && !a.skipBad) {
         // A failed run adds nothing, so that running it again once the lines are mended adds
@@ -240,6 +265,7 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     ProgressBar bar(QStringLiteral("Writing"), showBar, err);
     ImportOptions options;
     options.createOnly = a.createOnly;
+    options.leaveOutDuplicates = !a.keepDuplicates;
     options.cancel = cancel;
     options.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     options.stage = [](ImportStage stage, const QStringList &files) {
@@ -285,6 +311,13 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
                   : QStringLiteral("Added %1 records to %2.").arg(result.added).arg(tablePath));
         if (!bad.empty())
             Print(out, QStringLiteral("Skipped %1 bad lines.").arg(bad.size()));
+        if (result.duplicates)
+            // Grouped by thousands: a re-imported dictionary leaves out hundreds of thousands.
+            Print(out,
+                  QStringLiteral("Left out %1 records already in the table.")
+                      .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(result.duplicates)));
+        if (withDigits)
+            Print(out, QStringLiteral("Left out %1 words that hold a digit.").arg(withDigits));
         if (a.read.minScore)
             Print(out, QStringLiteral("Left out %1 words scored below %2.")
                            .arg(tally.scoredBelow)
@@ -315,8 +348,8 @@ int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *er
         Print(err, QStringLiteral("kwirdel-import: %1 Try --help.").arg(e.message()));
         return kExitUsage;
     }
-    if (a.help) {
-        std::fputs(kUsage, out);
+    if (a.help || a.version) {
+        std::fputs(a.help ? kUsage : kVersion, out);
         return kExitOk;
     }
     const QString wrongCount =

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QIODevice>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -26,11 +29,43 @@ bool Cancelled(const ImportOptions &options)
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
 }
 
-// Appends every record in one commit: a run stopped before the commit adds nothing, one stopped
+// Keeps the rows whose word and clue no stored record and no earlier row holds. A hash of the
+// rows' pairs is made once and the stored records are looked up in it as they are read.
+std::vector<bool> FirstOfEachPair(const QList<QStringList> &rows, int word, int clue,
+                                  const std::function<void(const TRecordVisitor &)> &visitStored)
+{
+    // Row -1 stands for the stored record being looked up.
+    QStringView probeWord, probeClue;
+    auto pairOf = [&](qsizetype row) {
+        return row < 0 ? std::pair(probeWord, probeClue)
+                       : std::pair(QStringView(rows[row][word]), QStringView(rows[row][clue]));
+    };
+    auto hash = [&](qsizetype row) {
+        const auto [w, c] = pairOf(row);
+        return qHashMulti(0, w, c);
+    };
+    auto equal = [&](qsizetype a, qsizetype b) { return pairOf(a) == pairOf(b); };
+    std::unordered_set<qsizetype, decltype(hash), decltype(equal)> first(size_t(rows.size()), hash, equal);
+    std::vector<bool> keep(size_t(rows.size()), true);
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (!first.insert(row).second)
+            keep[size_t(row)] = false;
+    }
+    visitStored([&](const QList<QStringView> &texts) {
+        probeWord = texts[word];
+        probeClue = texts[clue];
+        const auto found = first.find(-1);
+        if (found != first.end())
+            keep[size_t(*found)] = false;
+    });
+    return keep;
+}
+
+// Appends the records in one commit: a run stopped before the commit adds nothing, one stopped
 // inside it is rolled back by the engine. The rows are made first, which is where a stop request
 // is honoured; the commit itself cannot be stopped part way.
-qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const ImportOptions &options,
-                 const QString &databaseFile = {})
+ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const ImportOptions &options,
+                       const QString &databaseFile = {})
 {
     const qint64 total = static_cast<qint64>(records.size());
     QList<QVariantList> rows;
@@ -56,8 +91,16 @@ qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const 
             options.committing(false);
         throw EAbort(QStringLiteral("Import cancelled"));
     }
+    ImportResult result;
+    TAppendChoice choose;
+    if (options.leaveOutDuplicates) {
+        choose = [word = table.fieldIndex(WordField), clue = table.fieldIndex(DescriptionField)](
+                     const QList<QStringList> &stored, const auto &visitStored) {
+            return FirstOfEachPair(stored, word, clue, visitStored);
+        };
+    }
     try {
-        table.appendRecords(rows);
+        result.added = table.appendRecords(rows, choose);
     } catch (...) {
         if (options.committing)
             options.committing(false);
@@ -69,7 +112,8 @@ qint64 AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, const 
         options.committing(false);
     if (options.progress)
         options.progress(total, total);
-    return total;
+    result.duplicates = total - result.added;
+    return result;
 }
 
 QString CannotUse(const QString &path, const EKwirdelError &e)
@@ -165,7 +209,7 @@ ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &re
         ImportOptions quiet = options;
         quiet.committing = nullptr;
         quiet.stage = nullptr;
-        result.added = AppendAll(table, records, quiet);
+        result = AppendAll(table, records, quiet);
         table.flushBuffers();
         table.close();
     }
@@ -311,8 +355,7 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
 
     TTableDBF table;
     OpenWordTable(table, files.db);
-    ImportResult result;
-    result.added = AppendAll(table, records, options, files.db);
+    ImportResult result = AppendAll(table, records, options, files.db);
     // The commit has landed: a failed checkpoint leaves the records in the table's log, where
     // every reader finds them, and must not read as a failed import.
     try {
@@ -333,6 +376,24 @@ QString WriteFailure(const QIODevice &device)
     if ((own.isEmpty() || own == unknown) && systemError != 0)
         return QString::fromLocal8Bit(std::strerror(systemError));
     return own;
+}
+
+qint64 LeaveOutWordsWithDigits(std::vector<WordEntry> &records)
+{
+    const auto holdsDigit = [](const WordEntry &e) {
+        const QString &w = e.word;
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            char32_t c = w[i].unicode();
+            if (w[i].isHighSurrogate() && i + 1 < w.size() && w[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(w[i], w[i + 1]);
+                ++i;
+            }
+            if (QChar::isDigit(c))
+                return true;
+        }
+        return false;
+    };
+    return qint64(std::erase_if(records, holdsDigit));
 }
 
 QByteArray ExportLine(const QString &word, const QString &clue)

@@ -25,6 +25,7 @@ enum class ImportStage {
 
 struct ImportOptions {
     bool createOnly = false;                   // refuse a target that exists
+    bool leaveOutDuplicates = false;           // see ImportRecords
     const std::atomic<bool> *cancel = nullptr; // set from outside to stop the import
     ProgressFunction progress;                 // records written of all
     // Called with true just before the records go into the table in their one commit, and with
@@ -37,7 +38,9 @@ struct ImportOptions {
 
 struct ImportResult {
     qint64 added = 0;
-    bool created = false; // the table did not exist and was made
+    qint64 added = 0;
+    qint64 duplicates = 0; // left out: the table held the same word and clue already
+    bool created = false;  // the table did not exist and was made
     // Why the appended table could not be checkpointed after its commit; empty when it was. The
     // records are in all the same.
     QString checkpointError;
@@ -68,7 +71,15 @@ void CheckImportTarget(const QString &tableName, bool createOnly);
 // left in folder; a folder a live run holds is left alone.
 void RemoveStaleWorkFolders(const QString &folder);
 
+// Leaves out the records whose word holds a digit (10000, 20/20, 101st), which no crossword
+// asks for; returns how many.
+qint64 LeaveOutWordsWithDigits(std::vector<WordEntry> &records);
+
 // Makes a new word table (the record and its four indexes) at path, or appends to the one there.
+// With leaveOutDuplicates, a record whose word and clue (the texts exactly) a record of the table
+// or an earlier one of the run holds already is left out, so that importing a list again, or
+// lists that share records in one run or in several, adds each record once. The table is read
+// for this inside the commit that adds the records.
 // Nothing changes when the target exists but is no word table, is held exclusively or cannot be
 // opened; each of these throws EKwirdelError with a message that names the file. A new table is
 // built aside and moved into place when complete, so a stopped run leaves no table behind; an
