@@ -121,6 +121,8 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
                        "QTableCornerButton::section { background-color: rgb(192, 220, 192); "
                        "border: 0px; }"));
     connect(DataSource1, &TDataSource::currentRowChanged, this, [this](int) { syncGridToTable(); });
+    // Every change re-reads the rows, so the counter follows adds and deletes at once.
+    connect(TableDBF1, &TTableDBF::viewChanged, this, [this] { showCount(); });
     connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             Guarded([this](const QModelIndex &current, const QModelIndex &) {
                 if (syncing_ || !current.isValid() || !TableDBF1->active() ||
@@ -232,6 +234,13 @@ void TEditorForm::FormActivate()
             // a table that cannot be opened shows no records
         }
     }
+    showCount();
+    syncGridToTable();
+    Edit1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TEditorForm::showCount()
+{
     QString counter = ZeroPad(0, 6);
     if (TableDBF1->active()) {
         try {
@@ -240,8 +249,6 @@ void TEditorForm::FormActivate()
         }
     }
     Label3->setText(counter);
-    syncGridToTable();
-    Edit1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TEditorForm::FormClose()

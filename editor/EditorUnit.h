@@ -25,7 +25,7 @@ class WindowDragger;
 
 // The editor window: all records in a grid ordered by word or by description, a find box that
 // moves to the nearest record while typing, add, change and delete through the record dialog and
-// the question dialog, and the record count taken when the window opened. It works through a
+// the question dialog, and the number of records the table holds. It works through a
 // table object of its own, open while the window is shown; every change is flushed at once.
 class TEditorForm : public QDialog {
     Q_OBJECT
@@ -90,6 +90,8 @@ protected:
 
 private:
     void runPendingActivate();
+    // The record counter, set from the table as it is now.
+    void showCount();
     struct CurrentRecord {
         QString counter; // empty when there is none
         QString word;

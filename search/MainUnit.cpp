@@ -3,6 +3,7 @@
 #include "app/AboutUnit.h"
 #include "app/Application.h"
 #include "app/Forms.h"
+#include "app/HelpWindow.h"
 #include "app/WindowServices.h"
 #include "common/DataFolder.h"
 #include "common/Errors.h"
@@ -11,6 +12,7 @@
 #include "controls/ClipboardActions.h"
 #include "controls/FormLook.h"
 #include "controls/GridFont.h"
+#include "controls/RecordCopy.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/WindowDragger.h"
@@ -197,6 +199,7 @@ void TMainForm::CreateControls()
     titles->resizeSection(0, 220);
     new CellTips(RxDBGrid1);
     titles->setStretchLastSection(true);
+    GridCopy = new RecordCopy(RxDBGrid1, 0, 1);
 
     const auto button = [this](const QString &faces, const QString &hint, int left) {
         auto *b = new TDFWImageButton(this);
@@ -350,6 +353,19 @@ void TMainForm::changeEvent(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // A close asked by the window manager (Alt+F4) goes through the same question as Close.
+    if (event->spontaneous()) {
+        bool confirmed = false;
+        try {
+            confirmed = AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1;
+        } catch (const std::exception &error) {
+            ShowException(error);
+        }
+        if (!confirmed) {
+            event->ignore();
+            return;
+        }
+    }
     // A placement that cannot be saved is reported and lost: it never keeps the program from
     // ending.
     try {
@@ -640,8 +656,9 @@ void TMainForm::DFWImageButton5Click()
 
 void TMainForm::DFWImageButton2Click()
 {
-    // The help page ships with the program, not with its data.
-    OpenWithShell(this, FindProgramFile(ExecutableDir(), HelpFileName));
+    // The help page ships with the program, not with its data. Our own viewer shows it even
+    // where no browser or launcher is installed, which a desktop's handler cannot promise.
+    ShowHelpPage(this, FindProgramFile(ExecutableDir(), HelpFileName));
 }
 
 void TMainForm::DFWImageButton3Click()
@@ -684,6 +701,7 @@ void TMainForm::Pack1Click()
     if (AskQuestion(this, QStringLiteral("Pack... Are you sure?")) != 1)
         return;
     bool engineFailed = false;
+    QString refusal; // why the table could not be packed, when its pack step said so
     {
         WaitScope wait;
         try {
@@ -698,6 +716,11 @@ void TMainForm::Pack1Click()
             TableDBF1->close();
         } catch (const EPackEngineError &) {
             engineFailed = true;
+        } catch (const EDatabaseError &error) {
+            // An exclusive opening refused by another holder stays silent; a table that is open
+            // and still cannot be packed (one that cannot be written) says why.
+            if (TableDBF1->active())
+                refusal = error.message();
         } catch (...) {
         }
         query_->resetFields();
@@ -708,6 +731,8 @@ void TMainForm::Pack1Click()
     }
     if (engineFailed)
         QApplication::beep();
+    if (!refusal.isEmpty())
+        ShowException(EKwirdelError(refusal));
 }
 
 void TMainForm::Print1Click()
