@@ -18,6 +18,7 @@ class TDataSource;
 class TDragBlotter;
 class TFormStorage;
 class TJvFormMagnet;
+class TStretchForm;
 class TMyPlacement;
 class TTableDBF;
 class TUpperEdit;
@@ -38,7 +39,8 @@ public:
     void setProgramDir(const QString &dir);
     QString programDir() const;
 
-    QLabel *Image1 = nullptr; // background: dragging, right click opens PopupMenu1
+    QLabel *Image1 = nullptr;        // background: dragging, right click opens PopupMenu1
+    TStretchForm *Stretch = nullptr; // the size grip and what follows the window's size
     TClock *Clock1 = nullptr;
     QLabel *Label3 = nullptr;                   // the record counter
     TDFWImageButton *DFWImageButton1 = nullptr; // ADD

@@ -13,6 +13,7 @@
 #include "controls/FormLook.h"
 #include "controls/GridFont.h"
 #include "controls/RecordCopy.h"
+#include "controls/StretchForm.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/WindowDragger.h"
@@ -107,7 +108,11 @@ TMainForm::~TMainForm()
 void TMainForm::CreateControls()
 {
     setWindowTitle(QStringLiteral("Kwirdel"));
-    Image1 = AddBackground(this, QStringLiteral("main.jpg"), QSize(802, 545));
+    // The picture stretches inside the grid's frame, between the input frames, along the title
+    // band's lines and inside the buttons' frame.
+    Stretch = new TStretchForm(this, QStringLiteral("main.jpg"), QSize(802, 545), 300,
+                               {{0, {200, 600}}, {60, {400}}, {186, {400}}, {420, {700}}});
+    Image1 = Stretch->background();
     Dragger = new WindowDragger(Image1, this);
 
     const auto bevel = [this](int left) {
@@ -227,6 +232,16 @@ void TMainForm::CreateControls()
 
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, RxDBGrid1);
+
+    // A larger window gives the grid the room; the clue input and the buttons keep to their frames.
+    for (QWidget *right : std::initializer_list<QWidget *>{Bevel2, Label2, ComboBox2, CharLed3, CharLed4})
+        Stretch->follow(right, {1, 0, 0, 0});
+    Stretch->follow(RxDBGrid1, {0, 0, 1, 1});
+    TDFWImageButton *const buttons[] = {DFWImageButton1, DFWImageButton5, DFWImageButton2, DFWImageButton3,
+                                        DFWImageButton4};
+    for (int i = 0; i < 5; ++i)
+        Stretch->follow(buttons[i], {i / 4.0, 1, 0, 0});
+    Stretch->follow(FoundLabel, {1, 1, 0, 0});
 }
 
 void TMainForm::CreatePopupMenu()
