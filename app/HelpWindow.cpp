@@ -3,12 +3,15 @@
 #include "app/Application.h"
 #include "common/Errors.h"
 
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -35,17 +38,26 @@ QTextBrowser *ShowHelpPage(QWidget *owner, const QString &file)
         return nullptr;
     }
     if (!viewer) {
-        // A window of its own, gone with its owner.
-        viewer = new QTextBrowser(owner);
-        viewer->setWindowFlag(Qt::Window);
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        // A window of its own, gone with its owner or when closed. Its Close button (and Escape)
+        // closes it where no window manager gives it a title bar.
+        auto *window = new QWidget(owner, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("Kwirdel - help"));
+        viewer = new QTextBrowser(window);
         viewer->setOpenExternalLinks(true);
-        viewer->setWindowTitle(QStringLiteral("Kwirdel - help"));
-        viewer->setGeometry(ViewerGeometry(owner));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QWidget::close);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+        auto *layout = new QVBoxLayout(window);
+        layout->addWidget(viewer);
+        layout->addWidget(buttons);
+        window->setGeometry(ViewerGeometry(owner));
     }
     viewer->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    viewer->show();
-    viewer->raise();
-    viewer->activateWindow();
+    QWidget *window = viewer->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
     return viewer;
 }

@@ -1,8 +1,11 @@
 #include "app/HelpWindow.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,23 +55,30 @@ TEST(HelpWindow, ShowsThePageInItsOwnViewerOnTheScreen)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_TRUE(viewer->isWindow());
+    const QPointer<QWidget> window = viewer->window();
+    EXPECT_NE(window.data(), &owner);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kwirdel - help"));
     EXPECT_EQ(viewer->source(), QUrl::fromLocalFile(page));
     EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("stands for one character")));
-    const QRect area = viewer->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(viewer->geometry())) << "on the screen";
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window->geometry())) << "on the screen";
     EXPECT_GE(viewer->width(), 400);
+    // Without a window manager's title bar the window closes by its own button.
+    auto *buttons = window->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Close), nullptr);
 
     // A second request brings the same window back, on the page's new text.
     WritePage(dir, "<html><body><p>Second text</p></body></html>");
-    viewer->close(); // deleted on close
+    buttons->button(QDialogButtonBox::Close)->click(); // deleted on close
     QApplication::processEvents();
+    EXPECT_TRUE(window.isNull()) << "closed and gone";
     QTextBrowser *again = ShowHelpPage(&owner, page);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->toPlainText().contains(QStringLiteral("Second text")));
     QTextBrowser *third = ShowHelpPage(&owner, page);
     EXPECT_EQ(third, again);
-    third->close();
+    third->window()->close();
 }
 
 TEST(HelpWindow, AMissingPageSaysWhichFile)
