@@ -1,10 +1,10 @@
 #include "app/HelpWindow.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
