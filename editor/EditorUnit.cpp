@@ -8,6 +8,7 @@
 #include "controls/ClipboardActions.h"
 #include "controls/FormLook.h"
 #include "controls/GridFont.h"
+#include "controls/StretchForm.h"
 #include "controls/TClock.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/TDragBlotter.h"
@@ -51,7 +52,10 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     TableDBF1 = new TTableDBF(this);
     setProgramDir(AppDir());
 
-    Image1 = AddBackground(this, QStringLiteral("editor.jpg"), QSize(801, 544));
+    // The picture stretches along the title band's lines and inside the grid's frame.
+    Stretch = new TStretchForm(this, QStringLiteral("editor.jpg"), QSize(801, 544), 300,
+                               {{0, {200, 600}}, {50, {500}}});
+    Image1 = Stretch->background();
     dragger_ = new WindowDragger(Image1, this);
     connect(dragger_, &WindowDragger::rightClicked, this,
             [this](const QPoint &globalPos) { Image1MouseDown(Qt::RightButton, globalPos); });
@@ -121,6 +125,8 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
                        "QTableCornerButton::section { background-color: rgb(192, 220, 192); "
                        "border: 0px; }"));
     connect(DataSource1, &TDataSource::currentRowChanged, this, [this](int) { syncGridToTable(); });
+    // Every change re-reads the rows, so the counter follows adds and deletes at once.
+    connect(TableDBF1, &TTableDBF::viewChanged, this, [this] { showCount(); });
     connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             Guarded([this](const QModelIndex &current, const QModelIndex &) {
                 if (syncing_ || !current.isValid() || !TableDBF1->active() ||
@@ -156,6 +162,15 @@ TEditorForm::TEditorForm(QWidget *parent) : QDialog(parent)
     findPalette.setColor(QPalette::Base, InputColor());
     Edit1->setPalette(findPalette);
     connect(Edit1, &QLineEdit::textChanged, this, Guarded([this](const QString &) { Edit1Change(); }));
+
+    // A larger window gives the grid the room; the find box keeps below it, the buttons in their
+    // frame.
+    Stretch->follow(DragBlotter1, {0, 0, 1, 1});
+    Stretch->follow(RxDBGrid1, {0, 0, 1, 1});
+    Stretch->follow(DragBlotter2, {0, 1, 1, 0});
+    Stretch->follow(Edit1, {0, 0, 1, 0});
+    for (TDFWImageButton *button : {DFWImageButton1, DFWImageButton2, DFWImageButton3, DFWImageButton4})
+        Stretch->follow(button, {0, 1, 0, 0});
 
     setTabOrder(RxDBGrid1, Edit1);
     setTabOrder(Edit1, RadioButton1);
@@ -232,6 +247,13 @@ void TEditorForm::FormActivate()
             // a table that cannot be opened shows no records
         }
     }
+    showCount();
+    syncGridToTable();
+    Edit1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TEditorForm::showCount()
+{
     QString counter = ZeroPad(0, 6);
     if (TableDBF1->active()) {
         try {
@@ -240,8 +262,6 @@ void TEditorForm::FormActivate()
         }
     }
     Label3->setText(counter);
-    syncGridToTable();
-    Edit1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TEditorForm::FormClose()

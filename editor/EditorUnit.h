@@ -18,6 +18,7 @@ class TDataSource;
 class TDragBlotter;
 class TFormStorage;
 class TJvFormMagnet;
+class TStretchForm;
 class TMyPlacement;
 class TTableDBF;
 class TUpperEdit;
@@ -25,7 +26,7 @@ class WindowDragger;
 
 // The editor window: all records in a grid ordered by word or by description, a find box that
 // moves to the nearest record while typing, add, change and delete through the record dialog and
-// the question dialog, and the record count taken when the window opened. It works through a
+// the question dialog, and the number of records the table holds. It works through a
 // table object of its own, open while the window is shown; every change is flushed at once.
 class TEditorForm : public QDialog {
     Q_OBJECT
@@ -38,7 +39,8 @@ public:
     void setProgramDir(const QString &dir);
     QString programDir() const;
 
-    QLabel *Image1 = nullptr; // background: dragging, right click opens PopupMenu1
+    QLabel *Image1 = nullptr;        // background: dragging, right click opens PopupMenu1
+    TStretchForm *Stretch = nullptr; // the size grip and what follows the window's size
     TClock *Clock1 = nullptr;
     QLabel *Label3 = nullptr;                   // the record counter
     TDFWImageButton *DFWImageButton1 = nullptr; // ADD
@@ -90,6 +92,8 @@ protected:
 
 private:
     void runPendingActivate();
+    // The record counter, set from the table as it is now.
+    void showCount();
     struct CurrentRecord {
         QString counter; // empty when there is none
         QString word;

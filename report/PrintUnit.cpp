@@ -10,13 +10,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPalette>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
@@ -83,6 +86,25 @@ void SetUpPrinter(QPrinter &printer)
 }
 
 } // namespace
+
+void ShowOnTheWholeArea(QPrintPreviewDialog &dialog, const QWidget *owner)
+{
+    // Without a window manager nobody maximizes the window: it gets the area itself, and keeps
+    // the state for the managers that honour it.
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog.setGeometry(screen->availableGeometry());
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    // The page's width fills the window, so its lines can be read without zooming.
+    QAction *fitWidth = nullptr;
+    for (QAction *action : dialog.findChildren<QAction *>())
+        if (action->text() == QLatin1String("Fit width"))
+            fitWidth = action;
+    if (fitWidth)
+        fitWidth->trigger();
+    else if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+        pages->setZoomMode(QPrintPreviewWidget::FitToWidth);
+}
 
 TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
 {
@@ -213,6 +235,6 @@ void TPrintForm::Preview(TTableDBF *table)
         dialog.addAction(close);
     }
 
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    ShowOnTheWholeArea(dialog, owner);
     dialog.exec();
 }

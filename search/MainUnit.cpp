@@ -3,6 +3,7 @@
 #include "app/AboutUnit.h"
 #include "app/Application.h"
 #include "app/Forms.h"
+#include "app/HelpWindow.h"
 #include "app/WindowServices.h"
 #include "common/DataFolder.h"
 #include "common/Errors.h"
@@ -11,6 +12,8 @@
 #include "controls/ClipboardActions.h"
 #include "controls/FormLook.h"
 #include "controls/GridFont.h"
+#include "controls/RecordCopy.h"
+#include "controls/StretchForm.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/WindowDragger.h"
@@ -105,7 +108,11 @@ TMainForm::~TMainForm()
 void TMainForm::CreateControls()
 {
     setWindowTitle(QStringLiteral("Kwirdel"));
-    Image1 = AddBackground(this, QStringLiteral("main.jpg"), QSize(802, 545));
+    // The picture stretches inside the grid's frame, between the input frames, along the title
+    // band's lines and inside the buttons' frame.
+    Stretch = new TStretchForm(this, QStringLiteral("main.jpg"), QSize(802, 545), 300,
+                               {{0, {200, 600}}, {60, {400}}, {186, {400}}, {420, {700}}});
+    Image1 = Stretch->background();
     Dragger = new WindowDragger(Image1, this);
 
     const auto bevel = [this](int left) {
@@ -197,6 +204,7 @@ void TMainForm::CreateControls()
     titles->resizeSection(0, 220);
     new CellTips(RxDBGrid1);
     titles->setStretchLastSection(true);
+    GridCopy = new RecordCopy(RxDBGrid1, 0, 1);
 
     const auto button = [this](const QString &faces, const QString &hint, int left) {
         auto *b = new TDFWImageButton(this);
@@ -224,6 +232,16 @@ void TMainForm::CreateControls()
 
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, RxDBGrid1);
+
+    // A larger window gives the grid the room; the clue input and the buttons keep to their frames.
+    for (QWidget *right : std::initializer_list<QWidget *>{Bevel2, Label2, ComboBox2, CharLed3, CharLed4})
+        Stretch->follow(right, {1, 0, 0, 0});
+    Stretch->follow(RxDBGrid1, {0, 0, 1, 1});
+    TDFWImageButton *const buttons[] = {DFWImageButton1, DFWImageButton5, DFWImageButton2, DFWImageButton3,
+                                        DFWImageButton4};
+    for (int i = 0; i < 5; ++i)
+        Stretch->follow(buttons[i], {i / 4.0, 1, 0, 0});
+    Stretch->follow(FoundLabel, {1, 1, 0, 0});
 }
 
 void TMainForm::CreatePopupMenu()
@@ -350,6 +368,19 @@ void TMainForm::changeEvent(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // A close asked by the window manager (Alt+F4) goes through the same question as Close.
+    if (event->spontaneous()) {
+        bool confirmed = false;
+        try {
+            confirmed = AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1;
+        } catch (const std::exception &error) {
+            ShowException(error);
+        }
+        if (!confirmed) {
+            event->ignore();
+            return;
+        }
+    }
     // A placement that cannot be saved is reported and lost: it never keeps the program from
     // ending.
     try {
@@ -640,8 +671,9 @@ void TMainForm::DFWImageButton5Click()
 
 void TMainForm::DFWImageButton2Click()
 {
-    // The help page ships with the program, not with its data.
-    OpenWithShell(this, FindProgramFile(ExecutableDir(), HelpFileName));
+    // The help page ships with the program, not with its data. Our own viewer shows it even
+    // where no browser or launcher is installed, which a desktop's handler cannot promise.
+    ShowHelpPage(this, FindProgramFile(ExecutableDir(), HelpFileName));
 }
 
 void TMainForm::DFWImageButton3Click()
@@ -684,6 +716,7 @@ void TMainForm::Pack1Click()
     if (AskQuestion(this, QStringLiteral("Pack... Are you sure?")) != 1)
         return;
     bool engineFailed = false;
+    QString refusal; // why the table could not be packed, when its pack step said so
     {
         WaitScope wait;
         try {
@@ -698,6 +731,11 @@ void TMainForm::Pack1Click()
             TableDBF1->close();
         } catch (const EPackEngineError &) {
             engineFailed = true;
+        } catch (const EDatabaseError &error) {
+            // An exclusive opening refused by another holder stays silent; a table that is open
+            // and still cannot be packed (one that cannot be written) says why.
+            if (TableDBF1->active())
+                refusal = error.message();
         } catch (...) {
         }
         query_->resetFields();
@@ -708,6 +746,8 @@ void TMainForm::Pack1Click()
     }
     if (engineFailed)
         QApplication::beep();
+    if (!refusal.isEmpty())
+        ShowException(EKwirdelError(refusal));
 }
 
 void TMainForm::Print1Click()

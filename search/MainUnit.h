@@ -12,6 +12,8 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTableView;
+class RecordCopy;
+class TStretchForm;
 class TCharLed;
 class TDFWImageButton;
 class TTableDBF;
@@ -56,6 +58,8 @@ public:
     TTableDBF *TableDBF1 = nullptr;
     TDataSource *DataSource1 = nullptr;
     ClipboardActions *ActionList1 = nullptr;
+    RecordCopy *GridCopy = nullptr;  // the grid's "Copy word" entries and keys
+    TStretchForm *Stretch = nullptr; // the size grip and what follows the window's size
     WindowDragger *Dragger = nullptr;
     // Window settings: placement file, stored grid font and columns, snapping while dragged.
     TMyPlacement *MyPlacement1 = nullptr;

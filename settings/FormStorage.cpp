@@ -212,6 +212,13 @@ void TFormStorage::restorePosition(const TProfileFile &file)
             window_->move(frame.topLeft());
         }
     }
+    // A window larger than the area it opens on shows its top-left part there.
+    {
+        const QRect frame = window_->frameGeometry();
+        const QPoint fitting = FittingPosition(frame, AreaHolding(frame, AvailableScreenAreas()));
+        if (fitting != frame.topLeft())
+            window_->move(fitting);
+    }
 
     Qt::WindowStates state = window_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     switch (ReadProfileInt(file.readString(className_, KeyShowCmd), 0)) {

@@ -187,16 +187,23 @@ void TMyPlacement::RestorePlacement()
         return;
     const QRect normal(QPoint(placement.normLeft, placement.normTop),
                        QPoint(placement.normRight - 1, placement.normBottom - 1));
-    const QSize frameSize = owner_->minimumSize() == owner_->maximumSize()
-                                ? owner_->frameGeometry().size() // a fixed size wins over the record's
-                                : normal.size();
+    const bool fixedSize = owner_->minimumSize() == owner_->maximumSize();
+    // A fixed size wins over the record's; a window that can be resized takes the record's size
+    // within its own limits.
+    QSize frameSize = fixedSize
+                          ? owner_->frameGeometry().size()
+                          : normal.size().expandedTo(owner_->minimumSize()).boundedTo(owner_->maximumSize());
+    const QList<QRect> areas = AvailableScreenAreas();
     const QRect band = CaptionBand.isEmpty() ? DefaultCaptionBand(frameSize) : CaptionBand;
-    const QPoint reachable =
-        ReachablePosition(QRect(normal.topLeft(), frameSize), band, AvailableScreenAreas());
-    const QPoint shift = reachable - normal.topLeft();
-    placement.normLeft += shift.x();
-    placement.normRight += shift.x();
-    placement.normTop += shift.y();
-    placement.normBottom += shift.y();
+    const QPoint reachable = ReachablePosition(QRect(normal.topLeft(), frameSize), band, areas);
+    const QRect area = AreaHolding(QRect(reachable, frameSize), areas);
+    // A size kept on a larger screen shrinks to this one, never below the designed size.
+    if (!fixedSize && !area.isEmpty())
+        frameSize = frameSize.boundedTo(area.size()).expandedTo(owner_->minimumSize());
+    const QPoint topLeft = FittingPosition(QRect(reachable, frameSize), area);
+    placement.normLeft = topLeft.x();
+    placement.normTop = topLeft.y();
+    placement.normRight = topLeft.x() + frameSize.width();
+    placement.normBottom = topLeft.y() + frameSize.height();
     SetWindowPlacement(owner_, placement);
 }

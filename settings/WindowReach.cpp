@@ -51,6 +51,41 @@ QPoint ReachablePosition(const QRect &frame, const QRect &band, const QList<QRec
     return QPoint(int(frame.x() + bestX), int(frame.y() + bestY));
 }
 
+QRect AreaHolding(const QRect &frame, const QList<QRect> &areas)
+{
+    QRect best;
+    std::int64_t bestOverlap = 0;
+    for (const QRect &area : areas) {
+        const QRect common = area.intersected(frame);
+        const std::int64_t overlap = common.isEmpty() ? 0 : std::int64_t(common.width()) * common.height();
+        if (overlap > bestOverlap) {
+            best = area;
+            bestOverlap = overlap;
+        }
+    }
+    if (bestOverlap > 0)
+        return best;
+    std::int64_t bestDistance = -1;
+    for (const QRect &area : areas) {
+        if (area.isEmpty())
+            continue;
+        const QPoint d = area.center() - frame.center();
+        const std::int64_t distance = std::int64_t(d.x()) * d.x() + std::int64_t(d.y()) * d.y();
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = area;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QPoint FittingPosition(const QRect &frame, const QRect &area)
+{
+    if (area.isEmpty() || (frame.width() <= area.width() && frame.height() <= area.height()))
+        return frame.topLeft();
+    return area.topLeft();
+}
+
 QList<QRect> AvailableScreenAreas()
 {
     QList<QRect> areas;

@@ -22,6 +22,15 @@ constexpr bool SaneCoordinate(std::int64_t value)
 // the band. With no area at all the frame stays.
 QPoint ReachablePosition(const QRect &frame, const QRect &band, const QList<QRect> &areas);
 
+// The available area a frame lies on: the one it overlaps most, or, overlapping none, the one
+// whose centre is nearest its centre. Empty with no area at all.
+QRect AreaHolding(const QRect &frame, const QList<QRect> &areas);
+
+// Where a frame goes on its available area: a frame wider or taller than the area goes to the
+// area's top-left corner, so that its top and left (its title band and first controls) can be
+// reached; one that fits stays where it is. With an empty area the frame stays.
+QPoint FittingPosition(const QRect &frame, const QRect &area);
+
 // The available areas of every screen there is now.
 QList<QRect> AvailableScreenAreas();
 

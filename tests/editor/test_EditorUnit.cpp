@@ -139,18 +139,50 @@ protected:
     std::unique_ptr<TEditorForm> editor;
 };
 
-TEST_F(EditorWindow, CounterShowsTheCountTakenAtOpeningUntilReopened)
+TEST_F(EditorWindow, CounterFollowsEveryChange)
 {
     ProgramFolder dir(Numbered(1234));
     openEditor(dir.path());
     EXPECT_EQ(editor->Label3->text(), QStringLiteral("001234"));
     EXPECT_EQ(gridRows(), 1234);
 
-    recordCommand(editor->DFWImageButton1, true, [&] { QTest::keyClicks(recordDialog.Edit1, "one"); });
-    recordCommand(editor->DFWImageButton1, true, [&] { QTest::keyClicks(recordDialog.Edit1, "two"); });
-    EXPECT_EQ(questionCommand(editor->DFWImageButton3, true), QStringLiteral("Delete. Are you sure?"));
-    EXPECT_EQ(gridRows(), 1235);
-    EXPECT_EQ(editor->Label3->text(), QStringLiteral("001234"));
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        const char *counter;
+    } steps[] = {
+        {"add",
+         [&] {
+             recordCommand(editor->DFWImageButton1, true,
+                           [&] { QTest::keyClicks(recordDialog.Edit1, "one"); });
+         },
+         "001235"},
+        {"add",
+         [&] {
+             recordCommand(editor->DFWImageButton1, true,
+                           [&] { QTest::keyClicks(recordDialog.Edit1, "two"); });
+         },
+         "001236"},
+        {"add cancelled", [&] { recordCommand(editor->DFWImageButton1, false); }, "001236"},
+        {"edit",
+         [&] {
+             recordCommand(editor->DFWImageButton2, true, [&] { QTest::keyClicks(recordDialog.Edit1, "X"); });
+         },
+         "001236"},
+        {"delete",
+         [&] {
+             EXPECT_EQ(questionCommand(editor->DFWImageButton3, true),
+                       QStringLiteral("Delete. Are you sure?"));
+         },
+         "001235"},
+        {"delete refused", [&] { questionCommand(editor->DFWImageButton3, false); }, "001235"},
+    };
+    for (const auto &s : steps) {
+        s.act();
+        EXPECT_EQ(editor->Label3->text(), QLatin1String(s.counter)) << s.step;
+        EXPECT_EQ(QString::number(gridRows()).rightJustified(6, QLatin1Char('0')), QLatin1String(s.counter))
+            << s.step;
+    }
 
     closeEditor();
     reopen();
@@ -342,7 +374,7 @@ TEST_F(EditorWindow, DeleteRemovesTheCurrentRecordOnlyAfterYes)
     EXPECT_EQ(ReadRecords(dir.tablePath()), expected);
     EXPECT_EQ(word(), QStringLiteral("MOUSE")); // the next one by word
     EXPECT_EQ(gridRows(), expected.size());
-    EXPECT_EQ(editor->Label3->text(), QStringLiteral("000011"));
+    EXPECT_EQ(editor->Label3->text(), QStringLiteral("000010"));
 }
 
 TEST_F(EditorWindow, DeleteOnAnEmptyTableShowsTheTableError)

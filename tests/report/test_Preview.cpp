@@ -9,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -103,6 +104,39 @@ TEST_F(PrintPreview, ShowsThePreparedPagesMaximizedAndReturnsWhenClosed)
     // The table is left on its last record, for the grid to show.
     EXPECT_EQ(table.recNo(), 3);
     EXPECT_EQ(table.fieldAsString("Word"), "CAT");
+}
+
+TEST_F(PrintPreview, OpensOnTheAvailableAreaWithThePageWidthFillingIt)
+{
+    QWidget owner;
+    owner.setGeometry(40, 40, 300, 200);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    QRect shown;
+    QPrintPreviewWidget::ZoomMode mode = QPrintPreviewWidget::CustomZoom;
+    qreal zoom = 0;
+    int pageWidth = 0;
+    int viewWidth = 0;
+    WhenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+        QApplication::processEvents();
+        shown = dialog->frameGeometry();
+        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
+        if (pages) {
+            mode = pages->zoomMode();
+            zoom = pages->zoomFactor();
+            viewWidth = pages->width();
+            // The page's width on screen at this zoom, in the widget's pixels.
+            pageWidth =
+                int(dialog->printer()->pageLayout().fullRectPixels(pages->logicalDpiX()).width() * zoom);
+        }
+        ActionNamed(dialog, "closeAction")->trigger();
+    });
+    form.Preview(&table);
+    EXPECT_EQ(shown, owner.screen()->availableGeometry());
+    EXPECT_EQ(mode, QPrintPreviewWidget::FitToWidth);
+    // The page fills the width but for the view's margins and scroll bar.
+    EXPECT_GT(pageWidth, viewWidth * 3 / 4) << "zoom " << zoom;
+    EXPECT_LE(pageWidth, viewWidth);
 }
 
 TEST_F(PrintPreview, SavesThePreparedPagesAsPdf)

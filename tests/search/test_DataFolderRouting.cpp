@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -104,8 +105,15 @@ TEST_F(ChosenFolder, HelpComesWithTheProgramNotWithTheData)
     folder.writeFile(QStringLiteral("help.htm"), "<p>not the program's help</p>");
     TMainForm form;
     OpenedFiles opened;
+    // The test program has no help page beside it: the one asked for is named as missing.
+    ASSERT_FALSE(QFileInfo::exists(ExecutableDir() + QStringLiteral("help.htm")));
+    const MessageBoxes boxes;
     form.DFWImageButton2Click();
-    EXPECT_EQ(opened.files, QStringList{ExecutableDir() + QStringLiteral("help.htm")});
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().front().contains(ExecutableDir() + QStringLiteral("help.htm")))
+        << boxes.texts().front().toStdString();
+    EXPECT_TRUE(opened.files.isEmpty());
+    EXPECT_EQ(form.findChild<QTextBrowser *>(), nullptr);
 }
 
 } // namespace
