@@ -18,6 +18,12 @@ QString SystemError(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+QString NewName(const QString &path)
+{
+    return path +
+           QStringLiteral(".new-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
 int PermissionBitsOf(const QString &path)
@@ -71,10 +77,15 @@ bool FileReplacement::open()
             return fail(SystemError(errno));
         writingInPlace_ = true;
     } else {
-        // A name of our own, made here and now: nothing another process put there is opened.
+#ifdef O_TMPFILE
+        // A file without a name until it is complete: one cut short leaves nothing behind.
+        fd = ::open(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(),
+                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        unnamed_ = fd >= 0;
+#endif
+        // Else a name of our own, made here and now: nothing another process put there is opened.
         for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-            temp_ = path_ + QStringLiteral(".new-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                          QLatin1Char('0'));
+            temp_ = NewName(path_);
             fd = ::open(QFile::encodeName(temp_).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST) {
@@ -118,6 +129,23 @@ bool FileReplacement::commit()
         return fail(file_.errorString());
     if (::fsync(file_.handle()) != 0)
         return fail(SystemError(errno));
+    if (unnamed_) {
+        // Named beside its place only now, for the rename.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(file_.handle());
+        int linked = -1;
+        for (int attempt = 0; linked != 0 && attempt < 16; ++attempt) {
+            temp_ = NewName(path_);
+            linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(temp_).constData(),
+                              AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno != EEXIST)
+                break;
+        }
+        if (linked != 0) {
+            const int err = errno;
+            temp_.clear();
+            return fail(SystemError(err));
+        }
+    }
     file_.close();
     if (writingInPlace_)
         return true;

@@ -38,6 +38,7 @@ private:
     QFile file_;
     bool inPlace_ = false;
     bool writingInPlace_ = false;
+    bool unnamed_ = false; // made without a name, given temp_ at commit
     QString error_;
 };
 

@@ -1034,6 +1034,10 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
                 throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name.trimmed()));
         }
     }
+    // Permission bits that forbid writing are kept by the superuser too.
+    if (!FolderIsWritable(QFileInfo(path).absolutePath()))
+        throw EDatabaseError(
+            QStringLiteral("Cannot create table: %1 (its folder cannot be written)").arg(path));
     std::unique_ptr<sqlite3, DbCloser> db = takeForCreate(path);
     try {
         // The old table goes and the new one comes in one transaction under the engine's

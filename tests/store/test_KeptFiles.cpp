@@ -703,6 +703,14 @@ TEST(ReadOnlyFolderTable, IsReadOnlyForTheSuperuserToo)
                   why);
         t.cancel();
         t.close();
+        // Nor is the table made anew there.
+        TTableDBF fresh;
+        fresh.setTableName(f.db);
+        fresh.fieldDefs() = WordTable::Fields();
+        fresh.indexDefs() = WordTable::Indexes();
+        EXPECT_EQ(ErrorOf([&] { fresh.createTable(); }),
+                  QStringLiteral("Cannot create table: ") + QFileInfo(f.db).canonicalFilePath() +
+                      QStringLiteral(" (its folder cannot be written)"));
     }
     EXPECT_EQ(f.files(), files);
     EXPECT_EQ(Read(f.db), table);
