@@ -1,10 +1,12 @@
 #include "search/SearchHistory.h"
 
 #include "common/TextUtils.h"
+#include "store/FileReplacement.h"
+#include "store/WordTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -123,18 +125,14 @@ bool WriteHistoryFile(const QString &path, const QStringList &items)
     // Every search saves both histories, mostly unchanged: a read is far cheaper than a synced
     // rewrite.
     QFile old(path);
-    if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes &&
-        old.error() == QFileDevice::NoError)
+    if (QFileInfo(old).isFile() && old.open(QIODevice::ReadOnly) && old.size() == bytes.size() &&
+        old.readAll() == bytes && old.error() == QFileDevice::NoError)
         return true;
     old.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The history shows what was searched for: it takes the permission bits of the word table
+    // beside it. A link in its place is replaced, never written through.
+    FileReplacement file(path, QFileInfo(path).absoluteDir().filePath(WordTable::FileName));
+    return file.open() && file.write(bytes.constData(), bytes.size()) && file.commit();
 }
 
 bool HistoryNeedsQuery(const QStringList &items, const QString &query)

@@ -14,8 +14,9 @@ QByteArray EncodeHistory(const QStringList &items);
 // Reads a history file; false (and no items) when it cannot be read.
 bool ReadHistoryFile(const QString &path, QStringList &items);
 // Replaces a history file whole, through a temporary file renamed over it, so a failed write
-// leaves the old file as it was; a file that already holds these bytes is left alone. False when
-// it could not be written.
+// leaves the old file as it was; a file that already holds these bytes is left alone. A link in
+// its place is replaced, never written through, and the file takes the permission bits of the word
+// table beside it. False when it could not be written.
 bool WriteHistoryFile(const QString &path, const QStringList &items);
 
 // True when the query should be appended: its key (upper-cased, trimmed) is not empty and no

@@ -1,10 +1,13 @@
 #include "settings/ProfileFile.h"
 
 #include "common/Errors.h"
+#include "store/FileReplacement.h"
+#include "store/WordTable.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -128,11 +131,13 @@ void TProfileFile::save() const
         for (const Entry &e : sections_.at(i).entries)
             text += e.raw + eol;
     }
-    QSaveFile file(fileName_);
+    // The settings show what was searched for: the file takes the permission bits of the word
+    // table beside it. A link in its place is replaced, never written through.
+    FileReplacement file(fileName_, QFileInfo(fileName_).absoluteDir().filePath(WordTable::FileName));
     // A writable file in a folder that takes no new files is still written, in place.
-    file.setDirectWriteFallback(true);
+    file.setInPlaceFallback(true);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open() || !file.write(bytes.constData(), bytes.size()) || !file.commit())
         throw EWriteError(QStringLiteral("Unable to write to ") + fileName_);
 }
 

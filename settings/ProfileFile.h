@@ -21,7 +21,10 @@ public:
     QStringList sections() const;
     QStringList keys(const QString &section) const;
 
-    // EWriteError "Unable to write to <file>" when the file cannot be written.
+    // Writes a new file renamed over the old one: a link in its place is replaced, never written
+    // through, and the file takes the permission bits of the word table beside it. A plain file in
+    // a folder that takes no new files is written in place. EWriteError "Unable to write to
+    // <file>" when the file cannot be written.
     void save() const;
 
     // Reads the file afresh, lets change edit it and writes it back, all under a lock that other

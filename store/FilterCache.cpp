@@ -2,11 +2,12 @@
 
 #include "common/Errors.h"
 #include "common/Matchers.h"
+#include "store/FileReplacement.h"
 #include "store/LargePages.h"
 #include "store/RecordStore.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
-constexpr quint32 Version = 4;
+// Any change to what a kept value or a record's check means raises it.
+constexpr quint32 Version = 5;
 
 enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3 };
 constexpr quint32 Kinds = AnagramList + 1;
@@ -61,6 +63,18 @@ quint64 LayoutHash(const RecordStore &st)
         h = Mix(h, quint64(f.type) << 32 | quint32(f.size));
     }
     return h;
+}
+
+// A record's check: the hash of its texts and the values kept for it, so that a value the texts
+// do not give (a damaged, forged or foreign file) fails the check and is computed instead.
+inline quint64 CheckStart(quint64 recordHash)
+{
+    return Mix(recordHash, 0x5851F42D4C957F2Dull);
+}
+
+inline quint64 CheckStep(quint64 check, quint64 value, quint32 kind, quint32 field)
+{
+    return Mix(Mix(check, value), quint64(kind) << 32 | field);
 }
 
 struct Header {
@@ -127,7 +141,7 @@ qint64 FileSize(const Header &h)
 struct Contents {
     Header header;
     const uchar *ids = nullptr;
-    const uchar *hashes = nullptr;
+    const uchar *checks = nullptr;
     const uchar *lists = nullptr;
     size_t listBytes = 0;
     std::vector<ListHead> heads;
@@ -144,8 +158,8 @@ bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
     const size_t n = size_t(h.records);
     c.listBytes = sizeof(ListHead) + n * 8;
     c.ids = map + sizeof h;
-    c.hashes = c.ids + n * 8;
-    c.lists = c.hashes + n * 8;
+    c.checks = c.ids + n * 8;
+    c.lists = c.checks + n * 8;
     quint64 stored = 0;
     std::memcpy(&stored, c.lists + size_t(h.lists) * c.listBytes, 8);
     if (stored != HashWords(Magic, map, size_t(size) - 8))
@@ -213,7 +227,8 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     if (count == 0 || st.byId.size() != count || (!hashes.empty() && hashes.size() != count))
         return 0;
     QFile file(FileName(base));
-    if (!file.open(QIODevice::ReadOnly) || file.size() < qint64(sizeof(Header)))
+    // Only a plain file: a link to a pipe or a device would hold the start-up.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly) || file.size() < qint64(sizeof(Header)))
         return 0;
     // Mapped rather than read, so the file's pages are let go of when it is done with.
     const uchar *map = file.map(0, file.size());
@@ -235,7 +250,15 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
         list.resize(count);
     }
     QString scratch;
-    // Records are matched by key; one whose texts changed since is computed afresh.
+    // Records are matched by key; one whose texts changed since, or whose kept values are not the
+    // ones written from its texts, is computed afresh.
+    const auto checkOf = [&](quint32 slot, size_t at) {
+        quint64 check = CheckStart(hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
+        for (quint32 i = 0; i < listCount; ++i)
+            check = CheckStep(check, word(c.lists + i * c.listBytes + sizeof(ListHead), at), c.heads[i].kind,
+                              c.heads[i].field);
+        return check;
+    };
     bool all = n == count;
     size_t at = 0;
     for (size_t r = 0; r < count; ++r) {
@@ -243,8 +266,7 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
         const qint64 id = st.ids[slot];
         while (at < n && qint64(word(c.ids, at)) < id)
             ++at;
-        const bool same = at < n && qint64(word(c.ids, at)) == id &&
-                          word(c.hashes, at) == (hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
+        const bool same = at < n && qint64(word(c.ids, at)) == id && word(c.checks, at) == checkOf(slot, at);
         all = all && same;
         for (quint32 i = 0; i < listCount; ++i)
             lists[i][slot] = same ? word(c.lists + i * c.listBytes + sizeof(ListHead), at)
@@ -276,45 +298,59 @@ void Save(const QString &base, const RecordStore &st)
     // In key order, as the next load numbers its slots.
     const size_t n = st.byId.size();
     std::vector<qint64> ids(n);
-    std::vector<quint64> hashes(n);
-    for (size_t r = 0; r < n; ++r) {
-        ids[r] = st.ids[st.byId[r]];
-        hashes[r] = RecordHash(st, st.byId[r]);
-    }
+    std::vector<quint64> checks(n);
     std::vector<std::vector<quint64>> lists(kept.size(), std::vector<quint64>(n));
-    // The checksum runs over the bytes as they follow each other in the file.
-    quint64 sum = HashWords(Magic, &h, sizeof h);
-    sum = HashWords(sum, ids.data(), n * sizeof(qint64));
-    sum = HashWords(sum, hashes.data(), n * sizeof(quint64));
     for (size_t i = 0; i < kept.size(); ++i) {
         const std::vector<quint64> &list = ListsOf(st, kept[i].kind)[kept[i].field];
         for (size_t r = 0; r < n; ++r)
             lists[i][r] = list[st.byId[r]];
-        sum = HashWords(sum, &kept[i], sizeof(ListHead));
-        sum = HashWords(sum, lists[i].data(), n * sizeof(quint64));
     }
+    for (size_t r = 0; r < n; ++r) {
+        ids[r] = st.ids[st.byId[r]];
+        quint64 check = CheckStart(RecordHash(st, st.byId[r]));
+        for (size_t i = 0; i < kept.size(); ++i)
+            check = CheckStep(check, lists[i][r], kept[i].kind, kept[i].field);
+        checks[r] = check;
+    }
+    // The file's parts in the order they follow each other; the checksum runs over them all.
+    std::vector<std::pair<const void *, size_t>> parts = {
+        {&h, sizeof h}, {ids.data(), n * sizeof(qint64)}, {checks.data(), n * sizeof(quint64)}};
+    for (size_t i = 0; i < kept.size(); ++i) {
+        parts.emplace_back(&kept[i], sizeof(ListHead));
+        parts.emplace_back(lists[i].data(), n * sizeof(quint64));
+    }
+    quint64 sum = Magic;
+    for (const auto &[data, bytes] : parts)
+        sum = HashWords(sum, data, bytes);
+    parts.emplace_back(&sum, sizeof sum);
     const QString name = FileName(base);
     {
-        // The same lists of the same records are there already: nothing to write.
+        // The file holds exactly these bytes already: nothing to write. Any other file, one
+        // damaged in the middle among them, is replaced.
         QFile old(name);
-        quint64 was = 0;
-        if (old.open(QIODevice::ReadOnly) && old.size() == FileSize(h) && old.seek(old.size() - 8) &&
-            old.read(reinterpret_cast<char *>(&was), 8) == 8 && was == sum)
-            return;
+        if (QFileInfo(old).isFile() && old.open(QIODevice::ReadOnly) && old.size() == FileSize(h)) {
+            const uchar *map = old.map(0, old.size());
+            bool same = map != nullptr;
+            for (const auto &[data, bytes] : parts) {
+                if (!same)
+                    break;
+                same = std::memcmp(map, data, bytes) == 0;
+                map += bytes;
+            }
+            if (same)
+                return;
+        }
     }
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(QStringLiteral("Cannot write filter cache: %1").arg(name));
-    const auto put = [&](const void *data, size_t bytes) {
-        return file.write(static_cast<const char *>(data), qint64(bytes)) == qint64(bytes);
-    };
-    bool ok =
-        put(&h, sizeof h) && put(ids.data(), n * sizeof(qint64)) && put(hashes.data(), n * sizeof(quint64));
-    for (size_t i = 0; i < kept.size() && ok; ++i)
-        ok = put(&kept[i], sizeof(ListHead)) && put(lists[i].data(), n * sizeof(quint64));
-    ok = ok && put(&sum, sizeof sum);
+    // The table's own permission bits: the file shows what its records hold.
+    FileReplacement file(name, base + QStringLiteral(".db"));
+    bool ok = file.open();
+    for (const auto &[data, bytes] : parts) {
+        if (ok)
+            ok = file.write(data, qint64(bytes));
+    }
     if (!ok || !file.commit())
-        throw EDatabaseError(QStringLiteral("Cannot write filter cache: %1").arg(name));
+        throw EDatabaseError(
+            QStringLiteral("Cannot write filter cache: %1 (%2)").arg(name, file.errorString()));
 }
 
 } // namespace FilterCache

@@ -11,10 +11,11 @@ struct RecordStore;
 // field, the lengths and first characters of a word field), saved beside the orders so that the
 // first question after opening finds them ready.
 //
-// Every value is kept with its record's key and a hash of the record's texts: a record changed,
-// added or deleted since the file was written gets its values computed afresh, and a file whose
-// layout or own checksum does not match is ignored whole. A stale or damaged file costs time,
-// never a result.
+// Every record's values are kept with its key and a check over its texts and those values: a
+// record changed, added or deleted since the file was written, or whose values are not the ones
+// written from its texts, gets its values computed afresh, and a file whose layout, version or own
+// checksum does not match is ignored whole. A stale, damaged or forged file costs time, never a
+// result. A file that was not used whole is replaced by the next save.
 namespace FilterCache {
 
 // The file of a table, from its path without ".db".
@@ -29,8 +30,9 @@ quint64 RecordHash(const RecordStore &store, quint32 slot);
 // filled.
 int Load(const QString &base, RecordStore &store, const std::vector<quint64> &hashes = {});
 
-// Writes the kept lists of the store, unless the file holds exactly these already. Throws
-// EDatabaseError when the file cannot be written.
+// Writes the kept lists of the store, unless the file holds exactly these bytes already, with the
+// permission bits of the table (base + ".db"); a link in the file's place is replaced, never
+// written through. Throws EDatabaseError when the file cannot be written.
 void Save(const QString &base, const RecordStore &store);
 
 } // namespace FilterCache

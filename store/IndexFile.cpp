@@ -1,12 +1,13 @@
 #include "store/IndexFile.h"
 
 #include "common/Errors.h"
+#include "store/FileReplacement.h"
 #include "store/FilterCache.h"
 #include "store/LargePages.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -48,7 +49,8 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
           const std::vector<quint64> *recordHashes)
 {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a plain file: a link to a pipe or a device would hold the start-up.
+    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     QDataStream in(&file);
     in.setVersion(QDataStream::Qt_6_4);
@@ -135,11 +137,12 @@ void Write(const QString &name, std::vector<const IndexOrder *> list, const Reco
     }
     for (const IndexOrder &ix : kept)
         list.push_back(&ix);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
+    // The table's own permission bits: the orders show what its records hold.
+    FileReplacement file(name, name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".db"));
+    if (!file.open())
         throw EDatabaseError(
             QStringLiteral("Cannot write index file: %1 (%2)").arg(name, file.errorString()));
-    QDataStream out(&file);
+    QDataStream out(&file.device());
     out.setVersion(QDataStream::Qt_6_4);
     out << IndexMagic << IndexVersion << quint32(list.size());
     for (const IndexOrder *ix : list)

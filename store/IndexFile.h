@@ -31,8 +31,10 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
 quint64 RecordsDigest(const std::vector<quint64> &recordHashes);
 
 // Writes the indexes of `list` with their orders, stamped with `generation` (-1: stale, to be
-// sorted when loaded), keeping the definitions of indexes the file names and the list lacks.
-// Throws EDatabaseError when the file cannot be written.
+// sorted when loaded), keeping the definitions of indexes the file names and the list lacks. The
+// file takes the permission bits of the table beside it (the name with ".db" for its extension);
+// a link in its place is replaced, never written through. Throws EDatabaseError when the file
+// cannot be written.
 void Write(const QString &name, std::vector<const IndexOrder *> list, const RecordStore &st,
            qint64 generation);
 

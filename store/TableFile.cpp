@@ -8,6 +8,7 @@
 #include "store/RowStream.h"
 #include "store/Sqlite.h"
 
+#include "common/DataFolder.h"
 #include "common/Matchers.h"
 
 #include <QDataStream>
@@ -64,6 +65,21 @@ QHash<QString, std::weak_ptr<TableFile>> &registry()
 {
     static QHash<QString, std::weak_ptr<TableFile>> files;
     return files;
+}
+
+// The indexes added to tables whose index files cannot be written: kept for as long as the
+// process runs, so that a table object opened again finds them.
+QHash<QString, QList<TIndexDef>> &memoryIndexes()
+{
+    static QHash<QString, QList<TIndexDef>> defs;
+    return defs;
+}
+
+bool SameIndex(const TIndexDef &a, const TIndexDef &b)
+{
+    if ((a.options & ixPrimary) || (b.options & ixPrimary))
+        return (a.options & ixPrimary) && (b.options & ixPrimary);
+    return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
 }
 
 QString basePath(const QString &dbPath)
@@ -156,7 +172,7 @@ TableFile::~TableFile()
         // A stale index file is rebuilt at the next open; nothing is lost.
     }
     try {
-        if (store_)
+        if (store_ && readOnlyReason_.isEmpty())
             FilterCache::Save(base_, *store_);
     } catch (...) {
         // Without it the first clue question computes what it needs.
@@ -225,8 +241,12 @@ void ProbeRead(sqlite3 *db)
 void TableFile::openDatabase()
 {
     const QFileInfo file(path_);
-    const bool folderWritable = QFileInfo(file.absolutePath()).isWritable();
-    if (folderWritable && file.isWritable()) {
+    // Permission bits that forbid writing are kept by the superuser too, who could ignore them.
+    const bool folderWritable = FolderIsWritable(file.absolutePath());
+    const bool fileWritable =
+        file.isWritable() &&
+        (file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    if (folderWritable && fileWritable) {
         db_.reset(OpenConnection(path_, SQLITE_OPEN_READWRITE));
         // Opening waits only briefly for a holder of the whole table.
         sqlite3_busy_timeout(db_.get(), 250);
@@ -238,21 +258,32 @@ void TableFile::openDatabase()
                 rethrow(QStringLiteral("Cannot open table"), e);
         }
     }
+    readOnlyReason_ = !folderWritable ? QStringLiteral("its folder cannot be written")
+                      : fileWritable  ? QStringLiteral("its lock files cannot be made")
+                                      : QStringLiteral("the file cannot be written");
     // A folder that cannot be written holds no lock or log files: the table is read as it lies.
-    readOnlyReason_ = !folderWritable     ? QStringLiteral("its folder cannot be written")
-                      : file.isWritable() ? QStringLiteral("its lock files cannot be made")
-                                          : QStringLiteral("the file cannot be written");
-    try {
-        db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, "mode=ro"));
-        sqlite3_busy_timeout(db_.get(), 250);
-        ProbeRead(db_.get());
-    } catch (const Sql::Error &) {
+    // The engine would make its log there for the superuser, so it reads through one only where
+    // a log is left with its shared memory, and that memory only read.
+    const char *shared = folderWritable ? "mode=ro"
+                         : QFileInfo::exists(path_ + QStringLiteral("-wal")) &&
+                                 QFileInfo::exists(path_ + QStringLiteral("-shm"))
+                             ? "mode=ro&readonly_shm=1"
+                             : nullptr;
+    if (shared) {
         try {
-            db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, "mode=ro&immutable=1"));
+            db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, shared));
+            sqlite3_busy_timeout(db_.get(), 250);
             ProbeRead(db_.get());
-        } catch (const Sql::Error &e) {
-            rethrow(QStringLiteral("Cannot open table"), e);
+            return;
+        } catch (const Sql::Error &) {
+            db_.reset();
         }
+    }
+    try {
+        db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, "mode=ro&immutable=1"));
+        ProbeRead(db_.get());
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot open table"), e);
     }
 }
 
@@ -530,6 +561,23 @@ void TableFile::loadIndexFiles(RecordStore &st, const std::vector<quint64> &hash
             else
                 st.secondary.push_back(std::move(ix));
         }
+    }
+    // Indexes added while the files could not be written are newer than what the files say.
+    for (const TIndexDef &def : memoryIndexes().value(path_)) {
+        IndexOrder ix;
+        try {
+            ix = st.makeIndex(def);
+        } catch (const EDatabaseError &) {
+            continue;
+        }
+        st.sort(ix);
+        if (def.options & ixPrimary) {
+            st.primary = std::move(ix);
+        } else {
+            std::erase_if(st.secondary, [&](const IndexOrder &o) { return SameIndex(o.def, def); });
+            st.secondary.push_back(std::move(ix));
+        }
+        indexesDirty_ = true;
     }
 }
 
@@ -900,11 +948,17 @@ void TableFile::flush()
 
 void TableFile::addIndex(const TIndexDef &def)
 {
-    requireWritable();
     // Built from the records as they are now, so that the orders stored belong to them.
     syncWithDisk();
     RecordStore &st = *store_;
     IndexOrder ix = st.makeIndex(def);
+    // The index files are a cache: where they cannot be written, the order is kept in memory for
+    // as long as the process runs.
+    if (!readOnlyReason_.isEmpty()) {
+        QList<TIndexDef> &kept = memoryIndexes()[path_];
+        kept.removeIf([&](const TIndexDef &d) { return SameIndex(d, def); });
+        kept.append(def);
+    }
     st.sort(ix);
     ++st.revision;
     if (def.options & ixPrimary) {
@@ -1031,6 +1085,10 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
                 throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name.trimmed()));
         }
     }
+    // Permission bits that forbid writing are kept by the superuser too.
+    if (!FolderIsWritable(QFileInfo(path).absolutePath()))
+        throw EDatabaseError(
+            QStringLiteral("Cannot create table: %1 (its folder cannot be written)").arg(path));
     std::unique_ptr<sqlite3, DbCloser> db = takeForCreate(path);
     try {
         // The old table goes and the new one comes in one transaction under the engine's
@@ -1069,6 +1127,7 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
                 QStringLiteral("The table was emptied, but its old index file %1 cannot be removed")
                     .arg(base + QLatin1String(suffix)));
     }
+    memoryIndexes().remove(path);
     std::shared_ptr<TableFile> file(new TableFile(path, std::move(db)));
     file->store_ = file->loadRecords();
     registry().insert(path, file);

@@ -1,5 +1,6 @@
 #include "store/WordTable.h"
 
+#include "common/DataFolder.h"
 #include "store/Sqlite.h"
 #include "store/TTableDBF.h"
 #include "store/bdeunit.h"
@@ -66,6 +67,10 @@ void RepairSecondaryIndexes(TTableDBF &table)
     }
     if (missing.isEmpty())
         return;
+    // The records stay loaded while the indexes are added, and so do orders kept only in memory.
+    TTableDBF holder;
+    holder.setTableName(table.tableName());
+    holder.open();
     table.close();
     try {
         for (const TIndexDef &def : missing)
@@ -99,8 +104,14 @@ TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir)
         return TPrepareWay::Short;
     }
 
-    // A stale primary index file goes; the engine builds it afresh from the records.
-    QFile::remove(appDir + PrimaryIndexFile);
+    // A stale primary index file goes; the engine builds it afresh from the records. In a folder
+    // that cannot be written the orders are made in memory and the files stay as they are.
+    if (FolderIsWritable(appDir))
+        QFile::remove(appDir + PrimaryIndexFile);
+    // One reading of the records serves every index: it stays open while they are added.
+    TTableDBF holder;
+    holder.setTableName(table.tableName());
+    holder.open();
     table.addIndex(QString(), CounterField, ixPrimary);
     AddSecondaryIndexes(table);
     table.open();

@@ -34,7 +34,8 @@ enum class TPrepareWay { Short, Long };
 // the table is just opened and a failure leaves the object closed without a word (short way).
 // Otherwise the indexes are rebuilt first: "kwirdel.px" is deleted, the primary index and then
 // byWord, byDescription and byWordDescription are added, and the table is opened; the first
-// failure of these steps is raised (long way). appDir ends with "/".
+// failure of these steps is raised (long way). In a folder that cannot be written the orders are
+// made in memory instead, without a word, and the folder is left as it is. appDir ends with "/".
 // On the short way a missing table or one another program holds is passed over without a word;
 // any other failure is raised, and a secondary index the index file lacks or names wrongly is
 // built again.
