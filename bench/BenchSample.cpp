@@ -95,6 +95,19 @@ QString CopyTable(const QString &table, const QString &folder)
     return to.filePath(QFileInfo(files.db).fileName());
 }
 
+void MakeWhole(const QString &folder, const std::function<void(const QString &making)> &fill)
+{
+    if (QFileInfo::exists(folder))
+        return;
+    const QString making = folder + QStringLiteral(".making");
+    QDir(making).removeRecursively();
+    if (!QDir().mkpath(making))
+        throw std::runtime_error("cannot make the benchmark data folder");
+    fill(making);
+    if (!QDir().rename(making, folder))
+        throw std::runtime_error("cannot keep the benchmark data");
+}
+
 std::vector<WordEntry> DrawSample(qsizetype count, quint32 seed)
 {
     const std::vector<WordEntry> &sample = SampleRecords();

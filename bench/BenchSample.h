@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The benchmarks' records: the WordNet sample (one record per word sense, read as the import reads
@@ -32,6 +33,10 @@ KeptTable KeptSampleTable(qsizetype n);
 
 // Copies the table's files, but for its lock, into folder; returns the copy's path.
 QString CopyTable(const QString &table, const QString &folder);
+
+// Makes folder by fill(a folder beside it) and a rename, when it does not exist yet: a folder cut
+// short is never taken for a whole one.
+void MakeWhole(const QString &folder, const std::function<void(const QString &making)> &fill);
 
 // count records of the sample drawn with seed: the same ones on every run over the same sample.
 std::vector<WordEntry> DrawSample(qsizetype count, quint32 seed);

@@ -1,0 +1,530 @@
+#include "bench/RealText.h"
+
+#include "bench/BenchSample.h"
+#include "common/Matchers.h"
+#include "common/TextUtils.h"
+#include "search/RecordFilter.h"
+#include "store/TTableDBF.h"
+#include "store/WordTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+RealTextData Data;
+
+QString TablePath()
+{
+    return Data.table;
+}
+
+QString TextPath()
+{
+    return Data.text;
+}
+
+const Question &QuestionNamed(const QString &name)
+{
+    for (const Question &q : Data.questions) {
+        if (name == QLatin1String(q.name))
+            return q;
+    }
+    throw std::runtime_error("no such question");
+}
+
+// A record's letters sorted: blanks and the punctuation of clue cleaning dropped, each upper-cased.
+QString SortedLetters(QStringView text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x20 && !TextChars::IsDropped(c.unicode()))
+            out += c.toUpper();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What an anagram question must find, counted plainly on the text, so a fast answer that is wrong
+// cannot pass for a result. The clues of these questions are one word each.
+int CountAnagramRows(const Question &q)
+{
+    QFile text(TextPath());
+    if (!text.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the text export");
+    const QString letters = SortedLetters(q.word);
+    const QString clue = q.clue.trimmed().toUpper();
+    int rows = 0;
+    while (!text.atEnd()) {
+        const QString line = QString::fromUtf8(text.readLine()).chopped(1);
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0 || SortedLetters(QStringView(line).left(tab)) != letters)
+            continue;
+        bool found = clue.isEmpty();
+        for (const QStringView word : QStringView(line).mid(tab + 1).split(u' ')) {
+            QString clean;
+            for (const QChar c : word) {
+                if (!TextChars::IsDropped(c.unicode()))
+                    clean += c.toUpper();
+            }
+            found = found || clean == clue;
+        }
+        rows += found;
+    }
+    return rows;
+}
+
+int AnagramRows(const Question &q)
+{
+    static std::map<QString, int> counted;
+    const QString key = QString::fromLatin1(q.name);
+    const auto it = counted.find(key);
+    return it != counted.end() ? it->second : counted[key] = CountAnagramRows(q);
+}
+
+qint64 ResidentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The main window's table object and record filter, wired as the window wires them.
+struct SearchTable {
+    WordQuery query;
+    TTableDBF table;
+
+    explicit SearchTable(const QString &path)
+    {
+        table.setTableName(path);
+        table.setFiltered(true);
+        table.setOnFilterRecord([this](TTableDBF &t, bool &accept) { accept = query.accept(t); });
+        table.open();
+    }
+
+    // Asks as the Search button does and reads what the grid shows first.
+    int ask(const Question &q)
+    {
+        if (!table.hasOnFilterHint())
+            table.setOnFilterHint([this](const TTableDBF &t) { return query.hint(t); });
+        query.setAnagram(q.anagram);
+        query.setWord(q.word);
+        query.setClue(q.clue);
+        const QString index = !q.word.isEmpty() && !q.clue.isEmpty() ? WordTable::ByWordDescription
+                              : !q.clue.isEmpty()                    ? WordTable::ByDescription
+                                                                     : WordTable::ByWord;
+        if (table.indexName() != index)
+            table.setIndexName(index);
+        else
+            table.setFiltered(true);
+        const int rows = table.recordCount();
+        for (int r = 0; r < std::min(rows, 30); ++r)
+            benchmark::DoNotOptimize(table.rowFieldText(r, 1).size() + table.rowFieldText(r, 2).size());
+        return rows;
+    }
+};
+
+// Time on the processor, which other work on the machine does not stretch as it does the clock.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double ChildrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// In a fresh process: opens the table, asks the named questions in turn and prints the time of
+// each step and the resident memory after opening and at the end.
+int RunCold(const QString &table, const QStringList &names)
+{
+    QElapsedTimer clock;
+    clock.start();
+    double cpu = CpuMs();
+    SearchTable search(table);
+    std::printf("open_ms %.3f\nopen_cpu %.3f\n", double(clock.nsecsElapsed()) / 1e6, CpuMs() - cpu);
+    std::printf("rss_open %lld\n", static_cast<long long>(ResidentBytes()));
+    for (const QString &name : names) {
+        clock.restart();
+        cpu = CpuMs();
+        const int rows = search.ask(QuestionNamed(name));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        std::printf("%s_ms %.3f\n%s_cpu %.3f\n%s_rows %d\n", qPrintable(name), ms, qPrintable(name),
+                    CpuMs() - cpu, qPrintable(name), rows);
+    }
+    std::printf("rss_end %lld\n", static_cast<long long>(ResidentBytes()));
+    return 0;
+}
+
+std::map<QString, double> Cold(const QStringList &names, const QString &table = TablePath())
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--cold"), table} + names);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        throw std::runtime_error("the measuring process failed");
+    std::map<QString, double> out;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> kv = line.split(' ');
+        if (kv.size() == 2)
+            out[QString::fromLatin1(kv[0])] = kv[1].toDouble();
+    }
+    return out;
+}
+
+struct Spent {
+    double ms = 0;  // on the clock
+    double cpu = 0; // on the processor
+};
+
+// input, when given, is the program's standard input, read from a file as a shell would give it.
+Spent Elapsed(const QString &program, const QStringList &args, QByteArray *output = nullptr,
+              const QString &locale = QStringLiteral("C"), const QString &input = QString())
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    process.setProcessEnvironment(env);
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    if (!input.isEmpty())
+        process.setStandardInputFile(input);
+    QElapsedTimer clock;
+    const double cpu = ChildrenCpuMs();
+    clock.start();
+    process.start(program, args);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() > 1) // grep: 1 is "nothing found"
+        throw std::runtime_error(("a measured program failed: " + program).toStdString());
+    const Spent spent{double(clock.nsecsElapsed()) / 1e6, ChildrenCpuMs() - cpu};
+    if (output)
+        *output = process.readAllStandardOutput();
+    return spent;
+}
+
+Spent SqliteShell()
+{
+    return Elapsed(QStringLiteral("sqlite3"),
+                   {TablePath(), QStringLiteral("SELECT Word, Description FROM records")});
+}
+
+// Counted, so grep reads the whole text: with its output thrown away it stops at the first match.
+Spent Grep(const Question &q, int *rows = nullptr)
+{
+    QByteArray out;
+    const Spent spent =
+        Elapsed(QStringLiteral("grep"), QStringList{QStringLiteral("-c")} + q.grep + QStringList{TextPath()},
+                &out, Data.grepLocale);
+    if (rows)
+        *rows = out.trimmed().toInt();
+    return spent;
+}
+
+// The shell's work in this process: every text of every record, through the C API.
+double SqliteApiMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(TablePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open the table with SQLite");
+    }
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Word, Description FROM records", -1, &stmt, nullptr);
+    size_t bytes = 0;
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
+        benchmark::DoNotOptimize(sqlite3_column_text(stmt, 1));
+        bytes += size_t(sqlite3_column_bytes(stmt, 0) + sqlite3_column_bytes(stmt, 1));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void BM_SqliteShellReadAll(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(SqliteShell().ms / 1e3);
+}
+
+void BM_SqliteApiReadAll(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(SqliteApiMs() / 1e3);
+}
+
+// Opening in a fresh process, then the shell reading every text; the ratio is ours over its.
+void BM_OpenAgainstSqlite(benchmark::State &state)
+{
+    double ours = 0, shell = 0, oursCpu = 0, shellCpu = 0;
+    for (auto _ : state) {
+        const std::map<QString, double> r = Cold({});
+        const Spent base = SqliteShell();
+        ours += r.at(QStringLiteral("open_ms"));
+        oursCpu += r.at(QStringLiteral("open_cpu"));
+        shell += base.ms;
+        shellCpu += base.cpu;
+        state.SetIterationTime(r.at(QStringLiteral("open_ms")) / 1e3);
+    }
+    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["sqlite3_ms"] = benchmark::Counter(shell, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = shell > 0 ? ours / shell : 0;
+    state.counters["cpu_ratio"] = shellCpu > 0 ? oursCpu / shellCpu : 0;
+}
+
+// The first question after opening, in a fresh process, then grep on the text for the same one.
+void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
+{
+    const Question &q = QuestionNamed(QString::fromLatin1(name));
+    double ours = 0, grep = 0, rows = 0, oursCpu = 0, grepCpu = 0;
+    int grepRows = 0;
+    const QString key = QString::fromLatin1(name);
+    const int expected = q.anagram ? AnagramRows(q) : -1;
+    for (auto _ : state) {
+        const std::map<QString, double> r = Cold({key});
+        const double first = r.at(key + QStringLiteral("_ms"));
+        rows = r.at(key + QStringLiteral("_rows"));
+        if (expected >= 0 && int(rows) != expected) {
+            state.SkipWithError("the anagram question found other records than the letters' count");
+            return;
+        }
+        ours += first;
+        oursCpu += r.at(key + QStringLiteral("_cpu"));
+        const Spent base = Grep(q, &grepRows);
+        grep += base.ms;
+        grepCpu += base.cpu;
+        state.SetIterationTime(first / 1e3);
+    }
+    state.counters["cpu_ratio"] = grepCpu > 0 ? oursCpu / grepCpu : 0;
+    state.counters["rows"] = rows;
+    state.counters["grep_rows"] = grepRows;
+    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["grep_ms"] = benchmark::Counter(grep, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = grep > 0 ? ours / grep : 0;
+}
+
+// Resident memory after opening and after one question of each kind, against the records' size
+// as text.
+void BM_Memory(benchmark::State &state)
+{
+    QStringList all;
+    for (const Question &q : Data.questions)
+        all << QString::fromLatin1(q.name);
+    const double text = double(QFileInfo(TextPath()).size());
+    for (auto _ : state) {
+        const std::map<QString, double> r = Cold(all);
+        state.counters["text_MB"] = text / 1e6;
+        state.counters["open_MB"] = r.at(QStringLiteral("rss_open")) / 1e6;
+        state.counters["asked_MB"] = r.at(QStringLiteral("rss_end")) / 1e6;
+        state.counters["x_text"] = r.at(QStringLiteral("rss_end")) / text;
+    }
+}
+
+std::unique_ptr<SearchTable> warm;
+
+// Every later question: the table open and each kind asked once before.
+void BM_Later(benchmark::State &state, const char *name)
+{
+    if (!warm) {
+        warm = std::make_unique<SearchTable>(TablePath());
+        for (const Question &q : Data.questions)
+            warm->ask(q);
+    }
+    const Question &q = QuestionNamed(QString::fromLatin1(name));
+    // Another question first, so this one is asked afresh and not merely repeated.
+    const Question &other = &q == &Data.questions[0] ? Data.questions[1] : Data.questions[0];
+    int rows = 0;
+    double ours = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        warm->ask(other);
+        state.ResumeTiming();
+        clock.start();
+        rows = warm->ask(q);
+        ours += double(clock.nsecsElapsed()) / 1e6;
+    }
+    if (q.anagram && rows != AnagramRows(q)) {
+        state.SkipWithError("the anagram question found other records than the letters' count");
+        return;
+    }
+    state.counters["rows"] = rows;
+    // Against grep's time for the whole text, which a question with many rows comes close to.
+    const double grep = Grep(q).ms;
+    state.counters["grep_ms"] = grep;
+    state.counters["ratio"] =
+        grep > 0 && state.iterations() > 0 ? ours / double(state.iterations()) / grep : 0;
+}
+
+// Beside the kept data, on the same disk: a table of millions of records does not belong in a
+// memory-backed temporary folder.
+std::unique_ptr<QTemporaryDir> ScratchFolder()
+{
+    auto folder = std::make_unique<QTemporaryDir>(BenchDataDir() + QStringLiteral("/scratch-XXXXXX"));
+    if (!folder->isValid())
+        throw std::runtime_error("cannot make a scratch folder");
+    return folder;
+}
+
+// The first question on a table as kwirdel-import left it, in a fresh process: what a person
+// who imports a list and then searches meets first. Against grep as the first question is.
+void BM_FirstAfterImport(benchmark::State &state, const char *name)
+{
+    const Question &q = QuestionNamed(QString::fromLatin1(name));
+    const QString key = QString::fromLatin1(name);
+    double ours = 0, grep = 0, rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto folder = ScratchFolder();
+        const QString table = CopyTable(Data.imported, folder->path());
+        state.ResumeTiming();
+        const std::map<QString, double> r = Cold({key}, table);
+        const double first = r.at(key + QStringLiteral("_ms"));
+        rows = r.at(key + QStringLiteral("_rows"));
+        ours += first;
+        grep += Grep(q).ms;
+        state.SetIterationTime(first / 1e3);
+    }
+    state.counters["rows"] = rows;
+    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["grep_ms"] = benchmark::Counter(grep, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = grep > 0 ? ours / grep : 0;
+}
+
+int SqliteCount(const QString &table)
+{
+    QByteArray out;
+    Elapsed(QStringLiteral("sqlite3"), {table, QStringLiteral("SELECT count(*) FROM records")}, &out);
+    return out.trimmed().toInt();
+}
+
+// kwirdel-import making a new table of the list, then the sqlite3 shell importing the same file
+// into a new table of two text columns and indexing both: the least a searchable table costs.
+void BM_ImportAgainstSqlite(benchmark::State &state)
+{
+    double ours = 0, shell = 0, oursCpu = 0, shellCpu = 0;
+    int oursRows = 0, shellRows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto folder = ScratchFolder();
+        const QString table = QDir(folder->path()).filePath(QStringLiteral("kwirdel.db"));
+        const QString plain = QDir(folder->path()).filePath(QStringLiteral("plain.db"));
+        const QString script = QDir(folder->path()).filePath(QStringLiteral("import.sql"));
+        QFile sql(script);
+        if (!sql.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the shell's import script");
+        sql.write("CREATE TABLE records(Word TEXT, Description TEXT);\n.mode tabs\n.import '" +
+                  QFile::encodeName(Data.importSource) +
+                  "' records\nCREATE INDEX records_word ON records(Word);\n"
+                  "CREATE INDEX records_description ON records(Description);\n");
+        sql.close();
+        state.ResumeTiming();
+        const Spent a = Elapsed(Data.importProgram, Data.importArgs + QStringList{table, Data.importSource});
+        const Spent b = Elapsed(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), plain}, nullptr,
+                                QStringLiteral("C"), script);
+        state.SetIterationTime(a.ms / 1e3);
+        ours += a.ms;
+        oursCpu += a.cpu;
+        shell += b.ms;
+        shellCpu += b.cpu;
+        state.PauseTiming();
+        oursRows = SqliteCount(table);
+        shellRows = SqliteCount(plain);
+        state.ResumeTiming();
+    }
+    if (oursRows != shellRows) {
+        state.SkipWithError("kwirdel-import and the shell made tables of different sizes");
+        return;
+    }
+    state.counters["rows"] = oursRows;
+    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["sqlite3_ms"] = benchmark::Counter(shell, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = shell > 0 ? ours / shell : 0;
+    state.counters["cpu_ratio"] = shellCpu > 0 ? oursCpu / shellCpu : 0;
+}
+
+} // namespace
+
+#define KW_REPEAT(b) (b)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+
+int RealTextMain(int argc, char **argv, const std::function<RealTextData()> &make)
+{
+    if (argc > 2 && std::string_view(argv[1]) == "--cold") {
+        Data = make();
+        QStringList names;
+        for (int i = 3; i < argc; ++i)
+            names << QString::fromLocal8Bit(argv[i]);
+        return RunCold(QString::fromLocal8Bit(argv[2]), names);
+    }
+    QCoreApplication app(argc, argv);
+    Data = make();
+    KW_REPEAT(benchmark::RegisterBenchmark("BM_SqliteShellReadAll", BM_SqliteShellReadAll)
+                  ->UseManualTime()
+                  ->Iterations(1));
+    KW_REPEAT(benchmark::RegisterBenchmark("BM_SqliteApiReadAll", BM_SqliteApiReadAll)
+                  ->UseManualTime()
+                  ->Iterations(1));
+    KW_REPEAT(benchmark::RegisterBenchmark("BM_OpenAgainstSqlite", BM_OpenAgainstSqlite)
+                  ->UseManualTime()
+                  ->Iterations(1));
+    for (const Question &q : Data.questions)
+        KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_First/") + q.name).c_str(),
+                                               BM_FirstAgainstGrep, q.name)
+                      ->UseManualTime()
+                      ->Iterations(1));
+    benchmark::RegisterBenchmark("BM_Memory", BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+    for (const Question &q : Data.questions)
+        KW_REPEAT(
+            benchmark::RegisterBenchmark((std::string("BM_Later/") + q.name).c_str(), BM_Later, q.name));
+    // Each copies the imported table first: a few runs show it.
+    for (const Question &q : Data.questions)
+        benchmark::RegisterBenchmark((std::string("BM_FirstAfterImport/") + q.name).c_str(),
+                                     BM_FirstAfterImport, q.name)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ImportAgainstSqlite", BM_ImportAgainstSqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    warm.reset();
+    return 0;
+}
