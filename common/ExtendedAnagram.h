@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/PatternParse.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -37,10 +39,6 @@ private:
         int count;
         bool negated;
     };
-    struct Range {
-        char16_t from;
-        char16_t to;
-    };
     struct Count {
         char16_t letter;
         quint8 required;
@@ -60,7 +58,7 @@ private:
     quint32 m_requiredBits = 0;
     std::vector<Count> m_counts; // sorted by letter
     std::vector<Slot> m_slots;
-    std::vector<Range> m_ranges;
+    std::vector<PatternParse::Range> m_ranges;
 };
 
 // Bit n set when letter 'A'+n is among the word's letters as ExtendedAnagramMatcher sees them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/PatternParse.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -36,10 +38,6 @@ private:
         quint8 index;    // the variable (0-8) or the set
         char16_t letter; // for Letter
     };
-    struct Range {
-        char16_t from;
-        char16_t to;
-    };
     struct Set {
         int first; // into m_ranges
         int count;
@@ -67,6 +65,6 @@ private:
     QString m_head;
     std::vector<Element> m_elements; // without the gaps
     std::vector<Segment> m_segments; // with a gap between each two; only one when there is no gap
-    std::vector<Range> m_ranges;
+    std::vector<PatternParse::Range> m_ranges;
     std::vector<Set> m_sets;
 };

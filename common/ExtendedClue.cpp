@@ -1,0 +1,248 @@
+#include "common/ExtendedClue.h"
+
+#include "common/LetterFold.h"
+#include "common/Matchers.h"
+#include "common/PatternParse.h"
+#include "common/TextUtils.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+using namespace TextChars;
+
+namespace {
+
+const QString subject = QStringLiteral("Clue");
+
+// The clean form of a word (upper-cased, punctuation dropped) with its letters folded when accents
+// are ignored.
+template <typename Out> void AppendClean(const char16_t *b, const char16_t *e, bool fold, Out &out)
+{
+    char16_t f[2];
+    for (const char16_t *p = b; p < e; ++p) {
+        const char16_t c = Upper(*p);
+        if (c < 128 && IsDropped(c))
+            continue;
+        const int k = fold ? FoldLetter(c, true, f) : 0;
+        if (k == 0) {
+            out.append(c);
+            continue;
+        }
+        for (int i = 0; i < k; ++i)
+            out.append(f[i]);
+    }
+}
+
+QString CleanQueryWord(QStringView word, bool fold)
+{
+    const QStringView t = TrimText(word);
+    QString out;
+    AppendClean(t.utf16(), t.utf16() + t.size(), fold, out);
+    return out;
+}
+
+} // namespace
+
+// The clean words of a clue, the empty ones left out.
+struct ExtendedClueMatcher::CleanWords {
+    struct Span {
+        int offset;
+        int length;
+    };
+    QVarLengthArray<char16_t, 512> chars;
+    QVarLengthArray<Span, MaxClueWords> words;
+};
+
+ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
+    : m_ignoreAccents(ignoreAccents)
+{
+    QStringView q = TrimText(query);
+    if (q.isEmpty())
+        return;
+    const qsizetype typedOffset = q.utf16() - query.utf16();
+    bool allPrefix = false;
+    if (q.front() == u'+') {
+        allPrefix = true;
+        q = q.sliced(1);
+    }
+    // As in the plain clue test only the first 80 words of the question count.
+    const QString limited = ExtractWords(1, MaxClueWords, q);
+    const qsizetype base = typedOffset + (allPrefix ? 1 : 0) + (q.isEmpty() ? 0 : WordPos(1, 1, q) - 1);
+    const QStringView text(limited);
+
+    std::vector<QString> plainWords;
+    bool plainEmptyOrRepeated = false;
+    QString signatureQuery = allPrefix ? QStringLiteral("+") : QString();
+    auto addWord = [&](const QString &clean, bool prefix) {
+        m_words.push_back(Word{int(m_pool.size()), int(clean.size()), prefix});
+        m_pool += clean;
+    };
+    auto error = [&](const QString &what, qsizetype at) {
+        return EPatternError(subject, what, base + at + 1);
+    };
+
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == Blank) {
+            ++i;
+            continue;
+        }
+        const qsizetype termStart = i;
+        Term term{int(m_phrases.size()), 0, false};
+        bool prefix = allPrefix;
+        if (text[i] == u'-') {
+            term.negated = true;
+            ++i;
+            if (i < text.size() && text[i] == u'+') {
+                prefix = true;
+                ++i;
+            }
+            if (i == text.size() || text[i] == Blank)
+                throw error(
+                    QStringLiteral("'%1' has no word after it").arg(text.sliced(termStart, i - termStart)),
+                    termStart);
+        }
+        bool alternatives = false;
+        bool quoted = false;
+        QString onlyWord;
+        for (;;) {
+            Phrase phrase{int(m_words.size()), 0};
+            const qsizetype altStart = i;
+            if (i < text.size() && text[i] == u'"') {
+                quoted = true;
+                const qsizetype close = text.indexOf(u'"', i + 1);
+                if (close < 0)
+                    throw error(QStringLiteral("'\"' is not closed"), i);
+                const QString inner = text.sliced(i + 1, close - i - 1).toString();
+                for (int k = 1, n = WordCount(inner); k <= n; ++k) {
+                    const QString clean = CleanQueryWord(ExtractWords(k, 1, inner), ignoreAccents);
+                    if (!clean.isEmpty())
+                        addWord(clean, prefix);
+                }
+                phrase.count = int(m_words.size()) - phrase.first;
+                if (phrase.count == 0)
+                    throw error(PatternParse::Quoted(text.sliced(i, close - i + 1)) +
+                                    QStringLiteral(" holds no word"),
+                                i);
+                i = close + 1;
+            } else {
+                qsizetype e = i;
+                while (e < text.size() && text[e] != Blank && text[e] != u'|')
+                    ++e;
+                const QString clean = CleanQueryWord(text.sliced(i, e - i), ignoreAccents);
+                const bool more = e < text.size() && text[e] == u'|';
+                if (clean.isEmpty() && (alternatives || more || term.negated))
+                    throw error(term.negated && !alternatives && !more
+                                    ? QStringLiteral("'-' has no word after it")
+                                    : QStringLiteral("'|' needs a word on each side"),
+                                more ? e : altStart);
+                onlyWord = clean;
+                if (!clean.isEmpty())
+                    addWord(clean, prefix);
+                phrase.count = int(m_words.size()) - phrase.first;
+                i = e;
+            }
+            m_phrases.push_back(phrase);
+            if (i < text.size() && text[i] == u'|') {
+                alternatives = true;
+                ++i;
+                if (i == text.size() || text[i] == Blank)
+                    throw error(QStringLiteral("'|' needs a word on each side"), i - 1);
+                continue;
+            }
+            if (i < text.size() && text[i] != Blank)
+                throw error(QStringLiteral("'\"' must stand apart from the word after it"), i - 1);
+            break;
+        }
+        term.count = int(m_phrases.size()) - term.first;
+        const bool plain = !term.negated && !alternatives && !quoted;
+        if (plain) {
+            // A plain word that cleans to nothing, or repeats one, is never found, as in the plain test.
+            if (onlyWord.isEmpty() ||
+                std::find(plainWords.begin(), plainWords.end(), onlyWord) != plainWords.end())
+                plainEmptyOrRepeated = true;
+            plainWords.push_back(onlyWord);
+        }
+        if (!term.negated && !alternatives) {
+            const Phrase &p = m_phrases[size_t(term.first)];
+            for (int k = 0; k < p.count; ++k) {
+                const Word &w = m_words[size_t(p.first + k)];
+                signatureQuery += QLatin1Char(' ');
+                signatureQuery += QStringView(m_pool).sliced(w.offset, w.length);
+            }
+        }
+        if (term.count > 0 && m_phrases[size_t(term.first)].count > 0)
+            m_terms.push_back(term);
+    }
+    if (plainEmptyOrRepeated) {
+        m_terms.clear();
+        return;
+    }
+    m_never = false;
+    if (!ignoreAccents) {
+        const ClueMatcher bits(signatureQuery, true);
+        m_required = bits.requiredSignature();
+        m_requiredDetail = bits.requiredDetail();
+    }
+}
+
+bool ExtendedClueMatcher::phraseAt(const Phrase &p, const CleanWords &words, int at) const
+{
+    if (at + p.count > int(words.words.size()))
+        return false;
+    for (int k = 0; k < p.count; ++k) {
+        const Word &w = m_words[size_t(p.first + k)];
+        const CleanWords::Span &s = words.words[at + k];
+        if (s.length < w.length || (!w.prefix && s.length != w.length))
+            return false;
+        if (!std::equal(words.chars.data() + s.offset, words.chars.data() + s.offset + w.length,
+                        reinterpret_cast<const char16_t *>(m_pool.constData()) + w.offset))
+            return false;
+    }
+    return true;
+}
+
+bool ExtendedClueMatcher::holds(const Term &t, const CleanWords &words) const
+{
+    for (int a = 0; a < t.count; ++a) {
+        const Phrase &p = m_phrases[size_t(t.first + a)];
+        for (int at = 0; at < int(words.words.size()); ++at) {
+            if (phraseAt(p, words, at))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ExtendedClueMatcher::matches(QStringView clue) const
+{
+    if (m_never)
+        return false;
+    const QStringView v = TrimText(clue);
+    if (v.isEmpty())
+        return false;
+    CleanWords words;
+    const char16_t *p = v.utf16();
+    const char16_t *const end = p + v.size();
+    for (int n = 0; n < MaxClueWords; ++n) {
+        while (p < end && *p == Blank)
+            ++p;
+        if (p == end)
+            break;
+        const char16_t *b = p;
+        while (p < end && *p != Blank)
+            ++p;
+        const char16_t *e = p;
+        while (b < e && IsTrimmed(*b))
+            ++b;
+        while (e > b && IsTrimmed(e[-1]))
+            --e;
+        const int offset = int(words.chars.size());
+        AppendClean(b, e, m_ignoreAccents, words.chars);
+        const int length = int(words.chars.size()) - offset;
+        if (length > 0)
+            words.words.append(CleanWords::Span{offset, length});
+    }
+    return std::all_of(m_terms.begin(), m_terms.end(),
+                       [&](const Term &t) { return holds(t, words) != t.negated; });
+}
