@@ -136,6 +136,11 @@ void WordQuery::setPrechecks(bool on)
     d->prechecks = on;
 }
 
+bool WordQuery::prechecks() const
+{
+    return d->prechecks;
+}
+
 int WordQuery::wordLength() const
 {
     if (!d->anagram)

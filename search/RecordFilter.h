@@ -34,6 +34,7 @@ public:
     bool ignoreAccents() const;
     // While off, the table checks nothing before the tests (for comparing the two).
     void setPrechecks(bool on);
+    bool prechecks() const;
     // What the length display shows: the word text's characters, or its letters as an anagram.
     int wordLength() const;
 
