@@ -219,7 +219,7 @@ void TMainForm::CreateControls()
 
     ModeHint = new QLabel(this);
     ModeHint->setGeometry(45, 496, 510, 40);
-    ModeHint->setFont(ArialPixels(13, true));
+    ModeHint->setFont(ArialPixels(11));
     ModeHint->setAutoFillBackground(true);
     {
         QPalette palette = ModeHint->palette();

@@ -113,15 +113,14 @@ QString SearchSession::wordCaption() const
 
 QString SearchSession::modeHint() const
 {
+    // The caption names the mode; the band gives its signs only, short enough for one line.
     QString line;
     if (query_.anagram())
-        line =
-            QStringLiteral("Anagram: * ? any letter  @ vowel  # consonant  [ABC]  (ABC) may be used  % more");
+        line = QStringLiteral("*? any  @ vowel  # consonant  [AB]  (ABC) may use  % more");
     else if (query_.extended())
-        line =
-            QStringLiteral("Pattern: * ? letter  @ vowel  # consonant  [A-F] [^AB]  1-9 same letter  % any");
+        line = QStringLiteral("*? letter  @ vowel  # consonant  [A-F] [^A]  1-9 same  % any");
     if (query_.extended())
-        line += QStringLiteral("   Clue: -not \"two words\" a|b");
+        line += QStringLiteral("   clue: -not \"a b\" a|b");
     if (query_.ignoreAccents())
         line += line.isEmpty() ? QStringLiteral("Accents ignored: É = E, ß = SS, Æ = AE")
                                : QStringLiteral("   É = E");
