@@ -72,7 +72,8 @@ struct Question {
     QString word;
     QString clue;
     QStringList grep;
-    bool anagram = false; // the word text is a bag of letters
+    bool anagram = false;  // the word text is a bag of letters
+    bool extended = false; // the texts are read in the extended languages
 };
 
 const std::vector<Question> &Questions()
@@ -104,6 +105,36 @@ const std::vector<Question> &Questions()
          QStringLiteral("LISTEN"),
          QStringLiteral("attention"),
          {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[eilnst]{6}\t.*\\<attention\\>")},
+         true},
+        // The extended kinds. A word is read by its letters, so grep's form lets non-letters
+        // stand around and between them.
+        {"ext_pattern",
+         QStringLiteral("C%T"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"),
+          QStringLiteral("^[^[:alpha:]\t]*c[^\t]*t[^[:alpha:]\t]*\t")},
+         false,
+         true},
+        {"ext_variables",
+         QStringLiteral("12321"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"),
+          QStringLiteral("^([[:alpha:]])([[:alpha:]])[[:alpha:]]\\2\\1\t")},
+         false,
+         true},
+        // grep has no sub-anagram: its nearest is a word made only of the letters given, any
+        // number of times each.
+        {"ext_anagram",
+         QStringLiteral("(TEALS)"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[aelst]+\t")},
+         true,
+         true},
+        {"ext_clue",
+         QString(),
+         QStringLiteral("\"small tree\"|shrub"),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("\t.*(\\<small tree\\>|\\<shrub\\>)")},
+         false,
          true},
     };
     return list;
@@ -187,6 +218,7 @@ struct SearchTable {
         if (!table.hasOnFilterHint())
             table.setOnFilterHint([this](const TTableDBF &t) { return query.hint(t); });
         query.setAnagram(q.anagram);
+        query.setExtended(q.extended);
         query.setWord(q.word);
         query.setClue(q.clue);
         const QString index = !q.word.isEmpty() && !q.clue.isEmpty() ? WordTable::ByWordDescription
@@ -361,7 +393,7 @@ void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
     double ours = 0, grep = 0, rows = 0, oursCpu = 0, grepCpu = 0;
     int grepRows = 0;
     const QString key = QString::fromLatin1(name);
-    const int expected = q.anagram ? AnagramRows(q) : -1;
+    const int expected = q.anagram && !q.extended ? AnagramRows(q) : -1;
     for (auto _ : state) {
         const std::map<QString, double> r = Cold({key});
         const double first = r.at(key + QStringLiteral("_ms"));
@@ -424,7 +456,7 @@ void BM_Later(benchmark::State &state, const char *name)
         state.ResumeTiming();
         rows = warm->ask(q);
     }
-    if (q.anagram && rows != AnagramRows(q)) {
+    if (q.anagram && !q.extended && rows != AnagramRows(q)) {
         state.SkipWithError("the anagram question found other records than the letters' count");
         return;
     }
