@@ -218,12 +218,14 @@ void TMainForm::CreateControls()
     }
 
     ModeHint = new QLabel(this);
-    ModeHint->setGeometry(45, 496, 510, 40);
+    ModeHint->setGeometry(38, 496, 517, 40);
     ModeHint->setFont(ArialPixels(11));
+    ModeHint->setIndent(6);
     ModeHint->setAutoFillBackground(true);
     {
         QPalette palette = ModeHint->palette();
-        palette.setColor(QPalette::Window, QColor(32, 32, 32));
+        // The green of the band beneath, so the line reads as painted on it.
+        palette.setColor(QPalette::Window, QColor(24, 111, 43));
         palette.setColor(QPalette::WindowText, InputColor());
         ModeHint->setPalette(palette);
     }
