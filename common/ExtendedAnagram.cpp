@@ -257,6 +257,9 @@ bool ExtendedAnagramMatcher::matches(QStringView storedWord) const
 {
     if (!m_canMatch)
         return false;
+    // A character gives at most one letter, two when accents are ignored.
+    if (storedWord.size() * (m_ignoreAccents ? 2 : 1) < m_min)
+        return false;
     char16_t buffer[wordBuffer];
     const qsizetype n = WriteLetters(storedWord, m_ignoreAccents, buffer, wordBuffer);
     if (n <= wordBuffer)
@@ -276,4 +279,24 @@ quint32 WordLetterBits(QStringView word, bool ignoreAccents)
             bits |= LetterBit(f[i]);
     }
     return bits;
+}
+
+bool UsesExtendedAnagramSyntax(QStringView query)
+{
+    for (const QChar ch : query) {
+        switch (ch.unicode()) {
+        case u'?':
+        case u'@':
+        case u'#':
+        case u'[':
+        case u']':
+        case u'(':
+        case u')':
+        case u'%':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }

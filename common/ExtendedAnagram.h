@@ -12,7 +12,8 @@
 //   @         one vowel    #  one consonant   [ABC], [A-F], [^ABC]  one letter of a set
 //   (TEALS)   letters that may be used, each at most once
 //   %         any number of further letters
-// Blanks, hyphens, apostrophes and dots in the query are skipped. A word without letters never fits,
+// Blanks and the punctuation clue cleaning drops (hyphens, apostrophes, dots, ...) are skipped, as
+// the plain anagram test skips them. A word without letters never fits,
 // and neither does anything for a query without letters, wildcards or %.
 class ExtendedAnagramMatcher {
 public:
@@ -26,7 +27,8 @@ public:
     int minLetters() const { return m_min; }
     int maxLetters() const { return m_max; }
     // Bit n is set when letter 'A'+n occurs in every match (A-Z only), the word's letters taken as
-    // WordLetterBits gives them for the same ignoreAccents.
+    // WordLetterBits gives them for the same ignoreAccents. With accents counted, bits 0-25 of
+    // AnagramKey hold them as well; with accents ignored they do not (É stands for E then).
     quint32 requiredLetterBits() const { return m_requiredBits; }
 
     static constexpr int MaxLetters = 255;
@@ -60,6 +62,11 @@ private:
     std::vector<Slot> m_slots;
     std::vector<PatternParse::Range> m_ranges;
 };
+
+// Whether the query uses more than the plain anagram syntax (letters and "*"): one of ? @ # [ ] ( ) %.
+// A plain query with accents counted can stay with AnagramMatcher, which counts digits and some
+// punctuation ($ ^ ` | ~) of a stored word as letters where this matcher skips them.
+bool UsesExtendedAnagramSyntax(QStringView query);
 
 // Bit n set when letter 'A'+n is among the word's letters as ExtendedAnagramMatcher sees them.
 quint32 WordLetterBits(QStringView word, bool ignoreAccents);

@@ -24,7 +24,7 @@ template <typename Out> void AppendClean(const char16_t *b, const char16_t *e, b
         const char16_t c = Upper(*p);
         if (c < 128 && IsDropped(c))
             continue;
-        const int k = fold ? FoldLetter(c, true, f) : 0;
+        const int k = fold && c >= 0x80 ? FoldLetter(c, true, f) : 0; // ASCII has nothing to fold
         if (k == 0) {
             out.append(c);
             continue;
@@ -135,7 +135,7 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
                     throw error(term.negated && !alternatives && !more
                                     ? QStringLiteral("'-' has no word after it")
                                     : QStringLiteral("'|' needs a word on each side"),
-                                more ? e : altStart);
+                                more ? e : (alternatives ? altStart : termStart));
                 onlyWord = clean;
                 if (!clean.isEmpty())
                     addWord(clean, prefix);

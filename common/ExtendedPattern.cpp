@@ -66,6 +66,10 @@ ExtendedPatternMatcher::ExtendedPatternMatcher(QStringView pattern, bool ignoreA
         }
         case u']':
             throw EPatternError(subject, QStringLiteral("']' has no '[' before it"), i + 1);
+        case u'(':
+        case u')':
+            ++i;
+            continue;
         default:
             break;
         }
@@ -187,6 +191,8 @@ bool ExtendedPatternMatcher::matchFrom(int segment, const char16_t *w, int n, in
     bool binds = false;
     for (int i = 0; i < s.count && !binds; ++i)
         binds = e[i].kind == Kind::Variable && bound[e[i].index] == 0;
+    if (binds && !restFits(segment, w, n, at, bound))
+        return false;
     for (int p = at; p + s.count <= n; ++p) {
         p = findSegment(s, w, n, p, bound);
         if (p < 0)
@@ -208,36 +214,44 @@ bool ExtendedPatternMatcher::matchFrom(int segment, const char16_t *w, int n, in
     return false;
 }
 
+// Whether the segments from `segment` on fit at or after w[at] with the bindings so far, the unbound
+// variables taken as any letter. Placing each at its first fitting place decides it.
+bool ExtendedPatternMatcher::restFits(int segment, const char16_t *w, int n, int at,
+                                      const char16_t *bound) const
+{
+    const int lastSegment = int(m_segments.size()) - 1;
+    const Segment &last = m_segments.back();
+    if (segment == 0) {
+        if (findSegment(m_segments.front(), w, m_segments.front().count, 0, bound) != 0)
+            return false;
+        at = m_segments.front().count;
+        segment = 1;
+    }
+    for (int k = segment; k < lastSegment; ++k) {
+        const int p = findSegment(m_segments[size_t(k)], w, n - last.count, at, bound);
+        if (p < 0)
+            return false;
+        at = p + m_segments[size_t(k)].count;
+    }
+    return at <= n - last.count && findSegment(last, w, n, n - last.count, bound) == n - last.count;
+}
+
 bool ExtendedPatternMatcher::matchesLetters(const char16_t *w, int n) const
 {
     char16_t bound[variables] = {};
     if (!m_hasGap)
         return n == m_min && placeFixed(m_elements.data(), m_min, w, bound);
-    if (n < m_min)
+    if (n < m_min || !restFits(0, w, n, 0, bound))
         return false;
-    // Without the variables' bindings the segments fit or not at their first places, which rules out
-    // most words in one pass.
-    const int lastSegment = int(m_segments.size()) - 1;
-    int at = m_segments.front().count;
-    if (findSegment(m_segments.front(), w, at, 0, nullptr) != 0)
-        return false;
-    const Segment &last = m_segments.back();
-    if (findSegment(last, w, n, n - last.count, nullptr) != n - last.count)
-        return false;
-    for (int k = 1; k < lastSegment; ++k) {
-        const int p = findSegment(m_segments[size_t(k)], w, n - last.count, at, nullptr);
-        if (p < 0)
-            return false;
-        at = p + m_segments[size_t(k)].count;
-    }
-    if (!m_hasVariable)
-        return true;
-    return matchFrom(0, w, n, 0, bound);
+    return !m_hasVariable || matchFrom(0, w, n, 0, bound);
 }
 
 bool ExtendedPatternMatcher::matches(QStringView storedWord) const
 {
     if (m_empty)
+        return false;
+    // A character gives at most one letter, two when accents are ignored.
+    if (storedWord.size() * (m_ignoreAccents ? 2 : 1) < m_min)
         return false;
     char16_t buffer[wordBuffer];
     const qsizetype n = WriteLetters(storedWord, m_ignoreAccents, buffer, wordBuffer);

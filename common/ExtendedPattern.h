@@ -12,9 +12,9 @@
 //   [ABC]    one of these        [A-F] a range        [^ABC] or [!ABC] none of these
 //   1 to 9   letter variables: the same digit is the same letter, different digits different letters
 //   %        any number of letters, none included
-// Blanks, hyphens, apostrophes and dots in the pattern are skipped as in the word; every other letter
-// must match, case ignored. At most 40 positions (% not counted). An empty pattern matches nothing;
-// a word without letters fits only a pattern of nothing but %.
+// Blanks and the punctuation clue cleaning drops (hyphens, apostrophes, dots, ...) are skipped, a
+// letter must match, case ignored, and any other character ($, 0) is an error. At most 40 positions
+// (% not counted). An empty pattern matches nothing; a word without letters fits only "%".
 class ExtendedPatternMatcher {
 public:
     // Throws EPatternError for a pattern that cannot be read.
@@ -54,6 +54,7 @@ private:
     bool matchesLetters(const char16_t *w, int n) const;
     bool placeFixed(const Element *e, int count, const char16_t *w, char16_t *bound) const;
     bool matchFrom(int segment, const char16_t *w, int n, int at, char16_t *bound) const;
+    bool restFits(int segment, const char16_t *w, int n, int at, const char16_t *bound) const;
     int findSegment(const Segment &s, const char16_t *w, int n, int from, const char16_t *bound) const;
 
     bool m_ignoreAccents = false;

@@ -135,10 +135,23 @@ int FoldLetter(char16_t c, bool ignoreAccents, char16_t out[2])
 
 qsizetype WriteLetters(QStringView word, bool ignoreAccents, char16_t *out, qsizetype capacity)
 {
+    // Most words are ASCII letters and blanks: those take no table.
     qsizetype n = 0;
     char16_t f[2];
-    for (const QChar ch : word) {
-        const int k = FoldLetter(ch.unicode(), ignoreAccents, f);
+    const char16_t *p = word.utf16();
+    const char16_t *const end = p + word.size();
+    for (; p < end; ++p) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            const char16_t upper = c & ~char16_t(0x20);
+            if (upper >= u'A' && upper <= u'Z') {
+                if (n < capacity)
+                    out[n] = upper;
+                ++n;
+            }
+            continue;
+        }
+        const int k = FoldLetter(c, ignoreAccents, f);
         for (int i = 0; i < k; ++i, ++n) {
             if (n < capacity)
                 out[n] = f[i];

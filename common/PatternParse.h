@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/PatternError.h"
+#include "common/TextUtils.h"
 
 #include <QString>
 #include <QStringView>
@@ -15,10 +16,26 @@ struct Range {
     char16_t to;
 };
 
-// Characters of a word query that stand for nothing, as they are skipped in stored words.
+// Characters of a word query that stand for nothing: blanks, and the punctuation clue cleaning drops
+// but for the characters the two languages give a meaning.
 inline bool IsSkipped(char16_t c)
 {
-    return c <= 0x20 || c == u'-' || c == u'\'' || c == u'.';
+    if (c <= 0x20)
+        return true;
+    switch (c) {
+    case u'%':
+    case u'*':
+    case u'?':
+    case u'@':
+    case u'#':
+    case u'[':
+    case u']':
+    case u'(':
+    case u')':
+        return false;
+    default:
+        return TextChars::IsDropped(c);
+    }
 }
 
 // "'x'" for a message: the character as typed.

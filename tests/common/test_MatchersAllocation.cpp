@@ -1,3 +1,6 @@
+#include "common/ExtendedAnagram.h"
+#include "common/ExtendedClue.h"
+#include "common/ExtendedPattern.h"
 #include "common/Matchers.h"
 
 #include <QString>
@@ -128,4 +131,47 @@ TEST(MatchersAllocation, AnagramTestAndKeyAllocateNothing)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(matched, 3); // STEAL, ice-age and "żółw ÉTÉ"
     EXPECT_NE(keys, 0u);
+}
+
+TEST(MatchersAllocation, ExtendedMatchersAllocateNothing)
+{
+    ASSERT_TRUE(hooked);
+    const QString values[] = {QStringLiteral("STEAL"),
+                              QStringLiteral("ice-cream"),
+                              QStringLiteral("Straße ÉTÉ"),
+                              QStringLiteral("A big cat and a café au lait"),
+                              QString(40, QLatin1Char('a')),
+                              QString(300, QLatin1Char('w')) + QStringLiteral(" cat"),
+                              QStringLiteral("cat ").repeated(100),
+                              QString()};
+    std::vector<ExtendedPatternMatcher> patterns;
+    std::vector<ExtendedAnagramMatcher> anagrams;
+    std::vector<ExtendedClueMatcher> clues;
+    for (const bool fold : {false, true}) {
+        patterns.emplace_back(u"%1%1%[AE]%", fold);
+        patterns.emplace_back(u"ICE%", fold);
+        patterns.emplace_back(u"@#@#@", fold);
+        anagrams.emplace_back(u"TEAL(S)", fold);
+        anagrams.emplace_back(u"[AE]@#%", fold);
+        anagrams.emplace_back(u"ETE**[^X]@", fold);
+        clues.emplace_back(u"CAT -DOG", fold);
+        clues.emplace_back(u"\"BIG CAT\" CAFE|TEA", fold);
+        clues.emplace_back(u"+CA -+W", fold);
+    }
+    int matched = 0;
+    // The first letters looked up build their table once.
+    matched += patterns.front().matches(values[0]) ? 1 : 0;
+    const long count = AllocationsDuring([&] {
+        for (const QString &value : values) {
+            // A word of more than 256 letters may take the heap; a record's word has 40 characters.
+            for (const auto &m : patterns)
+                matched += value.size() <= 256 && m.matches(value) ? 1 : 0;
+            for (const auto &m : anagrams)
+                matched += value.size() <= 256 && m.matches(value) ? 1 : 0;
+            for (const auto &m : clues)
+                matched += m.matches(value) ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_GT(matched, 5);
 }
