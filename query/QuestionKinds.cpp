@@ -1,5 +1,7 @@
 #include "query/QuestionKinds.h"
 
+#include "common/ExtendedAnagram.h"
+
 #include "query/AnagramPredicate.h"
 #include "query/CluePredicate.h"
 #include "query/ExtendedAnagramPredicate.h"
@@ -29,24 +31,13 @@ constexpr std::array<Factory, 6> kFactories = {
     &Make<CluePredicate>,    &Make<ExtendedCluePredicate>,
 };
 
-// Letters, blanks, "*" and what the plain anagram test skips: today's anagram syntax.
-bool PlainAnagram(QStringView text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'?' || u == u'@' || u == u'#' || u == u'[' || u == u']' || u == u'(' || u == u')' ||
-            u == u'%')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QuestionKind WordKind(QStringView text, bool anagram, bool extended, bool ignoreAccents)
 {
     if (anagram)
-        return !ignoreAccents && PlainAnagram(text) ? QuestionKind::Anagram : QuestionKind::ExtendedAnagram;
+        return !ignoreAccents && !UsesExtendedAnagramSyntax(text) ? QuestionKind::Anagram
+                                                                  : QuestionKind::ExtendedAnagram;
     return extended ? QuestionKind::ExtendedPattern : QuestionKind::Pattern;
 }
 
