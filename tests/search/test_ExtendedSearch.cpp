@@ -197,20 +197,20 @@ TEST_F(ExtendedWindowTest, TogglingRereadsTheResultWithoutWritingTheHistory)
     form().Extendedsearch1->trigger();
     EXPECT_TRUE(words().isEmpty());
     EXPECT_EQ(folder.readFile("history1"), history);
-    // A text the new mode cannot read: its message, and no row of the old result stays.
-    form().Anagramsearch1->trigger();
-    form().Extendedsearch1->trigger();
-    EXPECT_EQ(search("(TEALS)", ""), (QStringList{"STEAL", "TALES"}));
-    const QByteArray asked = folder.readFile("history1");
+    // A text the new mode cannot read: its message, and no row of the old result stays. A quote
+    // is punctuation to the plain clue words and opens a phrase to the extended ones.
+    EXPECT_EQ(search("", "\"thief"), (QStringList{"STEAL", "STEALS", "TALES"}));
+    const QByteArray asked = folder.readFile("history2");
     {
         const MessageBoxes boxes;
-        form().Anagramsearch1->activate(QAction::Trigger);
+        form().Extendedsearch1->activate(QAction::Trigger);
         ASSERT_TRUE(WaitUntil([&] { return boxes.count() == 1; }));
-        EXPECT_EQ(boxes.texts().front(), "Pattern not understood: '(' is not a letter at 1.");
+        EXPECT_TRUE(boxes.texts().front().startsWith("Clue not understood:"))
+            << qPrintable(boxes.texts().front());
     }
     EXPECT_EQ(form().Label1->text(), "Pattern");
     EXPECT_TRUE(words().isEmpty());
-    EXPECT_EQ(folder.readFile("history1"), asked);
+    EXPECT_EQ(folder.readFile("history2"), asked);
 }
 
 // Title clicks, show all and the free filter with an extended question, as with a plain one.
