@@ -129,6 +129,7 @@ struct SearchTable {
         if (!table.hasOnFilterHint())
             table.setOnFilterHint([this](const TTableDBF &t) { return query.hint(t); });
         query.setAnagram(q.anagram);
+        query.setExtended(q.extended);
         query.setWord(q.word);
         query.setClue(q.clue);
         const QString index = !q.word.isEmpty() && !q.clue.isEmpty() ? WordTable::ByWordDescription
@@ -310,7 +311,7 @@ void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
     double ours = 0, grep = 0, rows = 0, oursCpu = 0, grepCpu = 0;
     int grepRows = 0;
     const QString key = QString::fromLatin1(name);
-    const int expected = q.anagram ? AnagramRows(q) : -1;
+    const int expected = q.anagram && !q.extended ? AnagramRows(q) : -1;
     for (auto _ : state) {
         const std::map<QString, double> r = Cold({key});
         const double first = r.at(key + QStringLiteral("_ms"));
@@ -375,7 +376,7 @@ void BM_Later(benchmark::State &state, const char *name)
         rows = warm->ask(q);
         ours += double(clock.nsecsElapsed()) / 1e6;
     }
-    if (q.anagram && rows != AnagramRows(q)) {
+    if (q.anagram && !q.extended && rows != AnagramRows(q)) {
         state.SkipWithError("the anagram question found other records than the letters' count");
         return;
     }

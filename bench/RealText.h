@@ -17,7 +17,8 @@ struct Question {
     QString word;
     QString clue;
     QStringList grep;
-    bool anagram = false; // the word text is a bag of letters
+    bool anagram = false;  // the word text is a bag of letters
+    bool extended = false; // the texts are read in the extended languages
 };
 
 struct RealTextData {

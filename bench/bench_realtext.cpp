@@ -81,6 +81,36 @@ std::vector<Question> Questions()
          QStringLiteral("attention"),
          {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[eilnst]{6}\t.*\\<attention\\>")},
          true},
+        // The extended kinds. A word is read by its letters, so grep's form lets non-letters
+        // stand around and between them.
+        {"ext_pattern",
+         QStringLiteral("C%T"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"),
+          QStringLiteral("^[^[:alpha:]\t]*c[^\t]*t[^[:alpha:]\t]*\t")},
+         false,
+         true},
+        {"ext_variables",
+         QStringLiteral("12321"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"),
+          QStringLiteral("^([[:alpha:]])([[:alpha:]])[[:alpha:]]\\2\\1\t")},
+         false,
+         true},
+        // grep has no sub-anagram: its nearest is a word made only of the letters given, any
+        // number of times each.
+        {"ext_anagram",
+         QStringLiteral("(TEALS)"),
+         QString(),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("^[aelst]+\t")},
+         true,
+         true},
+        {"ext_clue",
+         QString(),
+         QStringLiteral("\"small tree\"|shrub"),
+         {QStringLiteral("-i"), QStringLiteral("-E"), QStringLiteral("\t.*(\\<small tree\\>|\\<shrub\\>)")},
+         false,
+         true},
     };
 }
 

@@ -20,8 +20,8 @@
 #include "editor/EditorUnit.h"
 #include "report/PrintUnit.h"
 #include "search/InputLimit.h"
-#include "search/RecordFilter.h"
 #include "search/SearchHistory.h"
+#include "search/SearchSession.h"
 #include "settings/FormMagnet.h"
 #include "settings/FormStorage.h"
 #include "settings/PLACEMNT2.h"
@@ -48,13 +48,6 @@ namespace {
 
 const QColor kFixedColor(192, 220, 192);
 
-// Lets the table skip the records the query rejects at first sight; asked afresh every pass.
-void AttachFilterHint(TTableDBF &table, WordQuery &query)
-{
-    if (!table.hasOnFilterHint())
-        table.setOnFilterHint([&query](const TTableDBF &t) { return query.hint(t); });
-}
-
 void ShowDigits(const QString &digits, TCharLed *tens, TCharLed *units)
 {
     tens->setValue(digits.size() > 0 ? digits[0] : QLatin1Char(' '));
@@ -66,8 +59,7 @@ void ShowDigits(const QString &digits, TCharLed *tens, TCharLed *units)
 TMainForm::TMainForm(QWidget *parent) : TMainForm(AppDir(), parent) {}
 
 TMainForm::TMainForm(const QString &programDir, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programDir_(programDir),
-      query_(std::make_unique<WordQuery>())
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programDir_(programDir)
 {
     if (!programDir_.endsWith(QLatin1Char('/')))
         programDir_ += QLatin1Char('/');
@@ -87,6 +79,8 @@ TMainForm::TMainForm(const QString &programDir, QWidget *parent)
     // The title band of the background, above the inputs' frames, is where the window is dragged.
     MyPlacement1->CaptionBand = FormStorage1->CaptionBand = QRect(0, 0, 802, 56);
     FormStorage1->StoreCheck(QStringLiteral("AnagramSearch"), Anagramsearch1);
+    FormStorage1->StoreCheck(QStringLiteral("ExtendedSearch"), Extendedsearch1);
+    FormStorage1->StoreCheck(QStringLiteral("IgnoreAccents"), Ignoreaccents1);
     JvFormMagnet1 = new TJvFormMagnet(this);
     JvFormMagnet1->Attach(Dragger);
     // A failure skips the rest of the creation steps; the window still comes up.
@@ -171,6 +165,7 @@ void TMainForm::CreateControls()
     TableDBF1 = new TTableDBF(this);
     TableDBF1->setTableName(QStringLiteral("kwirdel.DB"));
     TableDBF1->setFiltered(true);
+    session_ = std::make_unique<SearchSession>(*TableDBF1);
     TableDBF1->setOnFilterRecord(
         [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
     DataSource1 = new TDataSource(TableDBF1, {WordTable::WordField, WordTable::DescriptionField}, this);
@@ -230,6 +225,22 @@ void TMainForm::CreateControls()
         FoundLabel->setPalette(palette);
     }
 
+    ModeHint = new QLabel(this);
+    ModeHint->setGeometry(38, 496, 517, 40);
+    ModeHint->setFont(ArialPixels(11));
+    ModeHint->setIndent(6);
+    ModeHint->setAutoFillBackground(true);
+    {
+        QPalette palette = ModeHint->palette();
+        // The green of the band beneath, so the line reads as painted on it.
+        palette.setColor(QPalette::Window, QColor(24, 111, 43));
+        palette.setColor(QPalette::WindowText, InputColor());
+        ModeHint->setPalette(palette);
+    }
+    ModeHint->hide();
+    ComboBox1->setToolTip(session_->wordTip());
+    ComboBox2->setToolTip(session_->clueTip());
+
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, RxDBGrid1);
 
@@ -267,6 +278,12 @@ void TMainForm::CreatePopupMenu()
     Anagramsearch1 = PopupMenu1->addAction(QStringLiteral("Anagram search"));
     Anagramsearch1->setCheckable(true);
     Anagramsearch1->setChecked(false);
+    Extendedsearch1 = PopupMenu1->addAction(QStringLiteral("Extended search"));
+    Extendedsearch1->setCheckable(true);
+    Extendedsearch1->setChecked(false);
+    Ignoreaccents1 = PopupMenu1->addAction(QStringLiteral("Ignore accents"));
+    Ignoreaccents1->setCheckable(true);
+    Ignoreaccents1->setChecked(false);
     PopupMenu1->addSeparator();
     Print1 = PopupMenu1->addAction(QStringLiteral("Print"));
     ApplyFlatMenuStyle(PopupMenu1);
@@ -298,7 +315,8 @@ void TMainForm::ConnectHandlers()
     // The menu has already toggled the check mark when this arrives.
     connect(Showallrecords1, &QAction::triggered, this, Guarded([this](bool) { ApplyShowAll(); }));
     // Checked by the menu or by the restored settings.
-    connect(Anagramsearch1, &QAction::toggled, this, Guarded([this](bool) { ApplyAnagram(); }));
+    for (QAction *mode : {Anagramsearch1, Extendedsearch1, Ignoreaccents1})
+        connect(mode, &QAction::toggled, this, Guarded([this](bool) { ApplyModes(); }));
     connect(TableDBF1, &TTableDBF::viewChanged, this, [this] {
         if (counting_)
             ShowFound();
@@ -310,7 +328,7 @@ void TMainForm::FormCreate()
 {
     ShowAll = false;
     PrepareWordTable(*TableDBF1, programDir_);
-    query_->resetFields();
+    session_->query().resetFields();
     LoadHistories();
     RxDBGrid1->setVisible(true);
     RxDBGrid1->setModel(DataSource1);
@@ -448,58 +466,17 @@ void TMainForm::DFWImageButton1Click()
 {
     WaitScope wait;
     counting_ = true;
-    AttachFilterHint(*TableDBF1, *query_);
-    // Every change makes the table re-read a million records, so a step that changes nothing is
-    // left out; the last step always re-applies, so the grid shows the new result from its top.
-    if (!TableDBF1->filter().isEmpty())
-        TableDBF1->setFilter(QString());
-    RxDBGrid1->setFocus();
-    UpdateHistory();
-    QString index;
-    if (!ShowAll) {
-        // Untrimmed: a text of blanks counts as filled.
-        const bool word = !ComboBox1->currentText().isEmpty();
-        const bool clue = !ComboBox2->currentText().isEmpty();
-        if (word && clue)
-            index = WordTable::ByWordDescription;
-        else if (clue)
-            index = WordTable::ByDescription;
-        else if (word)
-            index = WordTable::ByWord;
-    }
-    const bool filtered = !ShowAll;
-    if (TableDBF1->indexName() != index) {
-        try {
-            TableDBF1->setIndexName(index);
-        } catch (...) {
-            ClearFailedSearch();
-            throw;
-        }
-        if (TableDBF1->filtered() != filtered)
-            TableDBF1->setFiltered(filtered);
-    } else {
-        TableDBF1->setFiltered(filtered);
-    }
-}
-
-void TMainForm::ClearFailedSearch()
-{
-    // As if the search had emptied the index name before choosing the new one: with filtering on,
-    // the record filter accepts nothing under the empty name, so no row of the last question
-    // stays on screen.
-    try {
-        if (!TableDBF1->indexName().isEmpty())
-            TableDBF1->setIndexName(QString());
-        if (!TableDBF1->filtered())
-            TableDBF1->setFiltered(true);
-    } catch (const std::exception &) {
-        // the search's own error is the one to show
-    }
+    session_->setWord(ComboBox1->currentText());
+    session_->setClue(ComboBox2->currentText());
+    session_->search([this] {
+        RxDBGrid1->setFocus();
+        UpdateHistory();
+    });
 }
 
 void TMainForm::TableDBF1FilterRecord(TTableDBF &Sender, bool &Accept)
 {
-    Accept = query_->accept(Sender);
+    Accept = session_->query().accept(Sender);
 }
 
 void TMainForm::ComboBox1KeyPress(QChar &Key)
@@ -513,14 +490,14 @@ void TMainForm::ComboBox1KeyPress(QChar &Key)
 
 void TMainForm::ComboBox1Change()
 {
-    query_->setWord(ComboBox1->currentText());
-    ShowDigits(ZeroPad(query_->wordLength(), 2), CharLed1, CharLed2);
+    session_->setWord(ComboBox1->currentText());
+    ShowDigits(ZeroPad(session_->query().wordLength(), 2), CharLed1, CharLed2);
 }
 
 void TMainForm::ComboBox2Change()
 {
-    query_->setClue(ComboBox2->currentText());
-    ShowDigits(ZeroPad(int(query_->clue().size()), 2), CharLed3, CharLed4);
+    session_->setClue(ComboBox2->currentText());
+    ShowDigits(ZeroPad(int(session_->query().clue().size()), 2), CharLed3, CharLed4);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -587,11 +564,7 @@ void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
 {
     WaitScope wait;
     counting_ = true;
-    AttachFilterHint(*TableDBF1, *query_);
-    if (fieldName == WordTable::WordField)
-        TableDBF1->setIndexName(WordTable::ByWord);
-    else if (fieldName == WordTable::DescriptionField)
-        TableDBF1->setIndexName(WordTable::ByDescription);
+    session_->orderBy(fieldName);
 }
 
 void TMainForm::Showallrecords1Click()
@@ -603,30 +576,35 @@ void TMainForm::Showallrecords1Click()
 void TMainForm::ApplyShowAll()
 {
     ShowAll = Showallrecords1->isChecked();
-    if (ShowAll) {
-        TableDBF1->setOnFilterRecord({});
-        TableDBF1->setIndexName(QString());
-    } else {
-        TableDBF1->setOnFilterRecord(
-            [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
-    }
+    session_->setShowAll(ShowAll);
     DFWImageButton1Click();
 }
 
-void TMainForm::ApplyAnagram()
+void TMainForm::ApplyModes()
 {
+    const WordQuery &q = session_->query();
     const bool anagram = Anagramsearch1->isChecked();
-    if (anagram == query_->anagram())
+    const bool extended = Extendedsearch1->isChecked();
+    const bool accents = Ignoreaccents1->isChecked();
+    if (anagram == q.anagram() && extended == q.extended() && accents == q.ignoreAccents())
         return;
-    query_->setAnagram(anagram);
-    Label1->setText(anagram ? QStringLiteral("Anagram of") : QStringLiteral("Riddle word"));
-    ComboBox1Change();
-    // A result on show is the same question read the new way.
-    if (TableDBF1->active() && TableDBF1->filtered() && TableDBF1->hasOnFilterRecord() &&
-        !TableDBF1->indexName().isEmpty()) {
+    const auto show = [this] {
+        Label1->setText(session_->wordCaption());
+        ModeHint->setText(session_->modeHint());
+        ModeHint->setVisible(!ModeHint->text().isEmpty());
+        ComboBox1->setToolTip(session_->wordTip());
+        ComboBox2->setToolTip(session_->clueTip());
+        ComboBox1Change();
+    };
+    // The modes are taken even when the result on show cannot be read the new way.
+    try {
         WaitScope wait;
-        TableDBF1->setFiltered(true);
+        session_->setModes(anagram, extended, accents);
+    } catch (...) {
+        show();
+        throw;
     }
+    show();
 }
 
 void TMainForm::ShowFound()
@@ -702,7 +680,7 @@ void TMainForm::Createnewdatabase1Click()
     } catch (...) {
         created = false;
     }
-    query_->resetFields();
+    session_->query().resetFields();
     try {
         TableDBF1->open();
     } catch (...) {
@@ -738,7 +716,7 @@ void TMainForm::Pack1Click()
                 refusal = error.message();
         } catch (...) {
         }
-        query_->resetFields();
+        session_->query().resetFields();
         try {
             TableDBF1->open();
         } catch (...) {

@@ -23,7 +23,7 @@ class TFormStorage;
 class TJvFormMagnet;
 class TMyPlacement;
 class WindowDragger;
-class WordQuery;
+class SearchSession;
 
 // The search window: the word and clue inputs with their histories, the result grid over the
 // word table and the commands of its buttons and popup menu.
@@ -77,6 +77,10 @@ public:
     QAction *Pack1 = nullptr;
     QAction *Showallrecords1 = nullptr;
     QAction *Anagramsearch1 = nullptr;
+    QAction *Extendedsearch1 = nullptr;
+    QAction *Ignoreaccents1 = nullptr;
+    // The active mode's syntax in one line, on the left of the band below the buttons.
+    QLabel *ModeHint = nullptr;
     // The number of records the grid shows, in the band below the buttons.
     QLabel *FoundLabel = nullptr;
     QAction *Print1 = nullptr;
@@ -121,8 +125,7 @@ private:
     void CreatePopupMenu();
     void ConnectHandlers();
     void ApplyShowAll();
-    void ClearFailedSearch();
-    void ApplyAnagram();
+    void ApplyModes();
     void ShowFound();
     void LoadHistories();
     void AutoComplete(QComboBox *box);
@@ -135,8 +138,8 @@ private:
     // The history files, each knowing whether this run has read it.
     std::unique_ptr<THistoryFile> wordHistory_;
     std::unique_ptr<THistoryFile> clueHistory_;
-    // The inputs' texts as they stand, for the record filter.
-    std::unique_ptr<WordQuery> query_;
+    // The inputs' texts, the modes and the search's steps, over TableDBF1.
+    std::unique_ptr<SearchSession> session_;
     bool forwardingKey_ = false;
     bool activatedOnce_ = false;
     bool counting_ = false; // a command has shown a result since the start

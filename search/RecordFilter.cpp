@@ -1,8 +1,8 @@
 #include "search/RecordFilter.h"
 
 #include "common/Matchers.h"
-#include "common/TextUtils.h"
-#include "store/TTableDBF.h"
+#include "query/Query.h"
+#include "query/QuestionKinds.h"
 #include "store/WordTable.h"
 
 #include <optional>
@@ -10,40 +10,20 @@
 struct WordQuery::Impl {
     QString word;
     QString clue;
-    // Prepared on first use after a change of the text.
-    std::optional<PatternMatcher> pattern;
-    // The pattern's fixed characters among its first four, as fieldHead gives them.
-    quint32 headChars = 0;
-    quint32 headMask = 0;
-    std::optional<ClueMatcher> clueWords;
     bool anagram = false;
-    std::optional<AnagramMatcher> letters;
+    bool extended = false;
+    bool ignoreAccents = false;
+    bool prechecks = true;
+    // The query built for the index name last seen; any change of a text or mode drops it. A
+    // name sharing its characters with the kept copy skips the compare.
+    QString queryOf;
+    std::shared_ptr<const Query> built;
     const TTableDBF *fieldsOf = nullptr;
-    // The test chosen for the index name last seen; a name sharing its text skips the compare.
-    enum class Test { None, Word, Clue, Both };
-    QString testOf;
-    Test test = Test::None;
     int wordField = -1;
     int descriptionField = -1;
+    mutable std::optional<AnagramMatcher> letters; // for the length display
 
-    // Chooses the test for the table's index; false when the index has none.
-    bool select(const TTableDBF &table)
-    {
-        // Exact names, case included: any other index name accepts nothing.
-        const QString &index = table.indexName();
-        if (index.isEmpty())
-            return false;
-        // The same characters in memory are the same name: the kept copy holds them, so they
-        // cannot have been freed and reused.
-        if (index.constData() != testOf.constData() || index.size() != testOf.size()) {
-            testOf = index;
-            test = index == WordTable::ByWord              ? Test::Word
-                   : index == WordTable::ByDescription     ? Test::Clue
-                   : index == WordTable::ByWordDescription ? Test::Both
-                                                           : Test::None;
-        }
-        return true;
-    }
+    void changed() { built.reset(); }
 
     void resolve(const TTableDBF &table)
     {
@@ -52,55 +32,34 @@ struct WordQuery::Impl {
         wordField = table.fieldIndex(WordTable::WordField);
         descriptionField = table.fieldIndex(WordTable::DescriptionField);
         fieldsOf = &table;
+        built.reset();
     }
-    bool wordFits(const TTableDBF &table)
+
+    PredicatePtr wordPredicate() const
     {
-        if (wordField < 0)
-            return false;
-        if (anagram)
-            return lettersFit(table);
-        if (!pattern)
-            prepareWord();
-        // Only values as long as the pattern can match: most records end here.
-        if (table.fieldLength(wordField) != pattern->length())
-            return false;
-        // Then the pattern's first characters against the value's, when the value starts with
-        // no blank to trim; the full match below has the last word either way.
-        if (headMask != 0 && TTableDBF::HeadRulesOut(table.fieldHead(wordField), headChars, headMask))
-            return false;
-        return pattern->matches(table.fieldView(wordField));
+        return MakePredicate(WordKind(word, anagram, extended, ignoreAccents), wordField, word,
+                             ignoreAccents);
     }
-    bool lettersFit(const TTableDBF &table)
+    PredicatePtr cluePredicate() const
     {
-        if (!letters)
-            letters.emplace(word);
-        return letters->matches(table.fieldView(wordField));
+        return MakePredicate(ClueKind(extended), descriptionField, clue, ignoreAccents);
     }
-    void prepareWord()
+
+    const std::shared_ptr<const Query> &queryFor(const TTableDBF &table)
     {
-        pattern.emplace(word);
-        headMask = 0;
-        headChars = TTableDBF::HeadOf(TrimText(word));
-        for (int i = 0; i < 4; ++i) {
-            const quint32 byte = 0xFFu << (8 * i);
-            // A wildcard fixes nothing; a 0 byte is past the pattern or unknown.
-            if ((headChars & byte) == quint32(u'*') << (8 * i))
-                headChars &= ~byte;
-            else if ((headChars & byte) != 0)
-                headMask |= byte;
-        }
-    }
-    bool clueFits(const TTableDBF &table)
-    {
-        if (descriptionField < 0)
-            return false;
-        if (!clueWords)
-            clueWords.emplace(clue, true);
-        // The kept signature rules out most records without looking at their text.
-        const quint64 required = clueWords->requiredSignature();
-        if ((table.fieldSignature(descriptionField) & required) != required)
-            return false;
-        return clueWords->matches(table.fieldView(descriptionField));
+        resolve(table);
+        // Exact names, case included: any other index name asks nothing and accepts nothing.
+        const QString &index = table.indexName();
+        if (built && index.constData() == queryOf.constData() && index.size() == queryOf.size())
+            return built;
+        std::vector<PredicatePtr> predicates;
+        if (index == WordTable::ByWord || index == WordTable::ByWordDescription)
+            predicates.push_back(wordPredicate());
+        if (index == WordTable::ByDescription || index == WordTable::ByWordDescription)
+            predicates.push_back(cluePredicate());
+        built = std::make_shared<const Query>(index, std::move(predicates), prechecks);
+        queryOf = index;
+        return built;
     }
 };
 
@@ -112,8 +71,8 @@ void WordQuery::setWord(const QString &pattern)
     if (pattern == d->word)
         return;
     d->word = pattern;
-    d->pattern.reset();
     d->letters.reset();
+    d->changed();
 }
 
 void WordQuery::setClue(const QString &clue)
@@ -121,7 +80,7 @@ void WordQuery::setClue(const QString &clue)
     if (clue == d->clue)
         return;
     d->clue = clue;
-    d->clueWords.reset();
+    d->changed();
 }
 
 const QString &WordQuery::word() const
@@ -136,12 +95,50 @@ const QString &WordQuery::clue() const
 
 void WordQuery::setAnagram(bool anagram)
 {
+    if (anagram != d->anagram)
+        d->changed();
     d->anagram = anagram;
 }
 
 bool WordQuery::anagram() const
 {
     return d->anagram;
+}
+
+void WordQuery::setExtended(bool extended)
+{
+    if (extended != d->extended)
+        d->changed();
+    d->extended = extended;
+}
+
+bool WordQuery::extended() const
+{
+    return d->extended;
+}
+
+void WordQuery::setIgnoreAccents(bool ignore)
+{
+    if (ignore != d->ignoreAccents)
+        d->changed();
+    d->ignoreAccents = ignore;
+}
+
+bool WordQuery::ignoreAccents() const
+{
+    return d->ignoreAccents;
+}
+
+void WordQuery::setPrechecks(bool on)
+{
+    if (on != d->prechecks)
+        d->changed();
+    d->prechecks = on;
+}
+
+bool WordQuery::prechecks() const
+{
+    return d->prechecks;
 }
 
 int WordQuery::wordLength() const
@@ -153,6 +150,20 @@ int WordQuery::wordLength() const
     return d->letters->letterCount();
 }
 
+void WordQuery::check() const
+{
+    // An empty text asks nothing, so only a filled one can be unreadable.
+    if (!d->word.isEmpty())
+        d->wordPredicate();
+    if (!d->clue.isEmpty())
+        d->cluePredicate();
+}
+
+std::shared_ptr<const Query> WordQuery::query(const TTableDBF &table)
+{
+    return d->queryFor(table);
+}
+
 void WordQuery::resetFields()
 {
     d->fieldsOf = nullptr;
@@ -160,48 +171,10 @@ void WordQuery::resetFields()
 
 TTableDBF::TFilterHint WordQuery::hint(const TTableDBF &table)
 {
-    TTableDBF::TFilterHint h;
-    if (!d->select(table))
-        return h;
-    d->resolve(table);
-    if ((d->test == Impl::Test::Word || d->test == Impl::Test::Both) && d->wordField >= 0 && d->anagram) {
-        if (!d->letters)
-            d->letters.emplace(d->word);
-        h.anagramField = d->wordField;
-        h.anagramKey = d->letters->requiredKey();
-    } else if ((d->test == Impl::Test::Word || d->test == Impl::Test::Both) && d->wordField >= 0) {
-        if (!d->pattern)
-            d->prepareWord();
-        h.lengthField = d->wordField;
-        h.length = d->pattern->length();
-        h.headField = d->wordField;
-        h.head = d->headChars;
-        h.headMask = d->headMask;
-    }
-    if ((d->test == Impl::Test::Clue || d->test == Impl::Test::Both) && d->descriptionField >= 0) {
-        if (!d->clueWords)
-            d->clueWords.emplace(d->clue, true);
-        h.signatureField = d->descriptionField;
-        h.required = d->clueWords->requiredSignature();
-        h.detailRequired = d->clueWords->requiredDetail();
-    }
-    return h;
+    return d->queryFor(table)->precheck();
 }
 
 bool WordQuery::accept(const TTableDBF &table)
 {
-    if (!d->select(table))
-        return false;
-    d->resolve(table);
-    switch (d->test) {
-    case Impl::Test::Word:
-        return d->wordFits(table);
-    case Impl::Test::Clue:
-        return d->clueFits(table);
-    case Impl::Test::Both:
-        return d->wordFits(table) && d->clueFits(table);
-    case Impl::Test::None:
-        break;
-    }
-    return false;
+    return d->queryFor(table)->matches(table);
 }

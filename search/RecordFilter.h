@@ -6,9 +6,12 @@
 
 #include <memory>
 
+class Query;
+
 // The main window's record filter: which test runs is keyed on the table's index name, and the
-// queries are the inputs' texts as they stand. Matching state is rebuilt only when a text
-// changes, and field positions are looked up once per table layout.
+// questions are the inputs' texts as they stand, read with the window's modes. The query is built
+// again only when a text, a mode or the index changes, and field positions are looked up once
+// per table layout.
 class WordQuery {
 public:
     WordQuery();
@@ -20,11 +23,25 @@ public:
     void setClue(const QString &clue);
     const QString &word() const;
     const QString &clue() const;
-    // While on, the word text is a bag of letters (AnagramMatcher) instead of a pattern.
+    // While on, the word text is a bag of letters instead of a pattern.
     void setAnagram(bool anagram);
     bool anagram() const;
+    // While on, the word and clue texts are read in the extended languages.
+    void setExtended(bool extended);
+    bool extended() const;
+    // While on, letters compare by their base letters.
+    void setIgnoreAccents(bool ignore);
+    bool ignoreAccents() const;
+    // While off, the table checks nothing before the tests (for comparing the two).
+    void setPrechecks(bool on);
+    bool prechecks() const;
     // What the length display shows: the word text's characters, or its letters as an anagram.
     int wordLength() const;
+
+    // Throws EPatternError when the word or clue text cannot be read in the current modes.
+    void check() const;
+    // The query the table's current index asks; throws EPatternError as check() does.
+    std::shared_ptr<const Query> query(const TTableDBF &table);
 
     // Forget the field positions (the table was reopened or recreated).
     void resetFields();

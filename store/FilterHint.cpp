@@ -14,3 +14,22 @@ quint32 TextHead(QStringView text)
     }
     return head;
 }
+
+quint16 TextLetters(QStringView text)
+{
+    int count = 0;
+    quint16 first = 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return 0xFF;
+        if (!c.isLetter())
+            continue;
+        if (count == 0) {
+            const char16_t u = TextChars::Upper(c.unicode());
+            first = u < 0x100 ? u : 0;
+        }
+        if (++count == 0xFF)
+            return 0xFF;
+    }
+    return quint16(count | first << 8);
+}

@@ -17,10 +17,35 @@ struct FilterHint {
     quint32 head = 0;
     quint32 headMask = 0;
     quint64 detailRequired = 0;
-    // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out.
+    // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out; with
+    // `anagramCount` off only the letters A-Z the key must hold are checked, not their number.
     int anagramField = -1;
     quint64 anagramKey = 0;
+    bool anagramCount = true;
+    // None whose field `lettersField` holds fewer than `minLetters` letters (QChar::isLetter;
+    // digits and the rest are not), more than `maxLetters` when that is not -1, or whose first
+    // letter upper-cased is a Latin-1 character other than `firstLetter` when that is not 0.
+    int lettersField = -1;
+    int minLetters = 0;
+    int maxLetters = -1;
+    char16_t firstLetter = 0;
 };
+
+// The letters of a text as a letters pre-check reads them: their number up to 254 in the low
+// byte (255: more, or a character beyond the 16-bit range, so nothing is known), the first one
+// upper-cased in the high byte (0 when it is beyond Latin-1 or there is none).
+quint16 TextLetters(QStringView text);
+// Whether a text whose TextLetters are `letters` cannot pass the hint's letters pre-check.
+inline bool LettersRuleOut(quint16 letters, int minLetters, int maxLetters, char16_t first)
+{
+    const int count = letters & 0xFF;
+    if (count == 0xFF)
+        return false;
+    if (count < minLetters || (maxLetters >= 0 && count > maxLetters))
+        return true;
+    const char16_t known = char16_t(letters >> 8);
+    return first != 0 && known != 0 && known != first;
+}
 
 // The first four characters of `text` upper-cased, one byte each from the lowest; a byte is 0
 // past the end of the text or where the upper-cased character is beyond Latin-1.

@@ -60,6 +60,23 @@ const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, qui
     return buckets[length];
 }
 
+const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
+{
+    std::vector<quint16> &list = letters[size_t(field)];
+    if (list.empty() && !order->empty()) {
+        // Front to back through the slots, where the texts lie one after another; then laid out
+        // in the order's sequence.
+        std::vector<quint16> bySlot(st.ids.size());
+        QString scratch;
+        for (quint32 slot = 0; slot < bySlot.size(); ++slot)
+            bySlot[slot] = TextLetters(st.text(slot, field).view(scratch));
+        list.resize(order->size());
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = bySlot[(*order)[i]];
+    }
+    return list;
+}
+
 PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
 {
     for (size_t i = 0; i < lanes_.size(); ++i) {
@@ -85,6 +102,7 @@ PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, cons
     l->signatures.resize(fields);
     l->details.resize(fields);
     l->anagramKeys.resize(fields);
+    l->letters.resize(fields);
     l->byLength.resize(fields);
     lanes_.insert(lanes_.begin(), std::move(l));
     if (lanes_.size() > Kept)
@@ -111,7 +129,7 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit)
             usable(hint->signatureField) && (hint->required != 0 || hint->detailRequired != 0);
         const bool byLength = usable(hint->lengthField) && hint->length >= 0;
         const bool byHead = usable(hint->headField) && hint->headMask != 0;
-        if (bySignature || byLength || byHead || usable(hint->anagramField)) {
+        if (bySignature || byLength || byHead || usable(hint->anagramField) || usable(hint->lettersField)) {
             scanHinted(*hint, visit);
             return;
         }
@@ -162,6 +180,8 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
                 .data();
         c.anagramKeys = keys;
     }
+    if (usable(hint.lettersField))
+        c.lettersLane = lanes_.lettersLane(st_, hint.lettersField).data();
     c.byLength = byLength;
     // Within one length the heads come with the bucket's records, from the kept shapes.
     c.headInBucket = byLength && hint.headField == hint.lengthField && hint.headMask != 0;
@@ -206,6 +226,10 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     // Copied out of the hint, so that the loops over every record keep them in registers.
     const quint64 laneRequired = c.clueLaneRequired;
     const quint32 anagramLaneKey = AnagramLaneKey(hint.anagramKey);
+    const bool anagramCount = hint.anagramCount;
+    const int minLetters = hint.minLetters;
+    const int maxLetters = hint.maxLetters;
+    const char16_t firstLetter = hint.firstLetter;
     const quint32 wantHead = hint.head;
     const quint32 headMask = hint.headMask;
     const bool bySlot = c.bySlot();
@@ -217,7 +241,10 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const auto keep = [&](quint32 i) {
         if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
             return;
-        if (c.anagramLane && !AnagramLaneFits(c.anagramLane[i], anagramLaneKey))
+        if (c.anagramLane && !(anagramCount ? AnagramLaneFits(c.anagramLane[i], anagramLaneKey)
+                                            : AnagramLaneHolds(c.anagramLane[i], anagramLaneKey)))
+            return;
+        if (c.lettersLane && LettersRuleOut(c.lettersLane[i], minLetters, maxLetters, firstLetter))
             return;
         if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
             return;
@@ -271,7 +298,7 @@ void FilterPass::checkBySlot(const Checks &c, const FilterHint &hint)
             fetch(order[batch_[k + Ahead].position]);
         Entry e = batch_[k];
         const quint32 slot = order[e.position];
-        if (c.anagramKeys && !AnagramKeyFits(c.anagramKeys[slot], hint.anagramKey))
+        if (c.anagramKeys && hint.anagramCount && !AnagramKeyFits(c.anagramKeys[slot], hint.anagramKey))
             continue;
         if (c.signatures && (c.signatures[slot] & hint.required) != hint.required)
             continue;

@@ -28,6 +28,7 @@ struct PassLanes {
     std::vector<std::vector<quint64>> signatures;
     std::vector<std::vector<quint64>> details;
     std::vector<std::vector<quint32>> anagramKeys; // folded by AnagramLaneKey
+    std::vector<std::vector<quint16>> letters;     // TextLetters, made on first use
     // The positions of the texts of one kept length, in order, with the first byte of each
     // one's head; the rest of a head is read through the order from the kept shapes.
     struct Bucket {
@@ -50,6 +51,8 @@ struct PassLanes {
     }
     // The positions whose field is `length` long (kept length), in order.
     const Bucket &lengthBucket(RecordStore &st, int field, quint8 length);
+    // The field's TextLetters in the order's sequence, counted front to back through the slots.
+    const std::vector<quint16> &lettersLane(RecordStore &st, int field);
 };
 
 // An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
@@ -63,6 +66,11 @@ inline quint32 AnagramLaneKey(quint64 key)
 inline bool AnagramLaneFits(quint32 key, quint32 required)
 {
     return (key >> 26) == (required >> 26) && (key & required) == required;
+}
+// The same on the letters A-Z alone, for a question whose number of letters the key cannot tell.
+inline bool AnagramLaneHolds(quint32 key, quint32 required)
+{
+    return (key & required & 0x3FFFFFFu) == (required & 0x3FFFFFFu);
 }
 
 // The lanes of the last few orders filtered, the last used first.
@@ -112,6 +120,7 @@ private:
         const quint64 *clueLane = nullptr; // signatures or details in the order's sequence
         quint64 clueLaneRequired = 0;
         const quint32 *anagramLane = nullptr;
+        const quint16 *lettersLane = nullptr;
         const quint32 *heads = nullptr;
         const quint64 *signatures = nullptr; // by slot
         const quint64 *details = nullptr;

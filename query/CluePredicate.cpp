@@ -1,0 +1,36 @@
+#include "query/CluePredicate.h"
+
+#include "common/LetterFold.h"
+#include "store/TTableDBF.h"
+
+CluePredicate::CluePredicate(int field, QStringView query, bool ignoreAccents)
+    : field_(field), fold_(ignoreAccents),
+      matcher_(ignoreAccents ? FoldAccents(query) : query.toString(), true)
+{
+}
+
+bool CluePredicate::matches(const TTableDBF &candidate) const
+{
+    if (field_ < 0)
+        return false;
+    if (fold_) {
+        folded_ = FoldAccents(candidate.fieldView(field_));
+        return matcher_.matches(folded_);
+    }
+    // The kept signature rules out most records without looking at their text.
+    const quint64 required = matcher_.requiredSignature();
+    if ((candidate.fieldSignature(field_) & required) != required)
+        return false;
+    return matcher_.matches(candidate.fieldView(field_));
+}
+
+FilterHint CluePredicate::precheck() const
+{
+    FilterHint h;
+    if (fold_ || field_ < 0)
+        return h;
+    h.signatureField = field_;
+    h.required = matcher_.requiredSignature();
+    h.detailRequired = matcher_.requiredDetail();
+    return h;
+}

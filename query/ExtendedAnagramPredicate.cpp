@@ -1,0 +1,29 @@
+#include "query/ExtendedAnagramPredicate.h"
+
+#include "store/TTableDBF.h"
+
+ExtendedAnagramPredicate::ExtendedAnagramPredicate(int field, QStringView query, bool ignoreAccents)
+    : field_(field), fold_(ignoreAccents), matcher_(query, ignoreAccents)
+{
+}
+
+bool ExtendedAnagramPredicate::matches(const TTableDBF &candidate) const
+{
+    return field_ >= 0 && matcher_.matches(candidate.fieldView(field_));
+}
+
+FilterHint ExtendedAnagramPredicate::precheck() const
+{
+    FilterHint h;
+    if (fold_ || field_ < 0)
+        return h;
+    h.lettersField = field_;
+    h.minLetters = matcher_.minLetters();
+    h.maxLetters = matcher_.maxLetters();
+    if (matcher_.requiredLetterBits() != 0) {
+        h.anagramField = field_;
+        h.anagramKey = matcher_.requiredLetterBits() & 0x3FFFFFFu;
+        h.anagramCount = false;
+    }
+    return h;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/ExtendedClue.h"
+#include "query/Query.h"
+
+// The extended clue words (ExtendedClueMatcher): exclusions, phrases, alternatives. The kept
+// signatures check what every match must hold, as the matcher tells it.
+class ExtendedCluePredicate : public QueryPredicate {
+public:
+    // Throws EPatternError for a query that cannot be read.
+    ExtendedCluePredicate(int field, QStringView query, bool ignoreAccents);
+    bool matches(const TTableDBF &candidate) const override;
+    FilterHint precheck() const override;
+
+private:
+    int field_;
+    ExtendedClueMatcher matcher_;
+};

@@ -1,0 +1,27 @@
+#include "query/ExtendedPatternPredicate.h"
+
+#include "store/TTableDBF.h"
+
+ExtendedPatternPredicate::ExtendedPatternPredicate(int field, QStringView pattern, bool ignoreAccents)
+    : field_(field), fold_(ignoreAccents), matcher_(pattern, ignoreAccents)
+{
+}
+
+bool ExtendedPatternPredicate::matches(const TTableDBF &candidate) const
+{
+    return field_ >= 0 && matcher_.matches(candidate.fieldView(field_));
+}
+
+FilterHint ExtendedPatternPredicate::precheck() const
+{
+    FilterHint h;
+    if (fold_ || field_ < 0)
+        return h;
+    h.lettersField = field_;
+    h.minLetters = matcher_.minLetters();
+    h.maxLetters = matcher_.maxLetters();
+    const QString head = matcher_.fixedHead();
+    if (!head.isEmpty() && head[0].unicode() < 0x100)
+        h.firstLetter = head[0].unicode();
+    return h;
+}

@@ -1,0 +1,58 @@
+#include "query/PatternPredicate.h"
+
+#include "common/LetterFold.h"
+#include "common/TextUtils.h"
+#include "store/TTableDBF.h"
+
+namespace {
+
+QString Prepared(QStringView pattern, bool fold)
+{
+    return fold ? FoldAccents(pattern) : pattern.toString();
+}
+
+} // namespace
+
+PatternPredicate::PatternPredicate(int field, QStringView pattern, bool ignoreAccents)
+    : field_(field), fold_(ignoreAccents), matcher_(Prepared(pattern, ignoreAccents))
+{
+    head_ = TextHead(TrimText(pattern.toString()));
+    for (int i = 0; i < 4; ++i) {
+        const quint32 byte = 0xFFu << (8 * i);
+        // A wildcard fixes nothing; a 0 byte is past the pattern or unknown.
+        if ((head_ & byte) == quint32(u'*') << (8 * i))
+            head_ &= ~byte;
+        else if ((head_ & byte) != 0)
+            headMask_ |= byte;
+    }
+}
+
+bool PatternPredicate::matches(const TTableDBF &candidate) const
+{
+    if (field_ < 0)
+        return false;
+    if (fold_) {
+        folded_ = FoldAccents(candidate.fieldView(field_));
+        return matcher_.matches(folded_);
+    }
+    // Only values as long as the pattern can match: most records end here.
+    if (candidate.fieldLength(field_) != matcher_.length())
+        return false;
+    // Then the pattern's first characters against the value's; the full match has the last word.
+    if (headMask_ != 0 && HeadRulesOut(candidate.fieldHead(field_), head_, headMask_))
+        return false;
+    return matcher_.matches(candidate.fieldView(field_));
+}
+
+FilterHint PatternPredicate::precheck() const
+{
+    FilterHint h;
+    if (fold_ || field_ < 0)
+        return h;
+    h.lengthField = field_;
+    h.length = matcher_.length();
+    h.headField = field_;
+    h.head = head_;
+    h.headMask = headMask_;
+    return h;
+}

@@ -1,0 +1,149 @@
+#include "search/SearchSession.h"
+
+#include "store/TTableDBF.h"
+#include "store/WordTable.h"
+
+SearchSession::SearchSession(TTableDBF &table) : table_(table) {}
+
+void SearchSession::attach()
+{
+    table_.setOnFilterRecord([this](TTableDBF &t, bool &accept) { accept = query_.accept(t); });
+    if (!table_.hasOnFilterHint())
+        table_.setOnFilterHint([this](const TTableDBF &t) { return query_.hint(t); });
+}
+
+void SearchSession::setModes(bool anagram, bool extended, bool ignoreAccents)
+{
+    if (anagram == query_.anagram() && extended == query_.extended() &&
+        ignoreAccents == query_.ignoreAccents())
+        return;
+    query_.setAnagram(anagram);
+    query_.setExtended(extended);
+    query_.setIgnoreAccents(ignoreAccents);
+    // A result on show is the same question read the new way.
+    if (table_.active() && table_.filtered() && table_.hasOnFilterRecord() && !table_.indexName().isEmpty())
+        table_.setFiltered(true);
+}
+
+void SearchSession::search(const std::function<void()> &recordHistory)
+{
+    if (!table_.hasOnFilterHint())
+        table_.setOnFilterHint([this](const TTableDBF &t) { return query_.hint(t); });
+    // Every change makes the table re-read a million records, so a step that changes nothing is
+    // left out; the last step always re-applies, so the grid shows the new result from its top.
+    if (!table_.filter().isEmpty())
+        table_.setFilter(QString());
+    if (recordHistory)
+        recordHistory();
+    QString index;
+    if (!showAll_) {
+        try {
+            query_.check();
+        } catch (...) {
+            clearFailedSearch();
+            throw;
+        }
+        // Untrimmed: a text of blanks counts as filled.
+        const bool word = !query_.word().isEmpty();
+        const bool clue = !query_.clue().isEmpty();
+        if (word && clue)
+            index = WordTable::ByWordDescription;
+        else if (clue)
+            index = WordTable::ByDescription;
+        else if (word)
+            index = WordTable::ByWord;
+    }
+    const bool filtered = !showAll_;
+    if (table_.indexName() != index) {
+        try {
+            table_.setIndexName(index);
+        } catch (...) {
+            clearFailedSearch();
+            throw;
+        }
+        if (table_.filtered() != filtered)
+            table_.setFiltered(filtered);
+    } else {
+        table_.setFiltered(filtered);
+    }
+}
+
+void SearchSession::clearFailedSearch()
+{
+    // As if the search had emptied the index name before choosing the new one: with filtering on,
+    // the record filter accepts nothing under the empty name, so no row of the last question
+    // stays on screen.
+    try {
+        if (!table_.indexName().isEmpty())
+            table_.setIndexName(QString());
+        if (!table_.filtered())
+            table_.setFiltered(true);
+    } catch (const std::exception &) {
+        // the search's own error is the one to show
+    }
+}
+
+void SearchSession::orderBy(const QString &fieldName)
+{
+    if (!table_.hasOnFilterHint())
+        table_.setOnFilterHint([this](const TTableDBF &t) { return query_.hint(t); });
+    if (fieldName == WordTable::WordField)
+        table_.setIndexName(WordTable::ByWord);
+    else if (fieldName == WordTable::DescriptionField)
+        table_.setIndexName(WordTable::ByDescription);
+}
+
+void SearchSession::setShowAll(bool all)
+{
+    showAll_ = all;
+    if (all) {
+        table_.setOnFilterRecord({});
+        table_.setIndexName(QString());
+    } else {
+        table_.setOnFilterRecord([this](TTableDBF &t, bool &accept) { accept = query_.accept(t); });
+    }
+}
+
+QString SearchSession::wordCaption() const
+{
+    if (query_.anagram())
+        return QStringLiteral("Anagram of");
+    return query_.extended() ? QStringLiteral("Pattern") : QStringLiteral("Riddle word");
+}
+
+QString SearchSession::modeHint() const
+{
+    // The caption names the mode; the band gives its signs only, short enough for one line.
+    QString line;
+    if (query_.anagram())
+        line = QStringLiteral("*? any  @ vowel  # consonant  [AB]  (ABC) may use  % more");
+    else if (query_.extended())
+        line = QStringLiteral("*? letter  @ vowel  # consonant  [A-F] [^A]  1-9 same  % any");
+    if (query_.extended())
+        line += QStringLiteral("   clue: -not \"a b\" a|b");
+    if (query_.ignoreAccents())
+        line += line.isEmpty() ? QStringLiteral("Accents ignored: É = E, ß = SS, Æ = AE")
+                               : QStringLiteral("   É = E");
+    return line;
+}
+
+QString SearchSession::wordTip() const
+{
+    if (query_.anagram())
+        return QStringLiteral("Letters in any order: * or ? any letter, @ a vowel, # a consonant, "
+                              "[ABC] one of these, (ABC) letters that may be used, % any more letters");
+    if (query_.extended())
+        return QStringLiteral("* or ? one letter, @ a vowel, # a consonant, [ABC] [A-F] [^ABC] one of a set, "
+                              "1-9 the same letter wherever the digit is, % any number of letters; "
+                              "blanks and punctuation in words are skipped");
+    return QStringLiteral("The word: * stands for one character, and the length must match");
+}
+
+QString SearchSession::clueTip() const
+{
+    if (query_.extended())
+        return QStringLiteral("Whole words in any order, +WORD a word's beginning, -WORD not this word, "
+                              "\"TWO WORDS\" next to each other, A|B either word");
+    return QStringLiteral(
+        "Whole words of the clue in any order; a leading + reads each as a word's beginning");
+}

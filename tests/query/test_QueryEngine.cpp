@@ -1,0 +1,384 @@
+#include "common/ExtendedAnagram.h"
+#include "common/ExtendedClue.h"
+#include "common/ExtendedPattern.h"
+#include "common/LetterFold.h"
+#include "common/Matchers.h"
+#include "common/PatternError.h"
+#include "common/TextUtils.h"
+#include "query/Query.h"
+#include "query/QuestionKinds.h"
+#include "search/RecordFilter.h"
+#include "store/TTableDBF.h"
+#include "store/WordTable.h"
+#include "tools/import/WordNetReader.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace {
+
+struct Record {
+    QString word;
+    QString clue;
+};
+
+// Words whose raw length is not their number of letters, accents, letters beyond 16 bits and
+// words without letters: where a pre-check made from the stored texts could go wrong.
+const QList<Record> kAwkward = {
+    {"ICE CREAM", "frozen dessert"},
+    {"ICE-CREAM", "frozen dessert, hyphenated"},
+    {"ice cream", "small frozen treat"},
+    {"10000", "ten thousand"},
+    {"20/20", "normal vision"},
+    {"O'CLOCK", "of the clock"},
+    {"ÉTÉ", "summer in French"},
+    {"été", "café au lait summer"},
+    {"STRAßE", "German street"},
+    {"STRASSE", "street, written out"},
+    {"ÆON", "an age"},
+    {"ØRE", "Danish coin"},
+    {"LEVEL", "flat and even"},
+    {"RADAR", "detection system"},
+    {"ABBA", "father"},
+    {"AAAA", "screams"},
+    {"\U0001D538BC", "a letter beyond sixteen bits"},
+    {"-", "only a hyphen"},
+    {" TEAL ", "blue-green duck, blanks around"},
+    {"", "no word at all"},
+    {"1st", "first"},
+};
+
+// The WordNet sample's adverbs and the first adjectives: real words and clues, with blanks,
+// hyphens, apostrophes and digits among them.
+std::vector<Record> SampleRecords()
+{
+    std::vector<Record> out;
+    for (const Record &r : kAwkward)
+        out.push_back(r);
+    std::vector<WordEntry> entries;
+    ImportTally tally;
+    for (const QString &file : WordNetDataFiles(QStringLiteral("/usr/share/wordnet"))) {
+        if (!file.endsWith(QLatin1String("data.adv")))
+            continue;
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            ParseWordNetData(QString::fromUtf8(f.readAll()), file, entries, tally);
+    }
+    // Enough of them to hold every construct's matches, few enough for many questions.
+    entries.resize(std::min<size_t>(entries.size(), 3000));
+    for (const WordEntry &e : entries)
+        out.push_back({e.word.left(WordTable::WordSize), e.clue.left(WordTable::DescriptionSize)});
+    return out;
+}
+
+class QueryEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new QTemporaryDir;
+        records_ = new std::vector<Record>(SampleRecords());
+        TTableDBF t;
+        t.setTableName(dir_->filePath(WordTable::FileName));
+        t.fieldDefs() = WordTable::Fields();
+        t.indexDefs() = {WordTable::Indexes().first()};
+        t.createTable();
+        AddSecondaryIndexes(t);
+        t.open();
+        QList<QVariantList> rows;
+        for (const Record &r : *records_)
+            rows.append({QVariant(), r.word, r.clue});
+        t.appendRecords(rows);
+        t.flushBuffers();
+    }
+    static void TearDownTestSuite()
+    {
+        delete records_;
+        delete dir_;
+    }
+
+    void SetUp() override
+    {
+        table_.setTableName(dir_->filePath(WordTable::FileName));
+        table_.open();
+        table_.setOnFilterHint([this](const TTableDBF &t) { return query_.hint(t); });
+        table_.setOnFilterRecord([this](TTableDBF &t, bool &accept) { accept = query_.accept(t); });
+        table_.setFiltered(true);
+        // The sample is there: the awkward records alone would prove little.
+        ASSERT_GT(records_->size(), 1000u);
+    }
+
+    using Oracle = std::function<bool(const Record &)>;
+
+    // Asks in every order its filled inputs take part in, with the pre-checks on and off, and
+    // compares the rows with the oracles applied to every record. Returns how many records the
+    // last order shows.
+    int compare(const QString &word, const QString &clue, const Oracle &wordFits, const Oracle &clueFits)
+    {
+        query_.setWord(word);
+        query_.setClue(clue);
+        int found = 0;
+        for (const QString &index :
+             {WordTable::ByWord, WordTable::ByDescription, WordTable::ByWordDescription}) {
+            const bool byWord = index != WordTable::ByDescription;
+            const bool byClue = index != WordTable::ByWord;
+            if ((byWord && word.isEmpty()) || (byClue && clue.isEmpty()))
+                continue;
+            std::multiset<std::string> expected;
+            for (const Record &r : *records_) {
+                if ((!byWord || wordFits(r)) && (!byClue || clueFits(r)))
+                    expected.insert((r.word + QLatin1Char('|') + r.clue).toStdString());
+            }
+            found = int(expected.size());
+            for (const bool prechecks : {true, false}) {
+                query_.setPrechecks(prechecks);
+                table_.setIndexName(QString());
+                table_.setIndexName(index);
+                std::multiset<std::string> shown;
+                for (int row = 0; row < table_.recordCount(); ++row)
+                    shown.insert(
+                        (table_.rowFieldText(row, 1) + QLatin1Char('|') + table_.rowFieldText(row, 2))
+                            .toStdString());
+                EXPECT_EQ(shown, expected) << qPrintable(index) << " '" << qPrintable(word) << "' '"
+                                           << qPrintable(clue) << "' pre-checks " << prechecks;
+            }
+        }
+        query_.setPrechecks(true);
+        return found;
+    }
+
+    void modes(bool anagram, bool extended, bool accents)
+    {
+        query_.setAnagram(anagram);
+        query_.setExtended(extended);
+        query_.setIgnoreAccents(accents);
+    }
+
+    static QTemporaryDir *dir_;
+    static std::vector<Record> *records_;
+    TTableDBF table_;
+    WordQuery query_;
+};
+
+QTemporaryDir *QueryEngine::dir_ = nullptr;
+std::vector<Record> *QueryEngine::records_ = nullptr;
+
+const QStringList kClues = {"", "small", "-the", "\"of the\"", "manner|way", "+quick -quickly", "café"};
+const QStringList kPatterns = {
+    "C%T", "%IST", "12321", "1221", "@#@#@", "[A-C]*[^AEIOU]", "[!S]%", "ICE%", "********", "%", "?*?", "C@T",
+    "%LY", "ST%E", "1%1",   "#@##", "ETE",   "STRASSE",        "%ERE%", "A%",   "*"};
+const QStringList kAnagrams = {"TEALS", "(TEALS)", "ST(EAL)", "TEALS%", "@@##",     "[AEIOU]%", "?????",
+                               "T*ALS", "LY%",     "(OWN)%",  "ETE",    "ICECREAM", "STRASSE",  "%"};
+
+// Every construct of the extended pattern and the extended clue words, with and without the
+// accents, agrees with the plain matchers record for record.
+TEST_F(QueryEngine, ExtendedPatternAndClueAgreeWithThePlainMatchers)
+{
+    int found = 0;
+    for (const bool accents : {false, true}) {
+        modes(false, true, accents);
+        for (qsizetype i = 0; i < kPatterns.size(); ++i) {
+            const QString &p = kPatterns[i];
+            const ExtendedPatternMatcher pm(p, accents);
+            // Each pattern alone and beside a clue question; each clue question alone too.
+            for (const QString &c : {QString(), kClues[i % kClues.size()]}) {
+                const ExtendedClueMatcher cm(c, accents);
+                found += compare(
+                             p, c, [&](const Record &r) { return pm.matches(r.word); },
+                             [&](const Record &r) { return cm.matches(r.clue); }) > 0;
+            }
+        }
+        for (const QString &c : kClues) {
+            const ExtendedClueMatcher cm(c, accents);
+            found += compare(
+                         QString(), c, [](const Record &) { return true; },
+                         [&](const Record &r) { return cm.matches(r.clue); }) > 0;
+        }
+    }
+    // Most questions find something, so the comparison is not between two empty lists.
+    EXPECT_GT(found, int(kPatterns.size() + kClues.size()));
+}
+
+TEST_F(QueryEngine, AnagramFamilyAgreesWithThePlainMatchers)
+{
+    int found = 0;
+    for (const bool extended : {false, true}) {
+        for (const bool accents : {false, true}) {
+            modes(true, extended, accents);
+            for (const QString &a : kAnagrams) {
+                const ExtendedAnagramMatcher am(a, accents);
+                const AnagramMatcher plain(a);
+                const bool today = WordKind(a, true, extended, accents) == QuestionKind::Anagram;
+                for (const QString &c : {QString(), QStringLiteral("small"), QStringLiteral("-the")}) {
+                    const auto clueFits = [&](const Record &r) {
+                        return extended  ? ExtendedClueMatcher(c, accents).matches(r.clue)
+                               : accents ? MatchClue(FoldAccents(c), FoldAccents(r.clue), true)
+                                         : MatchClue(c, r.clue, true);
+                    };
+                    found += compare(
+                                 a, c,
+                                 [&](const Record &r) {
+                                     return today ? plain.matches(r.word) : am.matches(r.word);
+                                 },
+                                 clueFits) > 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, int(kAnagrams.size()));
+}
+
+// The plain pattern and clue words with the accents ignored compare folded texts; with them
+// counted, today's matchers.
+TEST_F(QueryEngine, PlainModesAgreeWithThePlainMatchersWithAndWithoutAccents)
+{
+    const QStringList patterns = {"C*T**", "ETE", "STRASSE", "ÉTÉ", "*****", "ICE CREAM", "AEON"};
+    const QStringList clues = {"", "cafe", "+quick"};
+    for (const bool accents : {false, true}) {
+        modes(false, false, accents);
+        const auto fold = [&](const QString &s) { return accents ? FoldAccents(s) : s; };
+        for (const QString &p : patterns) {
+            for (const QString &c : clues)
+                compare(
+                    p, c, [&](const Record &r) { return MatchPattern(fold(p), fold(r.word)); },
+                    [&](const Record &r) { return MatchClue(fold(c), fold(r.clue), true); });
+        }
+    }
+    // The accents make a difference where the table holds them.
+    modes(false, false, true);
+    EXPECT_EQ(compare(
+                  "STRASSE", "", [](const Record &r) { return FoldAccents(r.word).toUpper() == "STRASSE"; },
+                  [](const Record &) { return true; }),
+              2);
+    EXPECT_EQ(compare(
+                  "", "cafe", [](const Record &) { return true; },
+                  [](const Record &r) { return r.clue.startsWith("café"); }),
+              1);
+}
+
+// The pre-checks spare the tests records: with them on the record filter is asked about fewer
+// records than with them off, and about every record that matches.
+TEST_F(QueryEngine, PrechecksSpareTheTestsWhereTheyAreSafe)
+{
+    struct Case {
+        bool anagram;
+        bool extended;
+        bool accents;
+        QString word;
+        QString clue;
+        bool spares;
+    };
+    const QList<Case> cases = {
+        {false, true, false, "C%T", "", true},        {false, true, false, "12321", "", true},
+        {true, true, false, "TEALS%", "", true},      {true, false, false, "(TEALS)", "", true},
+        {false, true, false, "", "\"of the\"", true}, {false, false, false, "****LY", "", true},
+        {false, true, true, "C%T", "", false},        {true, true, true, "TEALS%", "", false},
+    };
+    for (const Case &c : cases) {
+        modes(c.anagram, c.extended, c.accents);
+        query_.setWord(c.word);
+        query_.setClue(c.clue);
+        const QString index = c.word.isEmpty() ? WordTable::ByDescription : WordTable::ByWord;
+        int asked[2] = {0, 0};
+        int rows[2] = {0, 0};
+        bool counting = false;
+        table_.setOnFilterRecord([&](TTableDBF &t, bool &accept) {
+            accept = query_.accept(t);
+            if (counting)
+                ++asked[query_.prechecks()];
+        });
+        for (const bool prechecks : {false, true}) {
+            query_.setPrechecks(prechecks);
+            table_.setIndexName(QString());
+            counting = true;
+            table_.setIndexName(index);
+            counting = false;
+            rows[prechecks] = table_.recordCount();
+        }
+        EXPECT_EQ(rows[0], rows[1]) << qPrintable(c.word) << qPrintable(c.clue);
+        EXPECT_GT(rows[1], 0) << qPrintable(c.word) << qPrintable(c.clue);
+        if (c.spares)
+            EXPECT_LT(asked[1], asked[0] / 4) << qPrintable(c.word) << qPrintable(c.clue);
+        else
+            EXPECT_EQ(asked[1], asked[0]) << qPrintable(c.word) << qPrintable(c.clue);
+    }
+}
+
+// A text the current mode cannot read throws the matcher's message, from the check and from the
+// table's pass alike; the same text in a mode that reads it is no error.
+TEST_F(QueryEngine, UnreadableTextsNameTheirFault)
+{
+    modes(false, true, false);
+    query_.setWord("AB[CD");
+    EXPECT_THROW(query_.check(), EPatternError);
+    table_.setIndexName(QString());
+    EXPECT_THROW(table_.setIndexName(WordTable::ByWord), EPatternError);
+    EXPECT_EQ(table_.recordCount(), 0);
+    try {
+        query_.check();
+    } catch (const EPatternError &e) {
+        EXPECT_TRUE(e.message().startsWith("Pattern not understood:")) << qPrintable(e.message());
+    }
+    modes(false, false, false);
+    EXPECT_NO_THROW(query_.check());
+    modes(false, true, false);
+    query_.setWord(QString());
+    query_.setClue("\"small tree");
+    EXPECT_THROW(query_.check(), EPatternError);
+    modes(false, false, false);
+    EXPECT_NO_THROW(query_.check());
+}
+
+// A query's pre-checks join lane by lane, the first asking for a lane keeping it; off, none.
+TEST(Query, PrecheckJoinsTheLanesOfItsPredicates)
+{
+    const PredicatePtr word = MakePredicate(QuestionKind::Pattern, 1, u"C*T", false);
+    const PredicatePtr clue = MakePredicate(QuestionKind::ClueWords, 2, u"small", false);
+    const PredicatePtr other = MakePredicate(QuestionKind::Pattern, 2, u"XY", false);
+    const FilterHint h = Query(WordTable::ByWordDescription, {word, clue, other}).precheck();
+    EXPECT_EQ(h.lengthField, 1);
+    EXPECT_EQ(h.length, 3);
+    EXPECT_EQ(h.signatureField, 2);
+    EXPECT_NE(h.required, 0u);
+    const FilterHint off = Query(WordTable::ByWordDescription, {word, clue}, false).precheck();
+    EXPECT_EQ(off.lengthField, -1);
+    EXPECT_EQ(off.signatureField, -1);
+    EXPECT_EQ(off.lettersField, -1);
+    const FilterHint folded =
+        Query(WordTable::ByWord, {MakePredicate(QuestionKind::Pattern, 1, u"C*T", true)}).precheck();
+    EXPECT_EQ(folded.lengthField, -1);
+    EXPECT_EQ(folded.headField, -1);
+}
+
+// The letters lane's value: how many letters and the first, or nothing known.
+TEST(TextLetters, CountsLettersAndKeepsTheFirstUpperCased)
+{
+    struct Case {
+        QString text;
+        int count;
+        char16_t first;
+    };
+    const QList<Case> cases = {
+        {"ice cream", 8, u'I'},       {"20/20", 0, 0}, {"-x-", 1, u'X'},
+        {"été", 3, u'\u00c9'},        {"дом", 3, 0},   {"\U0001D538", 255, 0},
+        {QString(300, u'a'), 255, 0}, {"", 0, 0},
+    };
+    for (const Case &c : cases) {
+        const quint16 v = TextLetters(c.text);
+        EXPECT_EQ(v & 0xFF, c.count) << qPrintable(c.text);
+        if (c.count != 255)
+            EXPECT_EQ(char16_t(v >> 8), c.first) << qPrintable(c.text);
+        // Unknown proves nothing; a known count outside the range rules out.
+        EXPECT_FALSE(LettersRuleOut(v, c.count == 255 ? 0 : c.count, c.count == 255 ? 0 : c.count, 0));
+        if (c.count != 255)
+            EXPECT_TRUE(LettersRuleOut(v, c.count + 1, -1, 0)) << qPrintable(c.text);
+    }
+}
+
+} // namespace
