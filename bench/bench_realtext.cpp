@@ -12,6 +12,7 @@
 #include "search/RecordFilter.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "tools/import/WordImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -221,12 +223,12 @@ double ChildrenCpuMs()
 
 // In a fresh process: opens the table, asks the named questions in turn and prints the time of
 // each step and the resident memory after opening and at the end.
-int RunCold(const QStringList &names)
+int RunCold(const QString &path, const QStringList &names)
 {
     QElapsedTimer clock;
     clock.start();
     double cpu = CpuMs();
-    SearchTable search(TablePath());
+    SearchTable search(path);
     std::printf("open_ms %.3f\nopen_cpu %.3f\n", double(clock.nsecsElapsed()) / 1e6, CpuMs() - cpu);
     std::printf("rss_open %lld\n", static_cast<long long>(ResidentBytes()));
     for (const QString &name : names) {
@@ -241,10 +243,10 @@ int RunCold(const QStringList &names)
     return 0;
 }
 
-std::map<QString, double> Cold(const QStringList &names)
+std::map<QString, double> Cold(const QStringList &names, const QString &path = TablePath())
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--cold")} + names);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--cold"), path} + names);
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         throw std::runtime_error("the measuring process failed");
     std::map<QString, double> out;
@@ -385,6 +387,55 @@ void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
     state.counters["ratio"] = grep > 0 ? ours / grep : 0;
 }
 
+// The million records imported once in this run, as a user imports a list; the time it took.
+struct Imported {
+    QTemporaryDir dir{BenchDataDir() + QStringLiteral("/imported-XXXXXX")};
+    QString table = dir.filePath(QStringLiteral("kwirdel.db"));
+    double ms = 0;
+
+    Imported()
+    {
+        const std::vector<WordEntry> records = RepeatedSample(kRecords);
+        QElapsedTimer clock;
+        clock.start();
+        ImportRecords(table, records);
+        ms = double(clock.nsecsElapsed()) / 1e6;
+    }
+};
+
+const Imported &JustImported()
+{
+    static const Imported imported;
+    return imported;
+}
+
+// The first question in a fresh process on a copy of the table as the import left it; with
+// kept = 0 its kept search data is taken away first, as from a table made without it.
+void BM_FirstAfterImport(benchmark::State &state, const char *name)
+{
+    const Question &q = QuestionNamed(QString::fromLatin1(name));
+    const Imported &imported = JustImported();
+    const QString key = QString::fromLatin1(name);
+    double ours = 0, grep = 0, rows = 0;
+    for (auto _ : state) {
+        QTemporaryDir copy(BenchDataDir() + QStringLiteral("/asked-XXXXXX"));
+        const QString path = CopyTable(imported.table, copy.path());
+        if (state.range(0) == 0)
+            QFile::remove(path.chopped(3) + QStringLiteral(".xsg"));
+        const std::map<QString, double> r = Cold({key}, path);
+        const double first = r.at(key + QStringLiteral("_ms"));
+        rows = r.at(key + QStringLiteral("_rows"));
+        ours += first;
+        grep += Grep(q).ms;
+        state.SetIterationTime(first / 1e3);
+    }
+    state.counters["rows"] = rows;
+    state.counters["import_ms"] = imported.ms;
+    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["grep_ms"] = benchmark::Counter(grep, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = grep > 0 ? ours / grep : 0;
+}
+
 // Resident memory after opening and after one question of each kind, against the records' size
 // as text.
 void BM_Memory(benchmark::State &state)
@@ -439,9 +490,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::string_view(argv[1]) == "--cold") {
         QStringList names;
-        for (int i = 2; i < argc; ++i)
+        for (int i = 3; i < argc; ++i)
             names << QString::fromLocal8Bit(argv[i]);
-        return RunCold(names);
+        return RunCold(QString::fromLocal8Bit(argv[2]), names);
     }
     QCoreApplication app(argc, argv);
     BuildData();
@@ -457,6 +508,14 @@ int main(int argc, char **argv)
     for (const Question &q : Questions())
         KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_First/") + q.name).c_str(),
                                                BM_FirstAgainstGrep, q.name)
+                      ->UseManualTime()
+                      ->Iterations(1));
+    for (const Question &q : Questions())
+        KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_FirstAfterImport/") + q.name).c_str(),
+                                               BM_FirstAfterImport, q.name)
+                      ->ArgName("kept")
+                      ->Arg(0)
+                      ->Arg(1)
                       ->UseManualTime()
                       ->Iterations(1));
     benchmark::RegisterBenchmark("BM_Memory", BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
