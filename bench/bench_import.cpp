@@ -1,6 +1,8 @@
 // Word list import: reading text, writing a new table, appending, and exporting, on records of the
 // WordNet sample. The goal is 1,000,000 records imported into a new table in under 10 s.
 #include "bench/BenchSample.h"
+#include "store/TTableDBF.h"
+#include "store/WordTable.h"
 #include "tools/import/WordImport.h"
 #include "tools/import/WordListReader.h"
 
@@ -69,6 +71,7 @@ void BM_ImportListFile(benchmark::State &state)
         QFile::remove(dir.filePath(QStringLiteral("kwirdel.db")));
         QFile::remove(dir.filePath(QStringLiteral("kwirdel.px")));
         QFile::remove(dir.filePath(QStringLiteral("kwirdel.xg0")));
+        QFile::remove(dir.filePath(QStringLiteral("kwirdel.xsg")));
         state.ResumeTiming();
         std::vector<WordEntry> records;
         ImportTally tally;
@@ -110,6 +113,29 @@ BENCHMARK(BM_AppendLeavingOutDuplicates)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// What an import adds to leave the table ready: the kept search data of every record made and
+// written, on a table whose import wrote it, with the file taken away first.
+void BM_KeepSearchData(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("kwirdel.db"));
+    ImportRecords(table, ListRecords(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(dir.filePath(QStringLiteral("kwirdel.xsg")));
+        TTableDBF t;
+        t.setTableName(table);
+        t.open();
+        state.ResumeTiming();
+        t.keepSearchData(t.fieldIndex(WordTable::DescriptionField), t.fieldIndex(WordTable::WordField));
+        state.PauseTiming();
+        t.close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_KeepSearchData)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportTable(benchmark::State &state)
 {

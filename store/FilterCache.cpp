@@ -353,4 +353,11 @@ void Save(const QString &base, const RecordStore &st)
             QStringLiteral("Cannot write filter cache: %1 (%2)").arg(name, file.errorString()));
 }
 
+void SaveHeld(const QString &base, RecordStore &st)
+{
+    Save(base, st);
+    st.cachedRevision = st.revision;
+    st.cachedLists = KeptLists(st).size();
+}
+
 } // namespace FilterCache

@@ -35,4 +35,8 @@ int Load(const QString &base, RecordStore &store, const std::vector<quint64> &ha
 // written through. Throws EDatabaseError when the file cannot be written.
 void Save(const QString &base, const RecordStore &store);
 
+// Save, after which the store counts as held by the file: a later Save writes nothing until the
+// store changes.
+void SaveHeld(const QString &base, RecordStore &store);
+
 } // namespace FilterCache

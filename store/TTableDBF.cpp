@@ -761,6 +761,12 @@ void TTableDBF::flushBuffers()
     d->file->flush();
 }
 
+void TTableDBF::keepSearchData(int clueField, int wordField)
+{
+    d->requireOpen();
+    d->file->keepSearchData(clueField, wordField);
+}
+
 void TTableDBF::refresh()
 {
     d->requireOpen();

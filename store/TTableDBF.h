@@ -130,6 +130,10 @@ public:
     void cancel();
     void deleteRecord();
     void flushBuffers();
+    // Writes the orders and the per-record search data that clue questions on clueField and
+    // pattern and anagram questions on wordField read, so that the first of them after the next
+    // open is as quick as any (-1 leaves a kind out). Nothing for a table that cannot be written.
+    void keepSearchData(int clueField, int wordField);
     void refresh();
     // The first record in the current order whose key is not less than the text.
     void findNearest(const QString &key);

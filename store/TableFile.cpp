@@ -946,6 +946,34 @@ void TableFile::flush()
     }
 }
 
+void TableFile::keepSearchData(int clueField, int wordField)
+{
+    if (!readOnlyReason_.isEmpty())
+        return;
+    try {
+        // Made from the records as they are now, so that what is written belongs to them.
+        syncWithDisk();
+    } catch (const Sql::Error &e) {
+        rethrow(QStringLiteral("Cannot read table"), e);
+    }
+    RecordStore &st = *store_;
+    const auto kept = [&](int f) { return f >= 0 && f < st.fieldCount() && f != st.keyField; };
+    // The clue lists on one processor and the word lists on the other: each fills lists of its own.
+    auto clue = std::async(SideBySide(st.ids.size()), [&] {
+        if (kept(clueField)) {
+            st.signaturesOf(clueField);
+            st.detailsOf(clueField);
+        }
+    });
+    if (kept(wordField)) {
+        st.shapesOf(wordField);
+        st.anagramKeysOf(wordField);
+    }
+    clue.get();
+    saveIndexFiles(false);
+    FilterCache::SaveHeld(base_, st);
+}
+
 void TableFile::addIndex(const TIndexDef &def)
 {
     // Built from the records as they are now, so that the orders stored belong to them.

@@ -53,6 +53,11 @@ public:
     quint32 update(qint64 id, const QStringList &values, const QStringList &expected = {});
     void remove(qint64 id);
     void flush();
+    // Makes every kept list that clue questions on clueField and word questions (patterns,
+    // anagrams) on wordField read, and writes them and the orders beside the table now, so that
+    // the next open finds them ready; -1 leaves a kind out. Does nothing for a table that cannot
+    // be written. Throws EDatabaseError when a file cannot be written.
+    void keepSearchData(int clueField, int wordField);
     void addIndex(const TIndexDef &def);
     void pack();
     void protect(const QString &password);

@@ -5,6 +5,7 @@
 #include "store/FilterCache.h"
 #include "store/IndexFile.h"
 #include "store/TTableDBF.h"
+#include "store/TableFile.h"
 #include "store/WordTable.h"
 #include "store/bdeunit.h"
 
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -717,3 +719,64 @@ TEST(ReadOnlyFolderTable, IsReadOnlyForTheSuperuserToo)
 }
 
 } // namespace
+
+// Asked for, the kept search data of every record is written at once, from the records as they
+// are on disk then (another program's change among them), with all four lists a question reads:
+// the next load takes them all from the file. A read-only folder is left as it is.
+TEST(KeptSearchDataOnRequest, IsWrittenWholeForTheRecordsAsTheyAre)
+{
+    const struct {
+        const char *state;
+        bool readOnly;
+        bool changedElsewhere;
+    } cases[] = {
+        {"as opened", false, false},
+        {"changed by another program since", false, true},
+        {"in a read-only folder", true, false},
+    };
+    for (const auto &c : cases) {
+        const Folder f;
+        ASSERT_FALSE(QFileInfo::exists(f.xsg)) << c.state;
+        const std::string files = f.files();
+        {
+            std::optional<ReadOnlyFolder> readOnly;
+            if (c.readOnly)
+                readOnly.emplace(f.dir.path());
+            TTableDBF t;
+            t.setTableName(f.db);
+            ASSERT_NO_THROW(t.open()) << c.state;
+            if (c.changedElsewhere) {
+                sqlite3 *db = nullptr;
+                ASSERT_EQ(sqlite3_open(QFile::encodeName(f.db).constData(), &db), SQLITE_OK);
+                EXPECT_EQ(sqlite3_exec(db,
+                                       "UPDATE records SET Word = 'CAB', Description = 'a taxi' "
+                                       "WHERE Word = 'DOG';"
+                                       "INSERT INTO records (Word, Description) VALUES ('ELM', 'a tree');"
+                                       "UPDATE kw_meta SET value = value + 1 WHERE key = 'generation';",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(db);
+            }
+            ASSERT_NO_THROW(t.keepSearchData(t.fieldIndex(WordTable::DescriptionField),
+                                             t.fieldIndex(WordTable::WordField)))
+                << c.state;
+            // Written before the table closes.
+            EXPECT_EQ(QFileInfo::exists(f.xsg), !c.readOnly) << c.state;
+        }
+        if (c.readOnly) {
+            EXPECT_EQ(f.files(), files) << c.state;
+            continue;
+        }
+        const QByteArray written = Read(f.xsg);
+        EXPECT_EQ(LayoutOf(written).records, Words.size() + (c.changedElsewhere ? 1 : 0)) << c.state;
+        EXPECT_EQ(LayoutOf(written).lists, 4) << c.state;
+        {
+            const auto file = TableFile::acquire(f.db, false, {});
+            EXPECT_EQ(file->store()->cachedRevision, file->store()->revision)
+                << c.state << ": not used whole";
+        }
+        ExpectRightAnswers(f.db, c.state);
+        // The questions found every list ready: closing left the file as written.
+        EXPECT_EQ(Read(f.xsg), written) << c.state;
+    }
+}

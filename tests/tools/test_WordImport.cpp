@@ -1,5 +1,8 @@
 #include "common/Errors.h"
+#include "common/Matchers.h"
+#include "store/FilterCache.h"
 #include "store/TTableDBF.h"
+#include "store/TableFile.h"
 #include "support/ExclusiveHolder.h"
 #include "tools/import/WordImport.h"
 
@@ -173,6 +176,9 @@ TEST_F(ImportTest, ACancelledImportAddsNothing)
     for (const bool existing : {false, true}) {
         if (existing)
             ImportRecords(table(), ::Entries({{"one", "first"}}));
+        const QString kept = FilterCache::FileName(dir.filePath(QStringLiteral("kwirdel")));
+        const QStringList filesBefore = Entries();
+        const QByteArray keptBefore = Bytes(kept);
         std::atomic<bool> cancel{false};
         qint64 seen = 0;
         ImportOptions options;
@@ -187,6 +193,8 @@ TEST_F(ImportTest, ACancelledImportAddsNothing)
         EXPECT_GT(seen, 0) << existing;
         if (existing) {
             EXPECT_EQ(Records(table()), (Pairs{{"one", "first"}}));
+            EXPECT_EQ(Entries(), filesBefore) << "a cancelled append leaves no file";
+            EXPECT_EQ(Bytes(kept), keptBefore) << "nor changes the kept search data";
         } else {
             EXPECT_EQ(Entries(), QStringList()) << "a cancelled new table leaves no file";
         }
@@ -336,4 +344,178 @@ TEST(ResolveTable, FollowsTheTableLayersNaming)
         EXPECT_TRUE(IsTableFile(files, dir.path() + u'/' + QLatin1String(name))) << name;
     for (const char *name : {"Words.txt", "Words", "Other.db", "Words.db.bak"})
         EXPECT_FALSE(IsTableFile(files, dir.path() + u'/' + QLatin1String(name))) << name;
+}
+
+namespace {
+
+constexpr int kWord = 1;
+constexpr int kClue = 2;
+
+// The words and clues of the records a question shows, sorted; every record the filter sees is
+// tested by the plain matcher, so a record the kept data wrongly rules out goes missing here.
+QStringList Asked(const QString &path, const TTableDBF::TFilterHint &hint,
+                  const std::function<bool(QStringView, QStringView)> &fits)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.setOnFilterHint([&](const TTableDBF &) { return hint; });
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+        accept = fits(table.fieldView(kWord), table.fieldView(kClue));
+    });
+    t.setFiltered(true);
+    t.open();
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.fieldText(kWord) + u'|' + t.fieldText(kClue);
+    out.sort();
+    return out;
+}
+
+QStringList Plain(const std::vector<std::pair<QString, QString>> &records,
+                  const std::function<bool(QStringView, QStringView)> &fits)
+{
+    QStringList out;
+    for (const auto &[w, c] : records) {
+        if (fits(w, c))
+            out << w + u'|' + c;
+    }
+    out.sort();
+    return out;
+}
+
+// Clue, pattern and anagram questions on the table give what the plain matchers give.
+void ExpectPlainAnswers(const QString &path, const std::vector<std::pair<QString, QString>> &records,
+                        const std::string &state)
+{
+    for (const char *q : {"tree", "+tr", "small tree", "+anim +farm", "dog", "nothing"}) {
+        const ClueMatcher m(QString::fromLatin1(q), true);
+        TTableDBF::TFilterHint h;
+        h.signatureField = kClue;
+        h.required = m.requiredSignature();
+        h.detailRequired = m.requiredDetail();
+        const auto fits = [&](QStringView, QStringView clue) { return m.matches(clue); };
+        EXPECT_EQ(Asked(path, h, fits), Plain(records, fits)) << state << ": clue " << q;
+    }
+    for (const char *q : {"O**", "*L*", "A*H", "****"}) {
+        const QString pattern = QString::fromLatin1(q);
+        const PatternMatcher m(pattern);
+        TTableDBF::TFilterHint h;
+        h.lengthField = kWord;
+        h.length = pattern.size();
+        h.headField = kWord;
+        // Its fixed characters among the first four, as the search window gives them.
+        h.head = TTableDBF::HeadOf(pattern);
+        for (int i = 0; i < 4; ++i) {
+            const quint32 byte = 0xFFu << (8 * i);
+            if ((h.head & byte) == quint32(u'*') << (8 * i))
+                h.head &= ~byte;
+            else if (h.head & byte)
+                h.headMask |= byte;
+        }
+        const auto fits = [&](QStringView word, QStringView) { return m.matches(word); };
+        EXPECT_EQ(Asked(path, h, fits), Plain(records, fits)) << state << ": pattern " << q;
+    }
+    for (const char *q : {"KOA", "mle", "*sh", "FIRS"}) {
+        const AnagramMatcher m(QString::fromLatin1(q));
+        TTableDBF::TFilterHint h;
+        h.anagramField = kWord;
+        h.anagramKey = m.requiredKey();
+        const auto fits = [&](QStringView word, QStringView) { return m.matches(word); };
+        EXPECT_EQ(Asked(path, h, fits), Plain(records, fits)) << state << ": anagram " << q;
+    }
+}
+
+} // namespace
+
+// The first question after an import finds the search data it reads made and written: a fresh
+// open takes every record's values from the kept file, and they are the ones its texts give.
+TEST_F(ImportTest, LeavesTheTableReadyForItsFirstQuestion)
+{
+    const QString kept = FilterCache::FileName(dir.filePath(QStringLiteral("kwirdel")));
+    const Pairs more = {{"fir", "A tree of the north"},
+                        {"cow", "animal of the farm"},
+                        {"ELM", "small tree, English"},
+                        {"dog", "the dog's dinner"},
+                        {"sir", "a title"},
+                        {"rif", "\u00e9t\u00e9 in the south"}};
+    struct Case {
+        const char *state;
+        std::function<void()> before; // on the table of kSome, made by an import
+        bool append;
+    };
+    const Case cases[] = {
+        {"a new table", [] {}, false},
+        {"an append", [] {}, true},
+        {"an append to a table without kept data", [&] { QFile::remove(kept); }, true},
+        {"an append over damaged kept data",
+         [&] {
+             QFile f(kept);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(200, 'x'));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        for (const QString &e : Entries())
+            QFile::remove(dir.filePath(e));
+        Pairs expected = kSome;
+        const ImportResult made = ImportRecords(table(), ::Entries(kSome));
+        EXPECT_TRUE(made.readyError.isEmpty()) << c.state << ": " << made.readyError.toStdString();
+        c.before();
+        if (c.append) {
+            const ImportResult r = ImportRecords(table(), ::Entries(more));
+            EXPECT_EQ(r.added, qint64(more.size())) << c.state;
+            EXPECT_TRUE(r.readyError.isEmpty()) << c.state << ": " << r.readyError.toStdString();
+            expected.insert(expected.end(), more.begin(), more.end());
+        }
+        ASSERT_TRUE(QFileInfo(kept).isFile()) << c.state;
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.px")))) << c.state;
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.xg0")))) << c.state;
+        {
+            const auto file = TableFile::acquire(table(), false, {});
+            const RecordStore &st = *file->store();
+            ASSERT_EQ(st.byId.size(), expected.size()) << c.state;
+            // Every record as the file holds it: nothing was computed at opening.
+            EXPECT_EQ(st.cachedRevision, st.revision) << c.state;
+            const struct {
+                const char *name;
+                const std::vector<std::vector<quint64>> &lists;
+                int field;
+                std::function<quint64(QStringView)> of;
+            } lists[] = {
+                {"clue signatures", st.signatures, kClue, ClueSignature},
+                {"clue details", st.details, kClue, ClueDetailSignature},
+                {"word shapes", st.shapes, kWord, RecordStore::ShapeOf},
+                {"anagram keys", st.anagramKeys, kWord, AnagramKey},
+            };
+            for (const auto &l : lists) {
+                ASSERT_GT(l.lists.size(), size_t(l.field)) << c.state << ": " << l.name;
+                ASSERT_EQ(l.lists[size_t(l.field)].size(), st.ids.size()) << c.state << ": " << l.name;
+                for (size_t r = 0; r < st.byId.size(); ++r) {
+                    const quint32 slot = st.byId[r];
+                    const QString &text = l.field == kWord ? expected[r].first : expected[r].second;
+                    EXPECT_EQ(l.lists[size_t(l.field)][slot], l.of(text))
+                        << c.state << ": " << l.name << " " << r;
+                }
+            }
+        }
+        ExpectPlainAnswers(table(), expected, c.state);
+        // Nothing of the work is left beside the table.
+        for (const QString &e : Entries())
+            EXPECT_FALSE(e.startsWith(QLatin1Char('.'))) << c.state << ": " << e.toStdString();
+    }
+}
+
+// A kept file that cannot be written costs time only: the records go in and the run says why.
+TEST_F(ImportTest, KeptDataThatCannotBeWrittenLeavesTheRecordsIn)
+{
+    ImportRecords(table(), ::Entries({{"one", "first"}}));
+    const QString kept = FilterCache::FileName(dir.filePath(QStringLiteral("kwirdel")));
+    ASSERT_TRUE(QFile::remove(kept));
+    ASSERT_TRUE(QDir().mkdir(kept));
+    const ImportResult r = ImportRecords(table(), ::Entries(kSome));
+    EXPECT_EQ(r.added, 4);
+    EXPECT_TRUE(r.readyError.contains(kept)) << r.readyError.toStdString();
+    EXPECT_EQ(Records(table()).size(), 5u);
+    EXPECT_TRUE(QFileInfo(kept).isDir());
 }

@@ -303,6 +303,10 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
                              "later checkpoint; do not import them again.")
                   .arg(result.added)
                   .arg(result.checkpointError));
+    if (!result.readyError.isEmpty())
+        Print(err, QStringLiteral("kwirdel-import: the records are in, but the table's search data could not "
+                                  "be written: %1. The first question will make it.")
+                       .arg(result.readyError));
 
     if (!a.quiet) {
         Print(out,

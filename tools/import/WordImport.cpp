@@ -116,6 +116,17 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
     return result;
 }
 
+// Writes what the first question after the import would otherwise make. The records are in
+// whatever happens here: a file that cannot be written costs that question time, nothing more.
+void MakeReady(TTableDBF &table, ImportResult &result)
+{
+    try {
+        table.keepSearchData(table.fieldIndex(DescriptionField), table.fieldIndex(WordField));
+    } catch (const EKwirdelError &e) {
+        result.readyError = e.message();
+    }
+}
+
 QString CannotUse(const QString &path, const EKwirdelError &e)
 {
     return QStringLiteral("Cannot use the word table %1: %2").arg(path, e.message());
@@ -211,6 +222,9 @@ ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &re
         quiet.stage = nullptr;
         result = AppendAll(table, records, quiet);
         table.flushBuffers();
+        // Made aside with the table, so that it moves in with it.
+        if (!Cancelled(options))
+            MakeReady(table, result);
         table.close();
     }
     if (Cancelled(options))
@@ -363,6 +377,9 @@ ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry
     } catch (const EKwirdelError &e) {
         result.checkpointError = e.message();
     }
+    // A stop asked for once the records are in ends the run without this.
+    if (!Cancelled(options))
+        MakeReady(table, result);
     return result;
 }
 

@@ -43,6 +43,10 @@ struct ImportResult {
     // Why the appended table could not be checkpointed after its commit; empty when it was. The
     // records are in all the same.
     QString checkpointError;
+    // Why the table's orders or kept search data could not be written after the records went in;
+    // empty when they were. The records are in all the same; the first question makes what is
+    // missing.
+    QString readyError;
 };
 
 // The files of the word table a name stands for, resolved as the table layer resolves it: the
@@ -82,7 +86,9 @@ qint64 LeaveOutWordsWithDigits(std::vector<WordEntry> &records);
 // Nothing changes when the target exists but is no word table, is held exclusively or cannot be
 // opened; each of these throws EKwirdelError with a message that names the file. A new table is
 // built aside and moved into place when complete, so a stopped run leaves no table behind; an
-// append is one commit, so a stopped one adds nothing. Cancelling throws EAbort.
+// append is one commit, so a stopped one adds nothing. Cancelling throws EAbort. The table is left
+// ready: its orders and the search data its questions read are written before the call returns
+// (unless a stop was asked for once the records were in).
 ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry> &records,
                            const ImportOptions &options = {});
 
