@@ -1,10 +1,10 @@
 #include "store/TDataSource.h"
 
+#include "store/QueryResult.h"
+
 TDataSource::TDataSource(TTableDBF *table, const QStringList &fieldNames, QObject *parent)
-    : QAbstractTableModel(parent), table_(table), names_(fieldNames)
+    : QAbstractTableModel(parent), table_(table), result_(QueryResult::Empty()), names_(fieldNames)
 {
-    for (int i = 0; i < names_.size(); ++i)
-        fields_.append(-1);
     if (table_) {
         connect(table_, &TTableDBF::viewChanged, this, &TDataSource::rebuild);
         connect(table_, &TTableDBF::currentChanged, this, &TDataSource::currentRowChanged);
@@ -12,19 +12,33 @@ TDataSource::TDataSource(TTableDBF *table, const QStringList &fieldNames, QObjec
     rebuild();
 }
 
+TDataSource::TDataSource(std::shared_ptr<const QueryResult> result, const QStringList &fieldNames,
+                         QObject *parent)
+    : QAbstractTableModel(parent), result_(result ? std::move(result) : QueryResult::Empty()),
+      names_(fieldNames)
+{
+    findFields();
+}
+
+void TDataSource::findFields()
+{
+    fields_.clear();
+    for (const QString &name : names_)
+        fields_.append(result_->fieldIndex(name));
+}
+
 void TDataSource::rebuild()
 {
     beginResetModel();
-    rows_ = table_ && table_->active() ? table_->recordCount() : 0;
-    for (int i = 0; i < names_.size(); ++i)
-        fields_[i] = table_ ? table_->fieldIndex(names_.at(i)) : -1;
+    result_ = table_ && table_->active() ? table_->result() : QueryResult::Empty();
+    findFields();
     endResetModel();
     emit currentRowChanged(currentRow());
 }
 
 int TDataSource::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : result_->count();
 }
 
 int TDataSource::columnCount(const QModelIndex &parent) const
@@ -34,12 +48,12 @@ int TDataSource::columnCount(const QModelIndex &parent) const
 
 QVariant TDataSource::data(const QModelIndex &index, int role) const
 {
-    if (!table_ || !index.isValid() || index.row() >= rows_ || index.column() >= names_.size())
+    if (!index.isValid() || index.row() >= result_->count() || index.column() >= names_.size())
         return QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     const int field = fields_.at(index.column());
-    return field < 0 ? QVariant() : QVariant(table_->rowFieldText(index.row(), field));
+    return field < 0 ? QVariant() : QVariant(result_->fieldText(index.row(), field));
 }
 
 QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,6 +4,7 @@
 #include "common/TextUtils.h"
 #include "store/FilterExpression.h"
 #include "store/FilterPass.h"
+#include "store/QueryResult.h"
 #include "store/TableFile.h"
 
 #include <QDate>
@@ -66,8 +67,9 @@ struct TTableDBF::Impl {
     TFilterHintEvent onHint;
 
     std::shared_ptr<TableFile> file;
-    std::shared_ptr<RecordStore> store; // the one the view was built from
-    std::vector<quint32> view;
+    std::shared_ptr<RecordStore> store; // the one the result was made from
+    // The rows the cursor shows; never null. Shared, so those who took it keep it as it was.
+    std::shared_ptr<const QueryResult> result = QueryResult::Empty();
     int row = -1;
     bool eof = true;
     qint64 candidate = -1; // the record under the running filter
@@ -102,8 +104,8 @@ struct TTableDBF::Impl {
     {
         if (candidate >= 0)
             return candidate;
-        if (row >= 0 && size_t(row) < view.size())
-            return view[size_t(row)];
+        if (row >= 0 && row < result->count())
+            return result->rowSlots()[size_t(row)];
         return -1;
     }
 
@@ -159,20 +161,23 @@ struct TTableDBF::Impl {
         store = file->store();
         const std::shared_ptr<RecordStore> st = store;
         const std::vector<quint32> &order = st->orderOf(st->findIndex(indexName));
-        view.clear();
+        result = QueryResult::Empty();
         row = -1;
         eof = true;
+        std::vector<quint32> rows;
         if (filtered && (filterExpr || onFilter))
-            filterPass(st, order);
+            rows = filterPass(st, order);
         else
-            view = order;
+            rows = order;
+        result = std::make_shared<const QueryResult>(st, std::move(rows));
         placeCursor(*st, keepId);
         emit q->viewChanged();
     }
 
     // The rows of the order that the free filter and the callback accept.
-    void filterPass(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
+    std::vector<quint32> filterPass(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
     {
+        std::vector<quint32> passed;
         FilterPass running(*st, lanes.lanesFor(st, order));
         struct Reset {
             qint64 &c;
@@ -196,26 +201,27 @@ struct TTableDBF::Impl {
                 if (accept && onFilter)
                     onFilter(*q, accept);
                 if (accept)
-                    view.push_back(slot);
+                    passed.push_back(slot);
             });
         } catch (...) {
-            view.clear();
             emit q->viewChanged();
             throw;
         }
+        return passed;
     }
 
     // On the first row, or on the record `keepId` when the rows show it.
     void placeCursor(const RecordStore &st, qint64 keepId)
     {
-        if (view.empty())
+        const std::vector<quint32> &rows = result->rowSlots();
+        if (rows.empty())
             return;
         row = 0;
         eof = false;
         if (keepId < 0)
             return;
-        for (size_t i = 0; i < view.size(); ++i) {
-            if (st.ids[view[i]] == keepId) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (st.ids[rows[i]] == keepId) {
                 row = int(i);
                 return;
             }
@@ -243,7 +249,7 @@ struct TTableDBF::Impl {
     {
         const int old = row;
         row = newRow;
-        eof = atEnd || view.empty();
+        eof = atEnd || result->isEmpty();
         if (row != old)
             emit q->currentChanged(row);
     }
@@ -346,8 +352,7 @@ void TTableDBF::close()
     if (!d->active())
         return;
     d->editing = false;
-    d->view.clear();
-    d->view.shrink_to_fit();
+    d->result = QueryResult::Empty();
     d->row = -1;
     d->eof = true;
     d->store.reset();
@@ -479,12 +484,12 @@ bool TTableDBF::hasOnFilterRecord() const
 
 void TTableDBF::first()
 {
-    d->moveTo(d->view.empty() ? -1 : 0, false);
+    d->moveTo(d->result->isEmpty() ? -1 : 0, false);
 }
 
 void TTableDBF::next()
 {
-    if (d->row + 1 < int(d->view.size()))
+    if (d->row + 1 < d->result->count())
         d->moveTo(d->row + 1, false);
     else
         d->eof = true;
@@ -492,22 +497,27 @@ void TTableDBF::next()
 
 void TTableDBF::last()
 {
-    d->moveTo(int(d->view.size()) - 1, true);
+    d->moveTo(d->result->count() - 1, true);
 }
 
 bool TTableDBF::eof() const
 {
-    return d->eof || d->view.empty();
+    return d->eof || d->result->isEmpty();
 }
 
 bool TTableDBF::isEmpty() const
 {
-    return d->view.empty();
+    return d->result->isEmpty();
 }
 
 int TTableDBF::recordCount() const
 {
-    return int(d->view.size());
+    return d->result->count();
+}
+
+std::shared_ptr<const QueryResult> TTableDBF::result() const
+{
+    return d->result;
 }
 
 int TTableDBF::recNo() const
@@ -517,9 +527,9 @@ int TTableDBF::recNo() const
 
 void TTableDBF::setRecNo(int row)
 {
-    if (d->view.empty())
+    if (d->result->isEmpty())
         return;
-    d->moveTo(std::clamp(row, 0, int(d->view.size()) - 1), false);
+    d->moveTo(std::clamp(row, 0, d->result->count() - 1), false);
 }
 
 int TTableDBF::fieldCount() const
@@ -543,9 +553,7 @@ int TTableDBF::fieldIndex(const QString &name) const
 
 QString TTableDBF::rowFieldText(int row, int field) const
 {
-    if (!d->store || row < 0 || size_t(row) >= d->view.size() || field < 0 || field >= d->store->fieldCount())
-        return QString();
-    return d->slotText(*d->store, d->view[size_t(row)], field);
+    return d->result->fieldText(row, field);
 }
 
 QString TTableDBF::fieldAsString(const QString &name) const
@@ -749,8 +757,8 @@ void TTableDBF::deleteRecord()
     const int oldRow = d->row;
     d->file->remove(d->store->ids[size_t(slot)]);
     d->apply(false);
-    if (!d->view.empty())
-        d->moveTo(std::min(oldRow, int(d->view.size()) - 1), false);
+    if (!d->result->isEmpty())
+        d->moveTo(std::min(oldRow, d->result->count() - 1), false);
 }
 
 void TTableDBF::flushBuffers()
@@ -790,12 +798,13 @@ void TTableDBF::findNearest(const QString &key)
         ix = &byKey;
     }
     const QStringList keys{key};
-    const auto at = std::lower_bound(d->view.begin(), d->view.end(), 0,
+    const std::vector<quint32> &rows = d->result->rowSlots();
+    const auto at = std::lower_bound(rows.begin(), rows.end(), 0,
                                      [&](quint32 slot, int) { return st.compareKey(*ix, slot, keys) < 0; });
-    if (at == d->view.end())
-        d->moveTo(int(d->view.size()) - 1, true);
+    if (at == rows.end())
+        d->moveTo(int(rows.size()) - 1, true);
     else
-        d->moveTo(int(at - d->view.begin()), false);
+        d->moveTo(int(at - rows.begin()), false);
 }
 
 void TTableDBF::pack()

@@ -19,7 +19,8 @@
 // in memory once per process and shared by every table object open on it. Every failure raises
 // EDatabaseError with a message that names the file or the thing that failed.
 
-class TableFile; // the shared in-memory records of one file
+class TableFile;   // the shared in-memory records of one file
+class QueryResult; // the rows a pass gave
 
 class TTableDBF : public QObject {
     Q_OBJECT
@@ -91,7 +92,10 @@ public:
     bool eof() const;
     bool isEmpty() const;
     int recordCount() const; // records the cursor shows
-    int recNo() const;       // 0-based row of the current record, -1 when there is none
+    // The rows the cursor shows, as the last pass (order, filters, open, close) made them; never
+    // null. The cursor reads them; a copy taken stays as it is while the table filters again.
+    std::shared_ptr<const QueryResult> result() const;
+    int recNo() const; // 0-based row of the current record, -1 when there is none
     void setRecNo(int row);
 
     // Random access to the rows the cursor shows, for grids and reports.

@@ -1,6 +1,8 @@
 #include "report/PrintUnit.h"
+#include "report/TableDataSource.h"
 #include "report/support/FakeSource.h"
 #include "report/support/PdfProbe.h"
+#include "store/QueryResult.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
@@ -293,6 +295,54 @@ TEST_F(WordListFromTable, PrintsOnlyWhatTheFiltersLetThrough)
     const auto none = RenderTable();
     ASSERT_EQ(none.size(), 1u);
     EXPECT_TRUE(none[0].title && none[0].headings && none[0].footer && none[0].words.isEmpty());
+}
+
+TEST_F(WordListFromTable, ReadsTheRowsItBeganWithWhileTheTableFiltersAgain)
+{
+    table.setIndexName("byWord");
+    TTableDataSource source(&table);
+    QStringList words;
+    bool filtered = false;
+    for (source.first(); !source.eof(); source.next()) {
+        words << source.fieldText("Word");
+        if (!filtered) {
+            table.setFilter("Word = 'C*'");
+            table.setFiltered(true);
+            filtered = true;
+        }
+    }
+    EXPECT_EQ(words, QStringList({"ANT", "AXE", "BEE", "CAT"}));
+    // The next report begins with the rows the table shows now.
+    source.first();
+    ASSERT_FALSE(source.eof());
+    EXPECT_EQ(source.fieldText("Description"), "pet");
+    source.next();
+    EXPECT_TRUE(source.eof());
+    EXPECT_THROW(source.fieldText("Nothing"), EDatabaseError);
+}
+
+TEST_F(WordListFromTable, PrintsAResultAfterItsTableIsClosed)
+{
+    table.setIndexName("byWord");
+    const std::shared_ptr<const QueryResult> taken = table.result();
+    table.close();
+    TTableDataSource source(taken);
+    EXPECT_TRUE(source.active());
+    form.RenderPdf(source, pdf());
+    std::vector<WordListPage> pages;
+    for (const PdfPage &page : ReadPdf(pdf()))
+        pages.push_back(Parse(page));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].words, QStringList({"ANT", "AXE"}));
+    EXPECT_EQ(pages[0].descriptions, QStringList({"small insect", "tool"}));
+    EXPECT_EQ(pages[2].words, QStringList({"CAT"}));
+
+    TTableDataSource none(std::shared_ptr<const QueryResult>{});
+    EXPECT_FALSE(none.active());
+    form.RenderPdf(none, pdf());
+    const auto frame = ReadPdf(pdf());
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_TRUE(Parse(frame[0]).words.isEmpty());
 }
 
 TEST_F(WordListFromTable, ClosedTableGivesTheFramePage)

@@ -516,3 +516,121 @@ TEST_F(WordTable, DataSourceShowsTheViewAndFollowsTheCursor)
 }
 
 } // namespace
+
+#include "store/QueryResult.h"
+
+#include <functional>
+
+namespace {
+
+QList<QStringList> ResultRows(const QueryResult &r)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < r.count(); ++row)
+        rows << QStringList{r.fieldText(row, 0), r.fieldText(row, 1), r.fieldText(row, 2)};
+    return rows;
+}
+
+TEST_F(WordTable, ResultTakenKeepsItsRowsWhileTheTableChanges)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TTableDBF &)> change;
+        QStringList wordsAfter; // what the table then shows
+    };
+    const std::vector<Case> cases{
+        {"filter", [](TTableDBF &t) { t.setFilter("word='C*'"); }, {"C"}},
+        {"record filter",
+         [](TTableDBF &t) { t.setOnFilterRecord([](TTableDBF &, bool &accept) { accept = false; }); },
+         {}},
+        {"unfiltered", [](TTableDBF &t) { t.setFiltered(false); }, {"A", "AB", "B", "C"}},
+        {"order", [](TTableDBF &t) { t.setIndexName("byDescription"); }, {"AB", "A"}},
+        {"append",
+         [](TTableDBF &t) {
+             t.appendRecord({QVariant(), "AA", "five"});
+         },
+         {"A", "AA", "AB"}},
+        {"edit",
+         [](TTableDBF &t) {
+             t.first();
+             t.edit();
+             t.setFieldAsString("Word", "AZ");
+             t.post();
+         },
+         {"AB", "AZ"}},
+        {"delete",
+         [](TTableDBF &t) {
+             t.first();
+             t.deleteRecord();
+         },
+         {"AB"}},
+        {"append elsewhere",
+         [this](TTableDBF &t) {
+             TTableDBF other;
+             other.setTableName(path());
+             other.open();
+             other.appendRecord({QVariant(), "AC", "six"});
+             t.refresh();
+         },
+         {"A", "AB", "AC"}},
+        {"pack", [](TTableDBF &t) { t.pack(); }, {"A", "AB"}},
+        {"close", [](TTableDBF &t) { t.close(); }, {}},
+    };
+    const QList<QStringList> taken{{"2", "A", "one"}, {"4", "AB", "four"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        create();
+        fill({{"B", "two"}, {"A", "one"}, {"C", "three"}, {"AB", "four"}});
+        TTableDBF t;
+        t.setTableName(path());
+        t.setIndexName("byWord");
+        t.setFilter("word='A*'");
+        t.setFiltered(true);
+        t.open();
+        const std::shared_ptr<const QueryResult> before = t.result();
+        TDataSource fixed(before, {"Word", "Description"});
+        TDataSource following(&t, {"Word"});
+        ASSERT_EQ(ResultRows(*before), taken);
+
+        c.change(t);
+
+        EXPECT_EQ(ResultRows(*before), taken);
+        EXPECT_EQ(before->id(1), 4);
+        EXPECT_EQ(fixed.rowCount(), 2);
+        EXPECT_EQ(fixed.data(fixed.index(1, 1)).toString(), "four");
+        EXPECT_EQ(fixed.currentRow(), -1);
+        // The table, its count and its grid read the new result.
+        QStringList words;
+        for (int row = 0; row < t.recordCount(); ++row)
+            words << t.rowFieldText(row, 1);
+        EXPECT_EQ(words, c.wordsAfter);
+        EXPECT_EQ(t.result()->count(), t.recordCount());
+        ASSERT_EQ(following.rowCount(), c.wordsAfter.size());
+        for (int row = 0; row < following.rowCount(); ++row)
+            EXPECT_EQ(following.data(following.index(row, 0)).toString(), c.wordsAfter.at(row));
+        EXPECT_NE(t.result(), before);
+    }
+}
+
+TEST_F(WordTable, ResultReadsNothingOutsideItsRowsAndFields)
+{
+    create();
+    fill({{"A", "one"}});
+    TTableDBF t;
+    t.setTableName(path());
+    EXPECT_EQ(t.result()->count(), 0); // closed: the empty result, never null
+    EXPECT_EQ(t.result()->fieldCount(), 0);
+    t.open();
+    const std::shared_ptr<const QueryResult> r = t.result();
+    ASSERT_EQ(r->count(), 1);
+    EXPECT_EQ(r->fieldIndex("description"), 2);
+    EXPECT_EQ(r->fieldIndex("Nothing"), -1);
+    for (const auto &[row, field] : std::vector<std::pair<int, int>>{{-1, 1}, {1, 1}, {0, -1}, {0, 3}})
+        EXPECT_EQ(r->fieldText(row, field), QString()) << row << "," << field;
+    EXPECT_EQ(r->id(1), -1);
+    const TDataSource none(std::shared_ptr<const QueryResult>(), {"Word"});
+    EXPECT_EQ(none.rowCount(), 0);
+    EXPECT_FALSE(none.data(none.index(0, 0)).isValid());
+}
+
+} // namespace
