@@ -63,33 +63,39 @@ const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, qui
 const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
 {
     std::vector<quint16> &list = letters[size_t(field)];
-    if (list.empty() && !order->empty()) {
-        // Front to back through the slots, where the texts lie one after another; then laid out
-        // in the order's sequence.
-        std::vector<quint16> bySlot(st.ids.size());
-        QString scratch;
-        for (quint32 slot = 0; slot < bySlot.size(); ++slot)
-            bySlot[slot] = TextLetters(st.text(slot, field).view(scratch));
-        list.resize(order->size());
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i] = bySlot[(*order)[i]];
-    }
+    if (list.empty() && !order->empty())
+        makeLetterLanes(st, field);
     return list;
 }
 
 const std::vector<quint8> &PassLanes::lastLettersLane(RecordStore &st, int field)
 {
     std::vector<quint8> &list = lasts[size_t(field)];
-    if (list.empty() && !order->empty()) {
-        std::vector<quint8> bySlot(st.ids.size());
-        QString scratch;
-        for (quint32 slot = 0; slot < bySlot.size(); ++slot)
-            bySlot[slot] = TextLastLetter(st.text(slot, field).view(scratch));
-        list.resize(order->size());
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i] = bySlot[(*order)[i]];
-    }
+    if (list.empty() && !order->empty())
+        makeLetterLanes(st, field);
     return list;
+}
+
+void PassLanes::makeLetterLanes(RecordStore &st, int field)
+{
+    // Front to back through the slots, where the texts lie one after another; then laid out in
+    // the order's sequence. Both lanes in one pass, as reading the texts is what costs.
+    std::vector<quint16> counts(st.ids.size());
+    std::vector<quint8> ends(st.ids.size());
+    QString scratch;
+    for (quint32 slot = 0; slot < counts.size(); ++slot) {
+        const QStringView text = st.text(slot, field).view(scratch);
+        counts[slot] = TextLetters(text);
+        ends[slot] = TextLastLetter(text);
+    }
+    std::vector<quint16> &list = letters[size_t(field)];
+    std::vector<quint8> &last = lasts[size_t(field)];
+    list.resize(order->size());
+    last.resize(order->size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i] = counts[(*order)[i]];
+        last[i] = ends[(*order)[i]];
+    }
 }
 
 PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)

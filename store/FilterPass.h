@@ -56,6 +56,7 @@ struct PassLanes {
     const std::vector<quint16> &lettersLane(RecordStore &st, int field);
     // The field's TextLastLetter in the order's sequence, made the same way.
     const std::vector<quint8> &lastLettersLane(RecordStore &st, int field);
+    void makeLetterLanes(RecordStore &st, int field);
 };
 
 // An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
