@@ -125,6 +125,12 @@ ExtendedAnagramMatcher::ExtendedAnagramMatcher(QStringView query, bool ignoreAcc
     m_min = m_required + int(m_slots.size()) + m_wild;
     m_max = m_gap ? -1 : m_min + optional;
     m_canMatch = m_gap || m_max > 0;
+    // Only the query's own letters fill a match when nothing else may.
+    if (!m_gap && m_wild == 0 && m_slots.empty()) {
+        m_allowedBits = 0;
+        for (const Count &k : m_counts)
+            m_allowedBits |= LetterBit(k.letter);
+    }
 }
 
 bool ExtendedAnagramMatcher::slotAccepts(const Slot &s, char16_t c) const

@@ -30,6 +30,8 @@ public:
     // WordLetterBits gives them for the same ignoreAccents. With accents counted, bits 0-25 of
     // AnagramKey hold them as well; with accents ignored they do not (É stands for E then).
     quint32 requiredLetterBits() const { return m_requiredBits; }
+    // Bit n is clear when no match holds letter 'A'+n, the same way; all 26 set when any may.
+    quint32 allowedLetterBits() const { return m_allowedBits; }
 
     static constexpr int MaxLetters = 255;
 
@@ -58,6 +60,7 @@ private:
     int m_min = 0;
     int m_max = 0;
     quint32 m_requiredBits = 0;
+    quint32 m_allowedBits = 0x3FFFFFFu;
     std::vector<Count> m_counts; // sorted by letter
     std::vector<Slot> m_slots;
     std::vector<PatternParse::Range> m_ranges;

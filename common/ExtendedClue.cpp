@@ -173,9 +173,12 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
         }
         if (term.count > 0 && m_phrases[size_t(term.first)].count > 0)
             m_terms.push_back(term);
+        if (!term.negated && alternatives && !ignoreAccents)
+            addAlternatives(term, allPrefix);
     }
     if (plainEmptyOrRepeated) {
         m_terms.clear();
+        m_alternatives.clear();
         return;
     }
     m_never = false;
@@ -184,6 +187,28 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
         m_required = bits.requiredSignature();
         m_requiredDetail = bits.requiredDetail();
     }
+}
+
+// Each alternative's words are whole words (or prefixes) of a match, as the plain clue test's
+// words are: what that test requires of them holds.
+void ExtendedClueMatcher::addAlternatives(const Term &term, bool allPrefix)
+{
+    std::vector<SignatureOption> group;
+    for (int a = 0; a < term.count; ++a) {
+        const Phrase &p = m_phrases[size_t(term.first + a)];
+        QString q = allPrefix ? QStringLiteral("+") : QString();
+        for (int k = 0; k < p.count; ++k) {
+            const Word &w = m_words[size_t(p.first + k)];
+            q += QLatin1Char(' ');
+            q += QStringView(m_pool).sliced(w.offset, w.length);
+        }
+        const ClueMatcher bits(q, true);
+        if (bits.requiredSignature() == 0 && bits.requiredDetail() == 0)
+            return;
+        group.push_back(SignatureOption{bits.requiredSignature(), bits.requiredDetail()});
+    }
+    if (!group.empty())
+        m_alternatives.push_back(std::move(group));
 }
 
 bool ExtendedClueMatcher::phraseAt(const Phrase &p, const CleanWords &words, int at) const

@@ -23,6 +23,14 @@ public:
     // is known, and always 0 with accents ignored.
     quint64 requiredSignature() const { return m_required; }
     quint64 requiredDetail() const { return m_requiredDetail; }
+    // For each group of alternatives a match must hold one of, what each alternative requires of
+    // the signatures as above. A group is left out when one of its alternatives requires nothing;
+    // always empty with accents ignored.
+    struct SignatureOption {
+        quint64 required;
+        quint64 detail;
+    };
+    const std::vector<std::vector<SignatureOption>> &requiredAlternatives() const { return m_alternatives; }
 
 private:
     struct Word {
@@ -42,6 +50,7 @@ private:
     };
     struct CleanWords;
 
+    void addAlternatives(const Term &term, bool allPrefix);
     bool holds(const Term &t, const CleanWords &words) const;
     bool phraseAt(const Phrase &p, const CleanWords &words, int at) const;
 
@@ -53,4 +62,5 @@ private:
     std::vector<Term> m_terms;
     quint64 m_required = 0;
     quint64 m_requiredDetail = 0;
+    std::vector<std::vector<SignatureOption>> m_alternatives;
 };

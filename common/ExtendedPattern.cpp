@@ -98,6 +98,12 @@ ExtendedPatternMatcher::ExtendedPatternMatcher(QStringView pattern, bool ignoreA
     m_max = m_hasGap ? -1 : m_min;
     for (int j = 0; j < m_segments.front().count && m_elements[size_t(j)].kind == Kind::Letter; ++j)
         m_head.append(QChar(m_elements[size_t(j)].letter));
+    const Segment &last = m_segments.back();
+    int tail = last.count;
+    while (tail > 0 && m_elements[size_t(last.first + tail - 1)].kind == Kind::Letter)
+        --tail;
+    for (int j = tail; j < last.count; ++j)
+        m_tail.append(QChar(m_elements[size_t(last.first + j)].letter));
 }
 
 bool ExtendedPatternMatcher::accepts(const Element &e, char16_t c) const

@@ -28,6 +28,8 @@ public:
     int maxLetters() const { return m_max; }
     // The letters every match starts with (upper-cased, folded when accents are ignored); may be empty.
     QString fixedHead() const { return m_head; }
+    // The letters every match ends with, the same way; may be empty.
+    QString fixedTail() const { return m_tail; }
 
     static constexpr int MaxPositions = 40;
 
@@ -64,6 +66,7 @@ private:
     int m_min = 0;
     int m_max = 0;
     QString m_head;
+    QString m_tail;
     std::vector<Element> m_elements; // without the gaps
     std::vector<Segment> m_segments; // with a gap between each two; only one when there is no gap
     std::vector<PatternParse::Range> m_ranges;

@@ -20,10 +20,11 @@ FilterHint ExtendedAnagramPredicate::precheck() const
     h.lettersField = field_;
     h.minLetters = matcher_.minLetters();
     h.maxLetters = matcher_.maxLetters();
-    if (matcher_.requiredLetterBits() != 0) {
+    if (matcher_.requiredLetterBits() != 0 || matcher_.allowedLetterBits() != 0x3FFFFFFu) {
         h.anagramField = field_;
         h.anagramKey = matcher_.requiredLetterBits() & 0x3FFFFFFu;
         h.anagramCount = false;
+        h.anagramAllowed = matcher_.allowedLetterBits();
     }
     return h;
 }

@@ -15,10 +15,17 @@ bool ExtendedCluePredicate::matches(const TTableDBF &candidate) const
 FilterHint ExtendedCluePredicate::precheck() const
 {
     FilterHint h;
-    if (field_ < 0 || (matcher_.requiredSignature() == 0 && matcher_.requiredDetail() == 0))
+    if (field_ < 0 || (matcher_.requiredSignature() == 0 && matcher_.requiredDetail() == 0 &&
+                       matcher_.requiredAlternatives().empty()))
         return h;
     h.signatureField = field_;
     h.required = matcher_.requiredSignature();
     h.detailRequired = matcher_.requiredDetail();
+    for (const auto &group : matcher_.requiredAlternatives()) {
+        std::vector<FilterHint::ClueOption> options;
+        for (const ExtendedClueMatcher::SignatureOption &o : group)
+            options.push_back(FilterHint::ClueOption{o.required, o.detail});
+        h.anyOf.push_back(std::move(options));
+    }
     return h;
 }

@@ -23,5 +23,8 @@ FilterHint ExtendedPatternPredicate::precheck() const
     const QString head = matcher_.fixedHead();
     if (!head.isEmpty() && head[0].unicode() < 0x100)
         h.firstLetter = head[0].unicode();
+    const QString tail = matcher_.fixedTail();
+    if (!tail.isEmpty() && tail.back().unicode() < 0x100)
+        h.lastLetter = tail.back().unicode();
     return h;
 }

@@ -34,6 +34,7 @@ void MergePrecheck(FilterHint &into, const FilterHint &more)
         into.signatureField = more.signatureField;
         into.required = more.required;
         into.detailRequired = more.detailRequired;
+        into.anyOf = more.anyOf;
     }
     if (into.lengthField < 0 && more.lengthField >= 0) {
         into.lengthField = more.lengthField;
@@ -48,11 +49,13 @@ void MergePrecheck(FilterHint &into, const FilterHint &more)
         into.anagramField = more.anagramField;
         into.anagramKey = more.anagramKey;
         into.anagramCount = more.anagramCount;
+        into.anagramAllowed = more.anagramAllowed;
     }
     if (into.lettersField < 0 && more.lettersField >= 0) {
         into.lettersField = more.lettersField;
         into.minLetters = more.minLetters;
         into.maxLetters = more.maxLetters;
         into.firstLetter = more.firstLetter;
+        into.lastLetter = more.lastLetter;
     }
 }

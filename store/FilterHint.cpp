@@ -1,5 +1,6 @@
 #include "store/FilterHint.h"
 
+#include "common/LetterFold.h"
 #include "common/TextUtils.h"
 
 #include <algorithm>
@@ -32,4 +33,14 @@ quint16 TextLetters(QStringView text)
             return 0xFF;
     }
     return quint16(count | first << 8);
+}
+
+quint8 TextLastLetter(QStringView text)
+{
+    char16_t f[2];
+    for (qsizetype i = text.size(); i-- > 0;) {
+        if (FoldLetter(text[i].unicode(), false, f) > 0)
+            return f[0] < 0x100 ? quint8(f[0]) : 0;
+    }
+    return 0;
 }

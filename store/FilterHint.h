@@ -3,6 +3,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <vector>
+
 // What a record filter promises before a pass: it accepts no record whose field `signatureField`
 // has a kept signature lacking a bit of `required` or a ClueDetailSignature lacking a bit of
 // `detailRequired`, nor one whose field `lengthField` is not `length` characters long, nor one
@@ -17,11 +19,20 @@ struct FilterHint {
     quint32 head = 0;
     quint32 headMask = 0;
     quint64 detailRequired = 0;
+    // Nor one whose field `signatureField` has, for a group of `anyOf`, kept signatures that hold
+    // no option of it (an option holds when both hold all of its bits).
+    struct ClueOption {
+        quint64 required = 0;
+        quint64 detailRequired = 0;
+    };
+    std::vector<std::vector<ClueOption>> anyOf;
     // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out; with
     // `anagramCount` off only the letters A-Z the key must hold are checked, not their number.
     int anagramField = -1;
     quint64 anagramKey = 0;
     bool anagramCount = true;
+    // Nor one whose AnagramKey holds a letter A-Z outside `anagramAllowed`.
+    quint32 anagramAllowed = 0x3FFFFFFu;
     // None whose field `lettersField` holds fewer than `minLetters` letters (QChar::isLetter;
     // digits and the rest are not), more than `maxLetters` when that is not -1, or whose first
     // letter upper-cased is a Latin-1 character other than `firstLetter` when that is not 0.
@@ -29,6 +40,9 @@ struct FilterHint {
     int minLetters = 0;
     int maxLetters = -1;
     char16_t firstLetter = 0;
+    // Nor one whose last letter (as FoldLetter reads it with accents counted) is a Latin-1
+    // character other than `lastLetter` when that is not 0.
+    char16_t lastLetter = 0;
 };
 
 // The letters of a text as a letters pre-check reads them: their number up to 254 in the low
@@ -45,6 +59,15 @@ inline bool LettersRuleOut(quint16 letters, int minLetters, int maxLetters, char
         return true;
     const char16_t known = char16_t(letters >> 8);
     return first != 0 && known != 0 && known != first;
+}
+
+// The last letter of a text as FoldLetter gives it with accents counted, when it is a Latin-1
+// character; 0 when it is not or there is none.
+quint8 TextLastLetter(QStringView text);
+// Whether a text whose TextLastLetter is `last` cannot end with the letter `want` (0: any).
+inline bool LastLetterRulesOut(quint8 last, char16_t want)
+{
+    return want != 0 && last != 0 && last != want;
 }
 
 // The first four characters of `text` upper-cased, one byte each from the lowest; a byte is 0

@@ -63,18 +63,39 @@ const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, qui
 const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
 {
     std::vector<quint16> &list = letters[size_t(field)];
-    if (list.empty() && !order->empty()) {
-        // Front to back through the slots, where the texts lie one after another; then laid out
-        // in the order's sequence.
-        std::vector<quint16> bySlot(st.ids.size());
-        QString scratch;
-        for (quint32 slot = 0; slot < bySlot.size(); ++slot)
-            bySlot[slot] = TextLetters(st.text(slot, field).view(scratch));
-        list.resize(order->size());
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i] = bySlot[(*order)[i]];
-    }
+    if (list.empty() && !order->empty())
+        makeLetterLanes(st, field);
     return list;
+}
+
+const std::vector<quint8> &PassLanes::lastLettersLane(RecordStore &st, int field)
+{
+    std::vector<quint8> &list = lasts[size_t(field)];
+    if (list.empty() && !order->empty())
+        makeLetterLanes(st, field);
+    return list;
+}
+
+void PassLanes::makeLetterLanes(RecordStore &st, int field)
+{
+    // Front to back through the slots, where the texts lie one after another; then laid out in
+    // the order's sequence. Both lanes in one pass, as reading the texts is what costs.
+    std::vector<quint16> counts(st.ids.size());
+    std::vector<quint8> ends(st.ids.size());
+    QString scratch;
+    for (quint32 slot = 0; slot < counts.size(); ++slot) {
+        const QStringView text = st.text(slot, field).view(scratch);
+        counts[slot] = TextLetters(text);
+        ends[slot] = TextLastLetter(text);
+    }
+    std::vector<quint16> &list = letters[size_t(field)];
+    std::vector<quint8> &last = lasts[size_t(field)];
+    list.resize(order->size());
+    last.resize(order->size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i] = counts[(*order)[i]];
+        last[i] = ends[(*order)[i]];
+    }
 }
 
 PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
@@ -103,6 +124,7 @@ PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, cons
     l->details.resize(fields);
     l->anagramKeys.resize(fields);
     l->letters.resize(fields);
+    l->lasts.resize(fields);
     l->byLength.resize(fields);
     lanes_.insert(lanes_.begin(), std::move(l));
     if (lanes_.size() > Kept)
@@ -125,8 +147,8 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit)
     // The filter's promise, checked on the kept lists in order, spares it the records it would
     // reject at first sight.
     if (hint != nullptr) {
-        const bool bySignature =
-            usable(hint->signatureField) && (hint->required != 0 || hint->detailRequired != 0);
+        const bool bySignature = usable(hint->signatureField) &&
+                                 (hint->required != 0 || hint->detailRequired != 0 || !hint->anyOf.empty());
         const bool byLength = usable(hint->lengthField) && hint->length >= 0;
         const bool byHead = usable(hint->headField) && hint->headMask != 0;
         if (bySignature || byLength || byHead || usable(hint->anagramField) || usable(hint->lettersField)) {
@@ -180,8 +202,11 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
                 .data();
         c.anagramKeys = keys;
     }
-    if (usable(hint.lettersField))
+    if (usable(hint.lettersField)) {
         c.lettersLane = lanes_.lettersLane(st_, hint.lettersField).data();
+        if (hint.lastLetter != 0)
+            c.lastLane = lanes_.lastLettersLane(st_, hint.lettersField).data();
+    }
     c.byLength = byLength;
     // Within one length the heads come with the bucket's records, from the kept shapes.
     c.headInBucket = byLength && hint.headField == hint.lengthField && hint.headMask != 0;
@@ -206,6 +231,15 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         }
         c.signatures = signatures;
         c.details = details;
+        if (!hint.anyOf.empty()) {
+            const quint64 *allSignatures = st_.signaturesOf(f);
+            const quint64 *allDetails = st_.detailsOf(f);
+            c.optionSignatures =
+                lanes_.lane(&PassLanes::signatures, f, [&](quint32 slot) { return allSignatures[slot]; })
+                    .data();
+            c.optionDetails =
+                lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
+        }
     }
     if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
         // From the kept shapes, which hold each text's head.
@@ -227,9 +261,11 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const quint64 laneRequired = c.clueLaneRequired;
     const quint32 anagramLaneKey = AnagramLaneKey(hint.anagramKey);
     const bool anagramCount = hint.anagramCount;
+    const quint32 anagramBanned = ~hint.anagramAllowed & 0x3FFFFFFu;
     const int minLetters = hint.minLetters;
     const int maxLetters = hint.maxLetters;
     const char16_t firstLetter = hint.firstLetter;
+    const char16_t lastLetter = hint.lastLetter;
     const quint32 wantHead = hint.head;
     const quint32 headMask = hint.headMask;
     const bool bySlot = c.bySlot();
@@ -241,10 +277,16 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const auto keep = [&](quint32 i) {
         if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
             return;
+        if (c.optionSignatures && optionsRuleOut(c, hint, i))
+            return;
         if (c.anagramLane && !(anagramCount ? AnagramLaneFits(c.anagramLane[i], anagramLaneKey)
                                             : AnagramLaneHolds(c.anagramLane[i], anagramLaneKey)))
             return;
+        if (c.anagramLane && (c.anagramLane[i] & anagramBanned) != 0)
+            return;
         if (c.lettersLane && LettersRuleOut(c.lettersLane[i], minLetters, maxLetters, firstLetter))
+            return;
+        if (c.lastLane && LastLetterRulesOut(c.lastLane[i], lastLetter))
             return;
         if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
             return;
@@ -271,6 +313,21 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             keep(quint32(i));
     }
     flush();
+}
+
+// Whether a group of the hint's options has none that the position's signatures hold.
+bool FilterPass::optionsRuleOut(const Checks &c, const FilterHint &hint, quint32 i)
+{
+    const quint64 signature = c.optionSignatures[i];
+    const quint64 detail = c.optionDetails[i];
+    for (const auto &group : hint.anyOf) {
+        const bool any = std::any_of(group.begin(), group.end(), [&](const FilterHint::ClueOption &o) {
+            return (signature & o.required) == o.required && (detail & o.detailRequired) == o.detailRequired;
+        });
+        if (!any)
+            return true;
+    }
+    return false;
 }
 
 // Drops from the batch the positions whose lists by slot rule them out. The reads are far ones,

@@ -29,6 +29,7 @@ struct PassLanes {
     std::vector<std::vector<quint64>> details;
     std::vector<std::vector<quint32>> anagramKeys; // folded by AnagramLaneKey
     std::vector<std::vector<quint16>> letters;     // TextLetters, made on first use
+    std::vector<std::vector<quint8>> lasts;        // TextLastLetter, made on first use
     // The positions of the texts of one kept length, in order, with the first byte of each
     // one's head; the rest of a head is read through the order from the kept shapes.
     struct Bucket {
@@ -53,6 +54,9 @@ struct PassLanes {
     const Bucket &lengthBucket(RecordStore &st, int field, quint8 length);
     // The field's TextLetters in the order's sequence, counted front to back through the slots.
     const std::vector<quint16> &lettersLane(RecordStore &st, int field);
+    // The field's TextLastLetter in the order's sequence, made the same way.
+    const std::vector<quint8> &lastLettersLane(RecordStore &st, int field);
+    void makeLetterLanes(RecordStore &st, int field);
 };
 
 // An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
@@ -118,9 +122,13 @@ private:
     // position, the lists by slot only for the positions the lanes let through.
     struct Checks {
         const quint64 *clueLane = nullptr; // signatures or details in the order's sequence
+        // Both in the order's sequence, for the groups of options.
+        const quint64 *optionSignatures = nullptr;
+        const quint64 *optionDetails = nullptr;
         quint64 clueLaneRequired = 0;
         const quint32 *anagramLane = nullptr;
         const quint16 *lettersLane = nullptr;
+        const quint8 *lastLane = nullptr;
         const quint32 *heads = nullptr;
         const quint64 *signatures = nullptr; // by slot
         const quint64 *details = nullptr;
@@ -142,6 +150,7 @@ private:
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);
     void checkBySlot(const Checks &c, const FilterHint &hint);
+    static bool optionsRuleOut(const Checks &c, const FilterHint &hint, quint32 i);
     void runBatch(bool headInBucket, const Visit &visit);
     void visitAt(size_t i, const Visit &visit)
     {

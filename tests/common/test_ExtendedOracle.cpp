@@ -9,6 +9,7 @@
 #include "common/LetterFold.h"
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
+#include "store/FilterHint.h"
 #include "tools/import/WordListReader.h"
 #include "tools/import/WordNetReader.h"
 
@@ -273,6 +274,7 @@ TEST(ExtendedOracle, PatternsAgainstARegularExpression)
 {
     Gen g(11);
     int matched = 0;
+    int tailed = 0;
     for (int q = 0; q < 100; ++q) {
         const bool fold = q % 2 == 1;
         const QString letters = OracleLetters(g.word(), fold);
@@ -298,9 +300,14 @@ TEST(ExtendedOracle, PatternsAgainstARegularExpression)
             EXPECT_GE(l.size(), m.minLetters());
             EXPECT_TRUE(m.maxLetters() < 0 || l.size() <= m.maxLetters());
             EXPECT_TRUE(l.startsWith(m.fixedHead())) << pattern.toStdString();
+            EXPECT_TRUE(l.endsWith(m.fixedTail())) << pattern.toStdString();
+            if (!fold && !m.fixedTail().isEmpty() && m.fixedTail().back().unicode() < 0x100)
+                EXPECT_EQ(TextLastLetter(w), m.fixedTail().back().unicode()) << pattern.toStdString();
+            tailed += !m.fixedTail().isEmpty();
         }
     }
     EXPECT_GT(matched, 100);
+    EXPECT_GT(tailed, 0);
 }
 
 // ---- the anagram family ----
@@ -420,6 +427,7 @@ TEST(ExtendedOracle, AnagramsAgainstALetterCount)
 {
     Gen g(5);
     int matched = 0;
+    int limited = 0;
     for (int q = 0; q < 90; ++q) {
         const bool fold = q % 2 == 1;
         QString letters = OracleLetters(g.word(), fold);
@@ -442,9 +450,15 @@ TEST(ExtendedOracle, AnagramsAgainstALetterCount)
             EXPECT_GE(l.size(), m.minLetters());
             EXPECT_TRUE(m.maxLetters() < 0 || l.size() <= m.maxLetters());
             EXPECT_EQ(WordLetterBits(w, fold) & m.requiredLetterBits(), m.requiredLetterBits());
+            EXPECT_EQ(WordLetterBits(w, fold) & ~m.allowedLetterBits(), 0u) << a.text.toStdString();
+            if (!fold)
+                EXPECT_EQ(AnagramKey(w) & 0x3FFFFFFu & ~m.allowedLetterBits(), 0u) << a.text.toStdString();
+            limited += m.allowedLetterBits() != 0x3FFFFFFu;
         }
     }
     EXPECT_GT(matched, 100);
+    // Some matches come from queries that allow only a few letters.
+    EXPECT_GT(limited, 0);
 }
 
 // Plain queries (letters and "*") with accents counted give what the plain matcher gives, on every
@@ -566,6 +580,7 @@ TEST(ExtendedOracle, ClueTermsAgainstAWordList)
     const ClueSet &set = Clues();
     int matched = 0;
     int tried = 0;
+    int alternativeMatches = 0;
     for (int q = 0; q < 110; ++q) {
         const int fold = q % 2;
         // words of one clue, so that the positive terms find something, and of another for the rest
@@ -608,12 +623,18 @@ TEST(ExtendedOracle, ClueTermsAgainstAWordList)
                        run.join(QLatin1Char(' ')) + QLatin1Char('"');
                 break;
             }
-            case 2: { // either word
+            case 2: { // either word, or a word or two words next to each other
                 const QString a = pick(other);
                 const QString b = pick(own);
                 t.alternatives.push_back({a});
                 t.alternatives.push_back({b});
                 text = a + QLatin1Char('|') + b;
+                if (g.below(3) == 0) {
+                    const int at = g.below(int(own.size()) - 1);
+                    t.alternatives.back() = QStringList{own[at], own[at + 1]};
+                    text = a + QStringLiteral("|\"") + own[at] + QLatin1Char(' ') + own[at + 1] +
+                           QLatin1Char('"');
+                }
                 break;
             }
             default: {
@@ -641,10 +662,23 @@ TEST(ExtendedOracle, ClueTermsAgainstAWordList)
                 << query.toStdString();
             EXPECT_EQ(ClueDetailSignature(clue) & m.requiredDetail(), m.requiredDetail())
                 << query.toStdString();
+            for (const auto &group : m.requiredAlternatives()) {
+                const quint64 signature = ClueSignature(clue);
+                const quint64 detail = ClueDetailSignature(clue);
+                EXPECT_TRUE(std::any_of(group.begin(), group.end(),
+                                        [&](const ExtendedClueMatcher::SignatureOption &o) {
+                                            return (signature & o.required) == o.required &&
+                                                   (detail & o.detail) == o.detail;
+                                        }))
+                    << query.toStdString() << " / " << clue.toStdString();
+                ++alternativeMatches;
+            }
         }
     }
     EXPECT_GT(tried, 40000);
     EXPECT_GT(matched, 300);
+    // The alternatives' pre-check is met by many matches, not by none.
+    EXPECT_GT(alternativeMatches, 0);
 }
 
 } // namespace

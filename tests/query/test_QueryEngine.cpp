@@ -169,12 +169,27 @@ protected:
 QTemporaryDir *QueryEngine::dir_ = nullptr;
 std::vector<Record> *QueryEngine::records_ = nullptr;
 
-const QStringList kClues = {"", "small", "-the", "\"of the\"", "manner|way", "+quick -quickly", "café"};
-const QStringList kPatterns = {
-    "C%T", "%IST", "12321", "1221", "@#@#@", "[A-C]*[^AEIOU]", "[!S]%", "ICE%", "********", "%", "?*?", "C@T",
-    "%LY", "ST%E", "1%1",   "#@##", "ETE",   "STRASSE",        "%ERE%", "A%",   "*"};
-const QStringList kAnagrams = {"TEALS", "(TEALS)", "ST(EAL)", "TEALS%", "@@##",     "[AEIOU]%", "?????",
-                               "T*ALS", "LY%",     "(OWN)%",  "ETE",    "ICECREAM", "STRASSE",  "%"};
+const QStringList kClues = {"",
+                            "small",
+                            "-the",
+                            "\"of the\"",
+                            "manner|way",
+                            "+quick -quickly",
+                            "café",
+                            "\"small tree\"|shrub",
+                            "plant tree|shrub|\"of the\"",
+                            "+sma|tre +of|the",
+                            "tree|bush -small|large",
+                            "a|an|the|in"};
+const QStringList kPatterns = {"C%T",   "%IST", "12321",    "1221", "@#@#@", "[A-C]*[^AEIOU]",
+                               "[!S]%", "ICE%", "********", "%",    "?*?",   "C@T",
+                               "%LY",   "ST%E", "1%1",      "#@##", "ETE",   "STRASSE",
+                               "%ERE%", "A%",   "*",        "%ÉE",  "%ß",    "C%T%S",
+                               "%@T",   "%1T"};
+const QStringList kAnagrams = {
+    "TEALS",  "(TEALS)",  "ST(EAL)", "TEALS%",   "@@##",    "[AEIOU]%", "?????",   "T*ALS",
+    "LY%",    "(OWN)%",   "ETE",     "ICECREAM", "STRASSE", "%",        "T(EALS)", "(ABCDEFGHIJKLMNO)",
+    "(ÉTÉS)", "(EEEEDTR)"};
 
 // Every construct of the extended pattern and the extended clue words, with and without the
 // accents, agrees with the plain matchers record for record.
@@ -275,10 +290,18 @@ TEST_F(QueryEngine, PrechecksSpareTheTestsWhereTheyAreSafe)
         bool spares;
     };
     const QList<Case> cases = {
-        {false, true, false, "C%T", "", true},        {false, true, false, "12321", "", true},
-        {true, true, false, "TEALS%", "", true},      {true, false, false, "(TEALS)", "", true},
-        {false, true, false, "", "\"of the\"", true}, {false, false, false, "****LY", "", true},
-        {false, true, true, "C%T", "", false},        {true, true, true, "TEALS%", "", false},
+        {false, true, false, "C%T", "", true},
+        {false, true, false, "12321", "", true},
+        {true, true, false, "TEALS%", "", true},
+        {true, false, false, "(TEALS)", "", true},
+        {false, true, false, "", "\"of the\"", true},
+        {false, false, false, "****LY", "", true},
+        {false, true, true, "C%T", "", false},
+        {true, true, true, "TEALS%", "", false},
+        {false, true, false, "%ING", "", true},
+        {false, true, false, "", "quickly|rapidly", true},
+        {false, true, false, "", "quickly|slowly \"in a\"|degree", true},
+        {true, true, false, "(TEALS)", "", true},
     };
     for (const Case &c : cases) {
         modes(c.anagram, c.extended, c.accents);
