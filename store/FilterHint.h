@@ -19,13 +19,10 @@ struct FilterHint {
     quint32 head = 0;
     quint32 headMask = 0;
     quint64 detailRequired = 0;
-    // Nor one whose field `signatureField` has, for a group of `anyOf`, kept signatures that hold
-    // no option of it (an option holds when both hold all of its bits).
     struct ClueOption {
         quint64 required = 0;
         quint64 detailRequired = 0;
     };
-    std::vector<std::vector<ClueOption>> anyOf;
     // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out; with
     // `anagramCount` off only the letters A-Z the key must hold are checked, not their number.
     int anagramField = -1;
@@ -43,6 +40,10 @@ struct FilterHint {
     // Nor one whose last letter (as FoldLetter reads it with accents counted) is a Latin-1
     // character other than `lastLetter` when that is not 0.
     char16_t lastLetter = 0;
+    // Nor one whose field `signatureField` has, for a group of `anyOf`, kept signatures that hold
+    // no option of it (an option holds when both hold all of its bits). Last, so that the
+    // positional forms of the older members stay as they were.
+    std::vector<std::vector<ClueOption>> anyOf;
 };
 
 // The letters of a text as a letters pre-check reads them: their number up to 254 in the low
