@@ -2,6 +2,7 @@
 // every phase of a run, lists whose second field is a number. After each run the table must pass
 // the engine's integrity check, hold exactly the records the run acknowledged, and the exit status
 // must be the one the help gives.
+#include "support/SignalCaught.h"
 
 #include <QDir>
 #include <QFile>
@@ -343,7 +344,7 @@ bool Reached(QProcess &p, Phase phase, const QString &folder, const QString &tab
     for (int i = 0; i < 60000 && !reached && p.state() == QProcess::Running; ++i) {
         switch (phase) {
         case Phase::Reading:
-            reached = i >= 150;
+            reached = i >= 150 && CatchesSignal(p.processId(), SIGINT);
             break;
         case Phase::Building:
             reached = !QDir(folder)

@@ -1,5 +1,6 @@
 #include "KwirdelVersion.h"
 #include "store/TTableDBF.h"
+#include "support/SignalCaught.h"
 #include "tools/import/WordImport.h"
 
 #include <QDir>
@@ -408,6 +409,7 @@ TEST_F(ImportCommand, AnInterruptWhileReadingEndsTheRunAtOnce)
         QProcess p;
         p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), c.input});
         ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(WaitUntilCaught(p.processId(), c.signal)) << "the import never took over " << c.signal;
         QThread::msleep(150);
         ASSERT_EQ(p.state(), QProcess::Running) << "the reading ended before it could be stopped";
         QElapsedTimer timer;
