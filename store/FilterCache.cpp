@@ -17,10 +17,10 @@ namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
 // Any change to what a kept value or a record's check means raises it.
-constexpr quint32 Version = 5;
+constexpr quint32 Version = 6;
 
-enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3 };
-constexpr quint32 Kinds = AnagramList + 1;
+enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3, LetterList = 4 };
+constexpr quint32 Kinds = LetterList + 1;
 
 inline quint64 Mix(quint64 h, quint64 v)
 {
@@ -96,7 +96,8 @@ std::vector<std::vector<quint64>> &ListsOf(RecordStore &st, quint32 kind)
     return kind == SignatureList ? st.signatures
            : kind == DetailList  ? st.details
            : kind == ShapeList   ? st.shapes
-                                 : st.anagramKeys;
+           : kind == AnagramList ? st.anagramKeys
+                                 : st.letterFacts;
 }
 
 const std::vector<std::vector<quint64>> &ListsOf(const RecordStore &st, quint32 kind)
@@ -104,7 +105,8 @@ const std::vector<std::vector<quint64>> &ListsOf(const RecordStore &st, quint32 
     return kind == SignatureList ? st.signatures
            : kind == DetailList  ? st.details
            : kind == ShapeList   ? st.shapes
-                                 : st.anagramKeys;
+           : kind == AnagramList ? st.anagramKeys
+                                 : st.letterFacts;
 }
 
 quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QString &scratch)
@@ -113,14 +115,15 @@ quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QStri
     return list.kind == SignatureList ? ClueSignature(text)
            : list.kind == DetailList  ? ClueDetailSignature(text)
            : list.kind == ShapeList   ? RecordStore::ShapeOf(text)
-                                      : AnagramKey(text);
+           : list.kind == AnagramList ? AnagramKey(text)
+                                      : RecordStore::LetterFactsOf(text);
 }
 
 // The lists the store keeps for every slot.
 std::vector<ListHead> KeptLists(const RecordStore &st)
 {
     std::vector<ListHead> out;
-    for (const quint32 kind : {SignatureList, DetailList, ShapeList, AnagramList}) {
+    for (const quint32 kind : {SignatureList, DetailList, ShapeList, AnagramList, LetterList}) {
         const auto &lists = ListsOf(st, kind);
         for (size_t f = 0; f < lists.size(); ++f) {
             if (!lists[f].empty() && lists[f].size() == st.ids.size())
@@ -169,7 +172,7 @@ bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
         ListHead &head = c.heads[i];
         std::memcpy(&head, c.lists + i * c.listBytes, sizeof(ListHead));
         if (head.field >= quint32(st.fieldCount()) || int(head.field) == st.keyField ||
-            head.kind > AnagramList)
+            head.kind > LetterList)
             return false;
     }
     return true;

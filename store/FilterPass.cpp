@@ -78,23 +78,20 @@ const std::vector<quint8> &PassLanes::lastLettersLane(RecordStore &st, int field
 
 void PassLanes::makeLetterLanes(RecordStore &st, int field)
 {
-    // Front to back through the slots, where the texts lie one after another; then laid out in
-    // the order's sequence. Both lanes in one pass, as reading the texts is what costs.
-    std::vector<quint16> counts(st.ids.size());
-    std::vector<quint8> ends(st.ids.size());
-    QString scratch;
-    for (quint32 slot = 0; slot < counts.size(); ++slot) {
-        const QStringView text = st.text(slot, field).view(scratch);
-        counts[slot] = TextLetters(text);
-        ends[slot] = TextLastLetter(text);
-    }
+    // Kept per slot (and in the filter cache file), made front to back through the texts when
+    // first asked; laid out here in the order's sequence, both lanes in one pass.
+    const quint64 *facts = st.letterFactsOf(field);
     std::vector<quint16> &list = letters[size_t(field)];
     std::vector<quint8> &last = lasts[size_t(field)];
-    list.resize(order->size());
-    last.resize(order->size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        list[i] = counts[(*order)[i]];
-        last[i] = ends[(*order)[i]];
+    const size_t n = order->size();
+    list.resize(n);
+    last.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            prefetch(&facts[(*order)[i + 16]]);
+        const quint64 f = facts[(*order)[i]];
+        list[i] = quint16(f);
+        last[i] = quint8(f >> 16);
     }
 }
 

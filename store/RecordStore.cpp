@@ -158,6 +158,10 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
         if (!anagramKeys[f].empty())
             anagramKeys[f].push_back(AnagramKey(value(f)));
     }
+    for (size_t f = 0; f < letterFacts.size(); ++f) {
+        if (!letterFacts[f].empty())
+            letterFacts[f].push_back(LetterFactsOf(value(f)));
+    }
     return slot;
 }
 
@@ -204,6 +208,16 @@ const quint64 *RecordStore::shapesOf(int field)
 const quint64 *RecordStore::anagramKeysOf(int field)
 {
     return KeptBits(*this, anagramKeys, field, AnagramKey);
+}
+
+quint64 RecordStore::LetterFactsOf(QStringView text)
+{
+    return quint64(TextLetters(text)) | quint64(TextLastLetter(text)) << 16;
+}
+
+const quint64 *RecordStore::letterFactsOf(int field)
+{
+    return KeptBits(*this, letterFacts, field, LetterFactsOf);
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const

@@ -140,6 +140,7 @@ struct RecordStore {
     std::vector<std::vector<quint64>> details;     // the same for ClueDetailSignature
     std::vector<std::vector<quint64>> shapes;      // the same for ShapeOf
     std::vector<std::vector<quint64>> anagramKeys; // the same for AnagramKey
+    std::vector<std::vector<quint64>> letterFacts; // the same for LetterFactsOf
     // The revision and number of lists the filter cache file holds as they are, if any.
     quint64 cachedRevision = ~quint64(0);
     size_t cachedLists = 0;
@@ -152,6 +153,9 @@ struct RecordStore {
     static quint64 ShapeOf(QStringView text);
     const quint64 *shapesOf(int field);
     const quint64 *anagramKeysOf(int field);
+    // A text's TextLetters in the low 16 bits, its TextLastLetter above them.
+    static quint64 LetterFactsOf(QStringView text);
+    const quint64 *letterFactsOf(int field);
 
     int fieldCount() const { return int(fields.size()); }
     // The fields that hold texts: all but the key field.

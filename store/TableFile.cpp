@@ -968,6 +968,7 @@ void TableFile::keepSearchData(int clueField, int wordField)
     if (kept(wordField)) {
         st.shapesOf(wordField);
         st.anagramKeysOf(wordField);
+        st.letterFactsOf(wordField);
     }
     clue.get();
     saveIndexFiles(false);

@@ -335,6 +335,7 @@ void SaveAllLists(const QString &base)
     written->detailsOf(ClueField);
     written->shapesOf(ClueField);
     written->anagramKeysOf(ClueField);
+    written->letterFactsOf(ClueField);
     FilterCache::Save(base, *written);
 }
 
@@ -357,9 +358,9 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
     changed[3] = QStringLiteral("small dog");
     changed.append(QStringLiteral("one more"));
     const Case cases[] = {
-        {"the same records", Clues, 1, 4, true},
-        {"one changed, one added", changed, 1, 4, false},
-        {"other keys", Clues, 100, 4, false},
+        {"the same records", Clues, 1, 5, true},
+        {"one changed, one added", changed, 1, 5, false},
+        {"other keys", Clues, 100, 5, false},
         {"no records", {}, 1, 0, false},
     };
     for (const Case &c : cases) {
@@ -380,6 +381,8 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
             EXPECT_EQ(loaded->shapes[ClueField][size_t(i)], RecordStore::ShapeOf(c.clues.at(i)))
                 << c.state << " " << i;
             EXPECT_EQ(loaded->anagramKeys[ClueField][size_t(i)], AnagramKey(c.clues.at(i)))
+                << c.state << " " << i;
+            EXPECT_EQ(loaded->letterFacts[ClueField][size_t(i)], RecordStore::LetterFactsOf(c.clues.at(i)))
                 << c.state << " " << i;
         }
     }
@@ -418,7 +421,7 @@ TEST(FilterCacheRecords, AFileOfAnotherVersionIsIgnored)
         int shift; // of the version
         int lists; // what Load reports
     };
-    const Case cases[] = {{"as written", 0, 4}, {"an older version", -1, 0}, {"a newer version", 1, 0}};
+    const Case cases[] = {{"as written", 0, 5}, {"an older version", -1, 0}, {"a newer version", 1, 0}};
     for (const Case &c : cases) {
         QByteArray b = saved;
         const quint32 v = version + quint32(c.shift);

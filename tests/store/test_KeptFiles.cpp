@@ -1,6 +1,7 @@
 // What the files kept beside a table (index files, kept search data) may never do: be written
 // through a link, lend a value that does not follow from the records, outlive a change of their
 // meaning, stay damaged, show more than the table, or appear in a folder that takes no files.
+#include "common/ExtendedPattern.h"
 #include "common/Matchers.h"
 #include "store/FilterCache.h"
 #include "store/IndexFile.h"
@@ -94,6 +95,7 @@ RecordStore FixedStore()
         st.detailsOf(field);
         st.shapesOf(field);
         st.anagramKeysOf(field);
+        st.letterFactsOf(field);
     }
     const TIndexDef defs[] = {
         {QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive},
@@ -158,6 +160,7 @@ TEST(KeptFileLayout, TheKeptSearchDataOfAFixedTableIsWhatItsVersionSays)
                {
                    {4, "264d35111dc8fd41890e7b516930399483f21b8f5de35bb9b0f6899e8de4fb56"},
                    {5, "d34ccc083c26bf0d31f4ff1612d5eac5b1567eb7044c1ecf641f1ad1cb43c1bf"},
+                   {6, "d2686b77c415cf95dbd8901c1ff8710eda3da01cacb7fe474e61ae56f9ebc409"},
                });
 }
 
@@ -225,7 +228,7 @@ struct Folder {
     }
 };
 
-enum class Ask { Pattern, Clue, Anagram };
+enum class Ask { Pattern, Clue, Anagram, Extended };
 
 // The words a question finds through the table object, with the hints the search window gives,
 // and the words the plain matchers find on the texts; both in the order of byWord.
@@ -243,10 +246,14 @@ Answer AskTable(TTableDBF &t, Ask kind, const QString &query)
     const PatternMatcher pattern(query);
     const ClueMatcher clue(query, true);
     const AnagramMatcher anagram(query);
+    const std::optional<ExtendedPatternMatcher> extended =
+        kind == Ask::Extended ? std::optional<ExtendedPatternMatcher>(std::in_place, query, false)
+                              : std::nullopt;
     const auto accepts = [&](const QString &word, const QString &text) {
-        return kind == Ask::Pattern ? pattern.matches(word)
-               : kind == Ask::Clue  ? clue.matches(text)
-                                    : anagram.matches(word);
+        return kind == Ask::Pattern    ? pattern.matches(word)
+               : kind == Ask::Clue     ? clue.matches(text)
+               : kind == Ask::Extended ? extended->matches(word)
+                                       : anagram.matches(word);
     };
     for (t.first(); !t.eof(); t.next()) {
         if (accepts(t.fieldText(WordField), t.fieldText(ClueField)))
@@ -270,6 +277,15 @@ Answer AskTable(TTableDBF &t, Ask kind, const QString &query)
             h.signatureField = ClueField;
             h.required = clue.requiredSignature();
             h.detailRequired = clue.requiredDetail();
+        } else if (kind == Ask::Extended) {
+            // The letters' pre-check reads the kept letter counts and first and last letters.
+            h.lettersField = WordField;
+            h.minLetters = extended->minLetters();
+            h.maxLetters = extended->maxLetters();
+            const QString head = extended->fixedHead();
+            const QString tail = extended->fixedTail();
+            h.firstLetter = head.isEmpty() ? 0 : head[0].unicode();
+            h.lastLetter = tail.isEmpty() ? 0 : tail.back().unicode();
         } else {
             h.anagramField = WordField;
             h.anagramKey = anagram.requiredKey();
@@ -291,8 +307,10 @@ Answer AskTable(TTableDBF &t, Ask kind, const QString &query)
 const struct Question {
     Ask kind;
     const char *query;
-} Questions[] = {{Ask::Pattern, "C*T"}, {Ask::Pattern, "***"}, {Ask::Clue, "wood"},  {Ask::Clue, "+wo"},
-                 {Ask::Clue, "cat"},    {Ask::Anagram, "TAC"}, {Ask::Anagram, "*OD"}};
+} Questions[] = {{Ask::Pattern, "C*T"}, {Ask::Pattern, "***"},  {Ask::Clue, "wood"},
+                 {Ask::Clue, "+wo"},    {Ask::Clue, "cat"},     {Ask::Anagram, "TAC"},
+                 {Ask::Anagram, "*OD"}, {Ask::Extended, "C%T"}, {Ask::Extended, "%T"},
+                 {Ask::Extended, "@%"}, {Ask::Extended, "E?E"}, {Ask::Extended, "#?#"}};
 
 // Every question above, asked on one table object and closed: the last object to close the file
 // keeps the search data.
@@ -364,7 +382,7 @@ TEST(ForgedKeptData, ValuesThatDoNotFollowFromTheTextsAreNeverTaken)
 {
     const struct {
         const char *state;
-        quint32 kind; // of the lists spoiled: signatures, details, shapes, anagram keys
+        quint32 kind; // of the lists spoiled: signatures, details, shapes, anagram keys, letters
         std::function<void(char *value, qsizetype record)> spoil;
     } cases[] = {
         {"clue signatures zeroed", 0, [](char *v, qsizetype) { std::memset(v, 0, 8); }},
@@ -377,6 +395,9 @@ TEST(ForgedKeptData, ValuesThatDoNotFollowFromTheTextsAreNeverTaken)
                  std::swap_ranges(v, v + 8, v + 8);
          }},
         {"shapes set to another length", 2, [](char *v, qsizetype) { v[0] = char(v[0] + 1); }},
+        {"letters zeroed", 4, [](char *v, qsizetype) { std::memset(v, 0, 8); }},
+        {"letter counts set to another number", 4, [](char *v, qsizetype) { v[0] = char(v[0] + 1); }},
+        {"last letters set to another letter", 4, [](char *v, qsizetype) { v[2] = 'Q'; }},
     };
     for (const auto &c : cases) {
         const Folder f;
@@ -418,6 +439,10 @@ TEST(ForgedKeptData, ValuesThatDoNotFollowFromTheTextsAreNeverTaken)
                 }
                 if (kept(st->anagramKeys)) {
                     EXPECT_EQ(st->anagramKeys[field][slot], AnagramKey(text)) << c.state << " " << i;
+                }
+                if (kept(st->letterFacts)) {
+                    EXPECT_EQ(st->letterFacts[field][slot], RecordStore::LetterFactsOf(text))
+                        << c.state << " " << i;
                 }
             }
         }
@@ -721,7 +746,7 @@ TEST(ReadOnlyFolderTable, IsReadOnlyForTheSuperuserToo)
 } // namespace
 
 // Asked for, the kept search data of every record is written at once, from the records as they
-// are on disk then (another program's change among them), with all four lists a question reads:
+// are on disk then (another program's change among them), with all five lists a question reads:
 // the next load takes them all from the file. A read-only folder is left as it is.
 TEST(KeptSearchDataOnRequest, IsWrittenWholeForTheRecordsAsTheyAre)
 {
@@ -769,7 +794,7 @@ TEST(KeptSearchDataOnRequest, IsWrittenWholeForTheRecordsAsTheyAre)
         }
         const QByteArray written = Read(f.xsg);
         EXPECT_EQ(LayoutOf(written).records, Words.size() + (c.changedElsewhere ? 1 : 0)) << c.state;
-        EXPECT_EQ(LayoutOf(written).lists, 4) << c.state;
+        EXPECT_EQ(LayoutOf(written).lists, 5) << c.state;
         {
             const auto file = TableFile::acquire(f.db, false, {});
             EXPECT_EQ(file->store()->cachedRevision, file->store()->revision)

@@ -487,6 +487,7 @@ TEST_F(ImportTest, LeavesTheTableReadyForItsFirstQuestion)
                 {"clue details", st.details, kClue, ClueDetailSignature},
                 {"word shapes", st.shapes, kWord, RecordStore::ShapeOf},
                 {"anagram keys", st.anagramKeys, kWord, AnagramKey},
+                {"letter facts", st.letterFacts, kWord, RecordStore::LetterFactsOf},
             };
             for (const auto &l : lists) {
                 ASSERT_GT(l.lists.size(), size_t(l.field)) << c.state << ": " << l.name;
