@@ -212,10 +212,9 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
         {{-1, 0, -1, 0, word, head("X"), 0xFF},
          {QString(), QStringLiteral("  cot"), QStringLiteral("x\u4e00yz"), QStringLiteral("ÿes")}},
         // Letter keys: the folded ones in the order, the full ones for what those let through.
-        {{-1, 0, -1, 0, -1, 0, 0, 0, {}, word, AnagramMatcher(u"TAC").requiredKey()},
-         {QStringLiteral("cat")}},
-        {{-1, 0, -1, 0, -1, 0, 0, 0, {}, word, AnagramMatcher(QString(300, u'Q')).requiredKey()}, {q300}},
-        {{-1, 0, -1, 0, -1, 0, 0, 0, {}, word, AnagramMatcher(u"ÉTÈ").requiredKey()}, {}},
+        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(u"TAC").requiredKey()}, {QStringLiteral("cat")}},
+        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(QString(300, u'Q')).requiredKey()}, {q300}},
+        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(u"ÉTÈ").requiredKey()}, {}},
         {{}, {}}, // no promise: every record
     };
     for (const Case &c : cases) {
