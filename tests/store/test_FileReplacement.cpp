@@ -1,6 +1,7 @@
 #include "store/FileReplacement.h"
 
 #include "support/CoreTestSupport.h"
+#include "support/FileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,24 +17,9 @@
 
 namespace {
 
-QByteArray Read(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-mode_t ModeOf(const QString &name)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(name).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(07777);
-}
+using FileTest::ModeOf;
+using FileTest::Read;
+using FileTest::Write;
 
 void Chmod(const QString &name, mode_t mode)
 {

@@ -11,6 +11,7 @@
 #include "store/bdeunit.h"
 
 #include "support/CoreTestSupport.h"
+#include "support/FileTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,24 +32,15 @@
 
 namespace {
 
+using FileTest::ModeOf;
+using FileTest::Read;
+using FileTest::Write;
+
 const QList<TFieldDef> Fields = {{QStringLiteral("Counter"), TFieldType::ftAutoInc, 0, false},
                                  {QStringLiteral("Word"), TFieldType::ftString, 40, false},
                                  {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
 constexpr int WordField = 1;
 constexpr int ClueField = 2;
-
-QByteArray Read(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 QByteArray Sha256(const QByteArray &bytes)
 {
@@ -547,12 +539,6 @@ TEST(LinkedSideFiles, AreReplacedNeverWrittenThrough)
         EXPECT_EQ(f.files().find(".new-"), std::string::npos) << c.state << ": " << f.files();
         ExpectRightAnswers(f.db, std::string(c.state) + ", next start");
     }
-}
-
-mode_t ModeOf(const QString &name)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(name).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(07777);
 }
 
 // The side files show what the records hold: they take the table file's permission bits, whether
