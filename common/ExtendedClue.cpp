@@ -247,27 +247,14 @@ bool ExtendedClueMatcher::matches(QStringView clue) const
     if (v.isEmpty())
         return false;
     CleanWords words;
-    const char16_t *p = v.utf16();
-    const char16_t *const end = p + v.size();
-    for (int n = 0; n < MaxClueWords; ++n) {
-        while (p < end && *p == Blank)
-            ++p;
-        if (p == end)
-            break;
-        const char16_t *b = p;
-        while (p < end && *p != Blank)
-            ++p;
-        const char16_t *e = p;
-        while (b < e && IsTrimmed(*b))
-            ++b;
-        while (e > b && IsTrimmed(e[-1]))
-            --e;
+    ForEachWord(v, [&](const char16_t *b, const char16_t *e) {
         const int offset = int(words.chars.size());
         AppendClean(b, e, m_ignoreAccents, words.chars);
         const int length = int(words.chars.size()) - offset;
         if (length > 0)
             words.words.append(CleanWords::Span{offset, length});
-    }
+        return false;
+    });
     return std::all_of(m_terms.begin(), m_terms.end(),
                        [&](const Term &t) { return holds(t, words) != t.negated; });
 }

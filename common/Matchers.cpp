@@ -108,31 +108,6 @@ inline bool CleanContains(const char16_t *b, const char16_t *e, const char16_t *
     return false;
 }
 
-// Calls f(begin, end) for each of the first 80 words of a trimmed text, each word trimmed by itself,
-// until f returns true; returns whether it did.
-template <typename F> bool ForEachWord(QStringView text, F &&f)
-{
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    for (int n = 0; n < MaxClueWords; ++n) {
-        while (p < end && *p == Blank)
-            ++p;
-        if (p == end)
-            break;
-        const char16_t *b = p;
-        while (p < end && *p != Blank)
-            ++p;
-        const char16_t *e = p;
-        while (b < e && IsTrimmed(*b))
-            ++b;
-        while (e > b && IsTrimmed(e[-1]))
-            --e;
-        if (f(b, e))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 PatternMatcher::PatternMatcher(QStringView pattern) : m_length(pattern.size())

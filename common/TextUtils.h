@@ -75,6 +75,31 @@ inline bool IsTrimmed(char16_t c)
     return c <= 0x20;
 }
 
+// Calls f(begin, end) for each of the first 80 words of a trimmed text, each word trimmed by itself,
+// until f returns true; returns whether it did.
+template <typename F> bool ForEachWord(QStringView text, F &&f)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    for (int n = 0; n < MaxClueWords; ++n) {
+        while (p < end && *p == Blank)
+            ++p;
+        if (p == end)
+            break;
+        const char16_t *b = p;
+        while (p < end && *p != Blank)
+            ++p;
+        const char16_t *e = p;
+        while (b < e && IsTrimmed(*b))
+            ++b;
+        while (e > b && IsTrimmed(e[-1]))
+            --e;
+        if (f(b, e))
+            return true;
+    }
+    return false;
+}
+
 // The punctuation that cleaning removes from a clue word: 33-35, 37-47, 58-64, 91-93, 95, 123, 125.
 constexpr bool IsDropped(char16_t c)
 {
