@@ -472,6 +472,17 @@ void TTableDBF::setOnFilterHint(TFilterHintEvent event)
     d->onHint = std::move(event);
 }
 
+void TTableDBF::setQuestion(const QString &indexName, TFilterRecordEvent event, TFilterHintEvent hint)
+{
+    if (d->active() && !indexName.isEmpty() && !d->file->store()->findIndex(indexName))
+        throw EDatabaseError(QStringLiteral("Index not found: %1").arg(indexName));
+    d->indexName = indexName;
+    d->onFilter = std::move(event);
+    d->onHint = std::move(hint);
+    d->filtered = true;
+    d->apply(true);
+}
+
 bool TTableDBF::hasOnFilterHint() const
 {
     return bool(d->onHint);

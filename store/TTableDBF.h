@@ -84,6 +84,9 @@ public:
     using TFilterHintEvent = std::function<TFilterHint(const TTableDBF &table)>;
     void setOnFilterHint(TFilterHintEvent event); // empty function detaches
     bool hasOnFilterHint() const;
+    // Order, record filter and its hint at once, filtering on: one pass where the setters one
+    // after another would make three. A bad index name throws and changes nothing.
+    void setQuestion(const QString &indexName, TFilterRecordEvent event, TFilterHintEvent hint);
 
     // The cursor over the records that pass, in the current order.
     void first();

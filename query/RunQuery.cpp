@@ -1,0 +1,13 @@
+#include "query/RunQuery.h"
+
+#include "query/Query.h"
+#include "store/TTableDBF.h"
+
+std::shared_ptr<const QueryResult> RunQuery(TTableDBF &table, std::shared_ptr<const Query> query)
+{
+    const QString order = query->order();
+    table.setQuestion(
+        order, [query](TTableDBF &candidate, bool &accept) { accept = query->matches(candidate); },
+        [query](const TTableDBF &) { return query->precheck(); });
+    return table.result();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+class Query;
+class QueryResult;
+class TTableDBF;
+
+// Runs a query on an open table: the query's order, its predicates as the record filter and their
+// pre-checks, filtering on, in one pass. Returns the rows it gave; the table shows them, and keeps
+// the query as its question for its next passes (an edit, a refresh). Throws the table's error for
+// an order it lacks and EPatternError as the predicates do.
+std::shared_ptr<const QueryResult> RunQuery(TTableDBF &table, std::shared_ptr<const Query> query);
