@@ -201,7 +201,7 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     }
     if (usable(hint.lettersField)) {
         c.lettersLane = lanes_.lettersLane(st_, hint.lettersField).data();
-        if (hint.lastLetter != 0)
+        if (hint.lastLetter != 0 || hint.sameEnds)
             c.lastLane = lanes_.lastLettersLane(st_, hint.lettersField).data();
     }
     c.byLength = byLength;
@@ -263,6 +263,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const int maxLetters = hint.maxLetters;
     const char16_t firstLetter = hint.firstLetter;
     const char16_t lastLetter = hint.lastLetter;
+    const bool sameEnds = hint.sameEnds;
     const quint32 wantHead = hint.head;
     const quint32 headMask = hint.headMask;
     const bool bySlot = c.bySlot();
@@ -285,6 +286,8 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             return;
         if (c.lastLane && LastLetterRulesOut(c.lastLane[i], lastLetter))
             return;
+        if (sameEnds && c.lastLane && EndsDiffer(c.lettersLane[i], c.lastLane[i]))
+            return;
         if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
             return;
         batch_.push_back({i, 0});
@@ -304,12 +307,119 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             if (!c.headInBucket || !FirstRulesOut(bucket.firsts[k], wantHead, headMask))
                 keep(bucket.positions[k]);
         }
+    } else if (sweep(c, hint)) {
+        for (const quint32 i : swept_)
+            keep(i);
     } else {
         const size_t count = order_.size();
         for (size_t i = 0; i < count; ++i)
             keep(quint32(i));
     }
     flush();
+}
+
+template <typename Pass> void FilterPass::sweepLane(Pass pass)
+{
+    const size_t n = order_.size();
+    swept_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (pass(i))
+            swept_.push_back(quint32(i));
+    }
+}
+
+// Fills swept_ with the positions that one lane alone lets through, in a loop that reads nothing
+// else: the lane is streamed at the memory's pace, and the other checks run only on what it lets
+// through. False when the hint asks for no lane that can be swept.
+bool FilterPass::sweep(const Checks &c, const FilterHint &hint)
+{
+    if (c.clueLane) {
+        const quint64 *lane = c.clueLane;
+        const quint64 required = c.clueLaneRequired;
+        sweepLane([=](size_t i) { return (lane[i] & required) == required; });
+        return true;
+    }
+    if (c.anagramLane) {
+        const quint32 *lane = c.anagramLane;
+        const quint32 key = AnagramLaneKey(hint.anagramKey);
+        const quint32 banned = ~hint.anagramAllowed & 0x3FFFFFFu;
+        if (hint.anagramCount)
+            sweepLane([=](size_t i) { return AnagramLaneFits(lane[i], key) & ((lane[i] & banned) == 0); });
+        else
+            sweepLane([=](size_t i) { return AnagramLaneHolds(lane[i], key) & ((lane[i] & banned) == 0); });
+        return true;
+    }
+    if (c.lettersLane) {
+        const quint16 *letters = c.lettersLane;
+        const quint8 *lasts = c.lastLane; // made when the hint asks for a last letter
+        const int least = hint.minLetters;
+        const int most = hint.maxLetters;
+        const char16_t first = hint.firstLetter;
+        const char16_t last = hint.lastLetter;
+        const bool sameEnds = hint.sameEnds;
+        if (least <= 0 && most < 0 && first == 0 && last == 0 && !sameEnds)
+            return c.optionDetails && sweepOptions(c, hint); // the letters rule out nothing
+        if (lasts)
+            sweepLane([=](size_t i) {
+                return !LettersRuleOut(letters[i], least, most, first) &&
+                       !LastLetterRulesOut(lasts[i], last) && !(sameEnds && EndsDiffer(letters[i], lasts[i]));
+            });
+        else
+            sweepLane([=](size_t i) { return !LettersRuleOut(letters[i], least, most, first); });
+        return true;
+    }
+    return c.optionDetails && sweepOptions(c, hint);
+}
+
+// Fills swept_ with the positions whose kept details hold an option of every group the details
+// can rule on: one tight sweep over a single lane, so that the other checks run only on the few
+// it lets through. False when no group can be ruled on by the details alone.
+bool FilterPass::sweepOptions(const Checks &c, const FilterHint &hint)
+{
+    std::vector<quint64> wanted; // the groups' options, one group after another
+    std::vector<size_t> ends;
+    for (const auto &group : hint.anyOf) {
+        const bool free = std::any_of(group.begin(), group.end(),
+                                      [](const FilterHint::ClueOption &o) { return o.detailRequired == 0; });
+        if (free || group.empty())
+            continue;
+        for (const FilterHint::ClueOption &o : group)
+            wanted.push_back(o.detailRequired);
+        ends.push_back(wanted.size());
+    }
+    if (ends.empty())
+        return false;
+    const quint64 *details = c.optionDetails;
+    if (ends.size() == 1 && wanted.size() <= 4) {
+        // The usual question: one group of a few options, held in registers. A filler option
+        // that asks every bit lets through at most a record the full check drops.
+        quint64 r[4] = {~quint64(0), ~quint64(0), ~quint64(0), ~quint64(0)};
+        std::copy(wanted.begin(), wanted.end(), r);
+        sweepLane([=](size_t i) {
+            const quint64 d = details[i];
+            return ((d & r[0]) == r[0]) | ((d & r[1]) == r[1]) | ((d & r[2]) == r[2]) | ((d & r[3]) == r[3]);
+        });
+        return true;
+    }
+    const size_t n = order_.size();
+    swept_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const quint64 d = details[i];
+        size_t at = 0;
+        bool all = true;
+        for (const size_t end : ends) {
+            bool any = false;
+            for (; at < end; ++at)
+                any |= (d & wanted[at]) == wanted[at];
+            if (!any) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            swept_.push_back(quint32(i));
+    }
+    return true;
 }
 
 // Whether a group of the hint's options has none that the position's signatures hold.

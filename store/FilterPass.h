@@ -151,6 +151,9 @@ private:
     Checks prepare(const FilterHint &hint);
     void checkBySlot(const Checks &c, const FilterHint &hint);
     static bool optionsRuleOut(const Checks &c, const FilterHint &hint, quint32 i);
+    bool sweep(const Checks &c, const FilterHint &hint);
+    bool sweepOptions(const Checks &c, const FilterHint &hint);
+    template <typename Pass> void sweepLane(Pass pass);
     void runBatch(bool headInBucket, const Visit &visit);
     void visitAt(size_t i, const Visit &visit)
     {
@@ -167,5 +170,6 @@ private:
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
     std::vector<Entry> batch_;
+    std::vector<quint32> swept_;  // positions the last sweep let through
     std::vector<TextRef> places_; // of the texts the visitor reads, per field read
 };
