@@ -104,6 +104,11 @@ ExtendedPatternMatcher::ExtendedPatternMatcher(QStringView pattern, bool ignoreA
         --tail;
     for (int j = tail; j < last.count; ++j)
         m_tail.append(QChar(m_elements[size_t(last.first + j)].letter));
+    if (m_segments.front().count > 0 && last.count > 0) {
+        const Element &a = m_elements.front();
+        const Element &z = m_elements.back();
+        m_sameEnds = a.kind == Kind::Variable && z.kind == Kind::Variable && a.index == z.index;
+    }
 }
 
 bool ExtendedPatternMatcher::accepts(const Element &e, char16_t c) const

@@ -30,6 +30,8 @@ public:
     QString fixedHead() const { return m_head; }
     // The letters every match ends with, the same way; may be empty.
     QString fixedTail() const { return m_tail; }
+    // Whether every match starts and ends with the same letter (one variable at both ends).
+    bool sameEnds() const { return m_sameEnds; }
 
     static constexpr int MaxPositions = 40;
 
@@ -63,6 +65,7 @@ private:
     bool m_empty = true;
     bool m_hasGap = false;
     bool m_hasVariable = false;
+    bool m_sameEnds = false;
     int m_min = 0;
     int m_max = 0;
     QString m_head;

@@ -26,5 +26,6 @@ FilterHint ExtendedPatternPredicate::precheck() const
     const QString tail = matcher_.fixedTail();
     if (!tail.isEmpty() && tail.back().unicode() < 0x100)
         h.lastLetter = tail.back().unicode();
+    h.sameEnds = matcher_.sameEnds();
     return h;
 }

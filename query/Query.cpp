@@ -57,5 +57,6 @@ void MergePrecheck(FilterHint &into, const FilterHint &more)
         into.maxLetters = more.maxLetters;
         into.firstLetter = more.firstLetter;
         into.lastLetter = more.lastLetter;
+        into.sameEnds = more.sameEnds;
     }
 }

@@ -44,6 +44,9 @@ struct FilterHint {
     // no option of it (an option holds when both hold all of its bits). Last, so that the
     // positional forms of the older members stay as they were.
     std::vector<std::vector<ClueOption>> anyOf;
+    // Nor, with `sameEnds`, one whose field `lettersField` has a first and a last letter that are
+    // both known, both A to Z, and differ (see EndsDiffer).
+    bool sameEnds = false;
 };
 
 // The letters of a text as a letters pre-check reads them: their number up to 254 in the low
@@ -69,6 +72,16 @@ quint8 TextLastLetter(QStringView text);
 inline bool LastLetterRulesOut(quint8 last, char16_t want)
 {
     return want != 0 && last != 0 && last != want;
+}
+
+// Whether a text whose TextLetters are `letters` and whose TextLastLetter is `last` surely starts
+// and ends with different letters. Only A to Z are compared: the two are read by different rules
+// beyond them.
+inline bool EndsDiffer(quint16 letters, quint8 last)
+{
+    const char16_t first = char16_t(letters >> 8);
+    return (letters & 0xFF) != 0xFF && first >= u'A' && first <= u'Z' && last >= 'A' && last <= 'Z' &&
+           first != last;
 }
 
 // The first four characters of `text` upper-cased, one byte each from the lowest; a byte is 0

@@ -179,7 +179,7 @@ TEST(ExtendedPattern, FortyPositionsAreAllowed)
     EXPECT_FALSE(m.matches(QString(39, QLatin1Char('A'))));
 }
 
-TEST(ExtendedPattern, LengthsAndHead)
+TEST(ExtendedPattern, LengthsHeadAndEnds)
 {
     const struct {
         const char16_t *pattern;
@@ -187,24 +187,34 @@ TEST(ExtendedPattern, LengthsAndHead)
         int min;
         int max;
         const char16_t *head;
+        bool sameEnds;
     } cases[] = {
-        {u"CAT", false, 3, 3, u"CAT"},
-        {u"ca?t", false, 4, 4, u"CA"},
-        {u"C%T", false, 2, -1, u"C"},
-        {u"%IST", false, 3, -1, u""},
-        {u"[AB]CD", false, 3, 3, u""},
-        {u"ÉT%", false, 2, -1, u"ÉT"},
-        {u"ÉT%", true, 2, -1, u"ET"},
-        {u"ßA", true, 3, 3, u"SSA"},
-        {u"ICE CREAM", false, 8, 8, u"ICECREAM"},
-        {u"1221", false, 4, 4, u""},
-        {u"%", false, 0, -1, u""},
+        {u"CAT", false, 3, 3, u"CAT", false},
+        {u"ca?t", false, 4, 4, u"CA", false},
+        {u"C%T", false, 2, -1, u"C", false},
+        {u"%IST", false, 3, -1, u"", false},
+        {u"[AB]CD", false, 3, 3, u"", false},
+        {u"ÉT%", false, 2, -1, u"ÉT", false},
+        {u"ÉT%", true, 2, -1, u"ET", false},
+        {u"ßA", true, 3, 3, u"SSA", false},
+        {u"ICE CREAM", false, 8, 8, u"ICECREAM", false},
+        {u"1221", false, 4, 4, u"", true},
+        {u"12321", false, 5, 5, u"", true},
+        {u"1%1", false, 2, -1, u"", true},
+        {u"1", false, 1, 1, u"", true},
+        {u"12", false, 2, 2, u"", false},
+        {u"1%", false, 1, -1, u"", false},
+        {u"%1*1", false, 3, -1, u"", false},
+        {u"1*1%", false, 3, -1, u"", false},
+        {u"A1A", false, 3, 3, u"A", false},
+        {u"%", false, 0, -1, u"", false},
     };
     for (const auto &c : cases) {
         const ExtendedPatternMatcher m(QString::fromUtf16(c.pattern), c.ignoreAccents);
         EXPECT_EQ(m.minLetters(), c.min) << QString::fromUtf16(c.pattern).toStdString();
         EXPECT_EQ(m.maxLetters(), c.max) << QString::fromUtf16(c.pattern).toStdString();
         EXPECT_EQ(m.fixedHead(), QString::fromUtf16(c.head)) << QString::fromUtf16(c.pattern).toStdString();
+        EXPECT_EQ(m.sameEnds(), c.sameEnds) << QString::fromUtf16(c.pattern).toStdString();
     }
 }
 
