@@ -182,6 +182,7 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
         return;
     }
     m_never = false;
+    m_anyNegated = std::any_of(m_terms.begin(), m_terms.end(), [](const Term &t) { return t.negated; });
     if (!ignoreAccents) {
         const ClueMatcher bits(signatureQuery, true);
         m_required = bits.requiredSignature();
@@ -227,18 +228,6 @@ bool ExtendedClueMatcher::phraseAt(const Phrase &p, const CleanWords &words, int
     return true;
 }
 
-bool ExtendedClueMatcher::holds(const Term &t, const CleanWords &words) const
-{
-    for (int a = 0; a < t.count; ++a) {
-        const Phrase &p = m_phrases[size_t(t.first + a)];
-        for (int at = 0; at < int(words.words.size()); ++at) {
-            if (phraseAt(p, words, at))
-                return true;
-        }
-    }
-    return false;
-}
-
 bool ExtendedClueMatcher::matches(QStringView clue) const
 {
     if (m_never)
@@ -246,15 +235,41 @@ bool ExtendedClueMatcher::matches(QStringView clue) const
     const QStringView v = TrimText(clue);
     if (v.isEmpty())
         return false;
+    // A term is found at the word that ends the first of its phrases the clue holds, so the walk
+    // ends at a negated term found, or once every term is found when none is negated.
     CleanWords words;
+    QVarLengthArray<bool, 16> found(qsizetype(m_terms.size()), false);
+    qsizetype missing = found.size();
+    bool refused = false;
     ForEachWord(v, [&](const char16_t *b, const char16_t *e) {
         const int offset = int(words.chars.size());
         AppendClean(b, e, m_ignoreAccents, words.chars);
         const int length = int(words.chars.size()) - offset;
-        if (length > 0)
-            words.words.append(CleanWords::Span{offset, length});
-        return false;
+        if (length == 0)
+            return false;
+        words.words.append(CleanWords::Span{offset, length});
+        const int last = int(words.words.size()) - 1;
+        for (size_t t = 0; t < m_terms.size(); ++t) {
+            if (found[qsizetype(t)])
+                continue;
+            const Term &term = m_terms[t];
+            for (int a = 0; a < term.count; ++a) {
+                const Phrase &p = m_phrases[size_t(term.first + a)];
+                if (last + 1 >= p.count && phraseAt(p, words, last + 1 - p.count)) {
+                    found[qsizetype(t)] = true;
+                    --missing;
+                    refused = refused || term.negated;
+                    break;
+                }
+            }
+        }
+        return refused || (missing == 0 && !m_anyNegated);
     });
-    return std::all_of(m_terms.begin(), m_terms.end(),
-                       [&](const Term &t) { return holds(t, words) != t.negated; });
+    if (refused)
+        return false;
+    for (size_t t = 0; t < m_terms.size(); ++t) {
+        if (found[qsizetype(t)] == m_terms[t].negated)
+            return false;
+    }
+    return true;
 }

@@ -51,10 +51,10 @@ private:
     struct CleanWords;
 
     void addAlternatives(const Term &term, bool allPrefix);
-    bool holds(const Term &t, const CleanWords &words) const;
     bool phraseAt(const Phrase &p, const CleanWords &words, int at) const;
 
     bool m_never = true;
+    bool m_anyNegated = false;
     bool m_ignoreAccents = false;
     QString m_pool;
     std::vector<Word> m_words;
