@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <thread>
 
 // ---------------------------------------------------------------------------------------------
 // StoredText and TextArena
@@ -335,8 +337,21 @@ void RecordStore::sort(IndexOrder &index) const
     if (index.byKey)
         return;
     index.order = byId;
-    std::sort(index.order.begin(), index.order.end(),
-              [&](quint32 a, quint32 b) { return compare(index, a, b) < 0; });
+    const auto less = [&](quint32 a, quint32 b) { return compare(index, a, b) < 0; };
+    const auto begin = index.order.begin();
+    const auto end = index.order.end();
+    // Big orders are sorted in two halves at once, then merged: comparing texts is the import's
+    // and the first opening's largest cost, and it only reads the records.
+    constexpr size_t Split = size_t(1) << 16;
+    if (index.order.size() < Split || std::thread::hardware_concurrency() < 2) {
+        std::sort(begin, end, less);
+        return;
+    }
+    const auto middle = begin + std::ptrdiff_t(index.order.size() / 2);
+    std::future<void> first = std::async(std::launch::async, [&] { std::sort(begin, middle, less); });
+    std::sort(middle, end, less);
+    first.get();
+    std::inplace_merge(begin, middle, end, less);
 }
 
 void RecordStore::insertSlot(quint32 slot)
