@@ -7,7 +7,10 @@
 #include "common/TextUtils.h"
 #include "query/Query.h"
 #include "query/QuestionKinds.h"
+#include "query/RunQuery.h"
 #include "search/RecordFilter.h"
+#include "store/Collation.h"
+#include "store/QueryResult.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 #include "tools/import/WordNetReader.h"
@@ -180,7 +183,8 @@ const QStringList kClues = {"",
                             "plant tree|shrub|\"of the\"",
                             "+sma|tre +of|the",
                             "tree|bush -small|large",
-                            "a|an|the|in"};
+                            "a|an|the|in",
+                            "a|an|the|in|of|to"};
 const QStringList kPatterns = {"C%T",   "%IST", "12321",    "1221", "@#@#@", "[A-C]*[^AEIOU]",
                                "[!S]%", "ICE%", "********", "%",    "?*?",   "C@T",
                                "%LY",   "ST%E", "1%1",      "#@##", "ETE",   "STRASSE",
@@ -302,6 +306,8 @@ TEST_F(QueryEngine, PrechecksSpareTheTestsWhereTheyAreSafe)
         {false, true, false, "", "quickly|rapidly", true},
         {false, true, false, "", "quickly|slowly \"in a\"|degree", true},
         {true, true, false, "(TEALS)", "", true},
+        {false, true, false, "1%1", "", true},
+        {false, true, false, "", "quickly|slowly|rapidly|gently|loudly", true},
     };
     for (const Case &c : cases) {
         modes(c.anagram, c.extended, c.accents);
@@ -358,6 +364,62 @@ TEST_F(QueryEngine, UnreadableTextsNameTheirFault)
     EXPECT_NO_THROW(query_.check());
 }
 
+// A query run on the table gives its rows in its order; the result stays as it was while the
+// table runs other queries and records change, and an order the table lacks changes nothing.
+TEST_F(QueryEngine, ARunQueryGivesAResultThatNothingLaterChanges)
+{
+    const int wordField = table_.fieldIndex(WordTable::WordField);
+    const int clueField = table_.fieldIndex(WordTable::DescriptionField);
+    const auto ask = [&](const QString &order, const QString &word, const QString &clue) {
+        std::vector<PredicatePtr> predicates;
+        if (!word.isEmpty())
+            predicates.push_back(MakePredicate(QuestionKind::ExtendedPattern, wordField, word, false));
+        if (!clue.isEmpty())
+            predicates.push_back(MakePredicate(QuestionKind::ExtendedClueWords, clueField, clue, false));
+        return std::make_shared<const Query>(order, std::move(predicates));
+    };
+    const auto rowsOf = [](const QueryResult &r) {
+        std::vector<QString> rows;
+        for (int row = 0; row < r.count(); ++row)
+            rows.push_back(r.fieldText(row, 1) + QLatin1Char('|') + r.fieldText(row, 2));
+        return rows;
+    };
+    const ExtendedPatternMatcher fits(u"%LY", false);
+    std::vector<QString> expected;
+    for (const Record &r : *records_) {
+        if (fits.matches(r.word))
+            expected.push_back(r.word + QLatin1Char('|') + r.clue);
+    }
+    ASSERT_GT(expected.size(), 10u);
+
+    const std::shared_ptr<const QueryResult> words = RunQuery(table_, ask(WordTable::ByWord, "%LY", ""));
+    std::vector<QString> shown = rowsOf(*words);
+    std::vector<QString> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<QString> sortedShown = shown;
+    std::sort(sortedShown.begin(), sortedShown.end());
+    EXPECT_EQ(sortedShown, sorted);
+    EXPECT_EQ(table_.indexName(), WordTable::ByWord);
+    EXPECT_EQ(table_.recordCount(), words->count());
+    // In the word order: each row's word sorts no later than the next one's under the order.
+    for (int row = 1; row < words->count(); ++row)
+        EXPECT_LE(Collation::compareFolded(words->fieldText(row - 1, 1), words->fieldText(row, 1)), 0) << row;
+
+    const ExtendedClueMatcher clueFits(u"manner|way -the", false);
+    const auto clueRows = std::count_if(records_->begin(), records_->end(),
+                                        [&](const Record &r) { return clueFits.matches(r.clue); });
+    ASSERT_GT(clueRows, 10);
+    const std::shared_ptr<const QueryResult> clues =
+        RunQuery(table_, ask(WordTable::ByDescription, "", "manner|way -the"));
+    EXPECT_EQ(clues->count(), clueRows);
+    EXPECT_EQ(table_.recordCount(), clues->count());
+    table_.appendRecord({QVariant(), QStringLiteral("QUIETLY"), QStringLiteral("small tree")});
+    EXPECT_THROW(RunQuery(table_, ask(QStringLiteral("NoSuchOrder"), "%LY", "")), EDatabaseError);
+    EXPECT_EQ(table_.indexName(), WordTable::ByDescription);
+    EXPECT_EQ(rowsOf(*words), shown);
+    table_.deleteRecord();
+}
+
 // A query's pre-checks join lane by lane, the first asking for a lane keeping it; off, none.
 TEST(Query, PrecheckJoinsTheLanesOfItsPredicates)
 {
@@ -401,6 +463,24 @@ TEST(TextLetters, CountsLettersAndKeepsTheFirstUpperCased)
         EXPECT_FALSE(LettersRuleOut(v, c.count == 255 ? 0 : c.count, c.count == 255 ? 0 : c.count, 0));
         if (c.count != 255)
             EXPECT_TRUE(LettersRuleOut(v, c.count + 1, -1, 0)) << qPrintable(c.text);
+    }
+}
+
+// The first and last letters compared only where both rules read them alike: A to Z.
+TEST(EndsDiffer, RulesOutOnlyDifferentLettersAToZ)
+{
+    struct Case {
+        QString text;
+        bool differ;
+    };
+    const QList<Case> cases = {
+        {"LEVEL", false}, {"level", false}, {"ABBA", false},   {"ABC", true},
+        {"a-b", true},    {"'tis", true},   {"x", false},      {"ÉTÉ", false},
+        {"ÉTE", false},   {"STRAßE", true}, {"SOß", false},    {"20/20", false},
+        {"", false},      {"dom", true},    {"Ævum æ", false}, {"ice cream", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EndsDiffer(TextLetters(c.text), TextLastLetter(c.text)), c.differ) << qPrintable(c.text);
     }
 }
 
