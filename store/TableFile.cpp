@@ -36,11 +36,6 @@ constexpr int PasswordIterations = 100000;
 using Sql::Statement;
 using Sql::Transaction;
 
-QString engineMessage(sqlite3 *db)
-{
-    return Sql::EngineMessage(db);
-}
-
 QString quoted(const QString &name)
 {
     QString q = name;
@@ -104,11 +99,6 @@ QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iteration
 // ---------------------------------------------------------------------------------------------
 // TableFile
 
-void TableFile::DbCloser::operator()(sqlite3 *db) const
-{
-    sqlite3_close_v2(db);
-}
-
 QString TableFile::canonical(const QString &dbPath)
 {
     const QFileInfo fi(dbPath);
@@ -158,7 +148,7 @@ TableFile::TableFile(const QString &path, bool exclusive) : path_(path), base_(b
         takeExclusive();
 }
 
-TableFile::TableFile(const QString &path, std::unique_ptr<sqlite3, DbCloser> db)
+TableFile::TableFile(const QString &path, Sql::Connection db)
     : path_(path), base_(basePath(path)), exclusive_(true), db_(std::move(db))
 {
     readSchema();
@@ -185,8 +175,7 @@ TableFile::~TableFile()
 
 void TableFile::fail(const QString &what) const
 {
-    throw Sql::Error(sqlite3_extended_errcode(db_.get()),
-                     QStringLiteral("%1: %2 (%3)").arg(what, path_, engineMessage(db_.get())));
+    throw Sql::Error(db_->errorCode(), QStringLiteral("%1: %2 (%3)").arg(what, path_, db_->errorMessage()));
 }
 
 void TableFile::rethrow(const QString &what, const Sql::Error &e) const
@@ -212,25 +201,8 @@ void TableFile::requireWritable() const
 
 namespace {
 
-sqlite3 *OpenConnection(const QString &path, int flags, const char *options = nullptr)
-{
-    QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    if (options)
-        uri += QByteArray("?") + options;
-    sqlite3 *raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const Sql::Error e(raw ? sqlite3_extended_errcode(raw) : rc, Sql::EngineMessage(raw));
-        sqlite3_close_v2(raw);
-        throw e;
-    }
-    sqlite3_extended_result_codes(raw, 1);
-    return raw;
-}
-
 // Whether the connection can read the file's first page; the engine's error otherwise.
-void ProbeRead(sqlite3 *db)
+void ProbeRead(Sql::Connection &db)
 {
     Statement q(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     q.step();
@@ -247,11 +219,11 @@ void TableFile::openDatabase()
         file.isWritable() &&
         (file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     if (folderWritable && fileWritable) {
-        db_.reset(OpenConnection(path_, SQLITE_OPEN_READWRITE));
+        db_.emplace(path_, Sql::Connection::Mode::ReadWrite);
         // Opening waits only briefly for a holder of the whole table.
-        sqlite3_busy_timeout(db_.get(), 250);
+        db_->setBusyTimeout(250);
         try {
-            ProbeRead(db_.get());
+            ProbeRead(*db_);
             return;
         } catch (const Sql::Error &e) {
             if (e.failure() != Sql::Failure::ReadOnly)
@@ -264,24 +236,24 @@ void TableFile::openDatabase()
     // A folder that cannot be written holds no lock or log files: the table is read as it lies.
     // The engine would make its log there for the superuser, so it reads through one only where
     // a log is left with its shared memory, and that memory only read.
-    const char *shared = folderWritable ? "mode=ro"
-                         : QFileInfo::exists(path_ + QStringLiteral("-wal")) &&
-                                 QFileInfo::exists(path_ + QStringLiteral("-shm"))
-                             ? "mode=ro&readonly_shm=1"
-                             : nullptr;
-    if (shared) {
+    const QByteArray shared = folderWritable ? QByteArrayLiteral("mode=ro")
+                              : QFileInfo::exists(path_ + QStringLiteral("-wal")) &&
+                                      QFileInfo::exists(path_ + QStringLiteral("-shm"))
+                                  ? QByteArrayLiteral("mode=ro&readonly_shm=1")
+                                  : QByteArray();
+    if (!shared.isEmpty()) {
         try {
-            db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, shared));
-            sqlite3_busy_timeout(db_.get(), 250);
-            ProbeRead(db_.get());
+            db_.emplace(path_, Sql::Connection::Mode::ReadOnly, shared);
+            db_->setBusyTimeout(250);
+            ProbeRead(*db_);
             return;
         } catch (const Sql::Error &) {
             db_.reset();
         }
     }
     try {
-        db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, "mode=ro&immutable=1"));
-        ProbeRead(db_.get());
+        db_.emplace(path_, Sql::Connection::Mode::ReadOnly, QByteArrayLiteral("mode=ro&immutable=1"));
+        ProbeRead(*db_);
     } catch (const Sql::Error &e) {
         rethrow(QStringLiteral("Cannot open table"), e);
     }
@@ -296,19 +268,16 @@ void TableFile::takeExclusive()
     // The engine's own lock, held until the connection closes: other processes are refused at
     // their first read, and a crashed holder's lock goes with its process.
     // Asked for while the user waits: another holder is not waited out for long.
-    sqlite3_busy_timeout(db_.get(), 1000);
-    struct RestoreTimeout {
-        sqlite3 *db;
-        ~RestoreTimeout() { sqlite3_busy_timeout(db, 5000); }
-    } restore{db_.get()};
+    const Sql::BusyTimeout shortWait(*db_, 1000);
     try {
-        Sql::Exec(db_.get(), "PRAGMA locking_mode=EXCLUSIVE");
-        Transaction take(db_.get(), Transaction::Exclusive);
+        db_->exec("PRAGMA locking_mode=EXCLUSIVE");
+        Transaction take(*db_, Transaction::Exclusive);
         take.commit();
     } catch (const Sql::Error &e) {
-        sqlite3_exec(db_.get(), "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
+        // Back to sharing the file; should that fail too, the refusal below is still the news.
+        db_->execBestEffort("PRAGMA locking_mode=NORMAL");
         // In NORMAL mode the next read lets go of the lock the failed attempt may hold.
-        sqlite3_exec(db_.get(), "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        db_->execBestEffort("SELECT 1 FROM sqlite_master LIMIT 1");
         rethrow(QStringLiteral("Cannot lock table"), e);
     }
     exclusive_ = true;
@@ -318,21 +287,21 @@ void TableFile::readSchema()
 {
     // Read before anything is written, so a file that is not ours is left exactly as it was.
     try {
-        Transaction read(db_.get(), Transaction::Read);
+        Transaction read(*db_, Transaction::Read);
         {
-            Statement q(db_.get(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                                  "AND name IN ('kw_meta', 'kw_fields', 'records')"));
+            Statement q(*db_, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                             "AND name IN ('kw_meta', 'kw_fields', 'records')"));
             if (!q.step() || q.integer(0) != 3)
                 throw Sql::Error(SQLITE_NOTADB, QStringLiteral("not a word table"));
         }
         {
-            Statement q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'key_column'"));
+            Statement q(*db_, QStringLiteral("SELECT value FROM kw_meta WHERE key = 'key_column'"));
             if (!q.step())
                 throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no key column"));
             keyColumn_ = q.text(0);
         }
         {
-            Statement q(db_.get(),
+            Statement q(*db_,
                         QStringLiteral("SELECT name, type, size, required FROM kw_fields ORDER BY pos"));
             while (q.step()) {
                 TFieldDef def;
@@ -346,11 +315,10 @@ void TableFile::readSchema()
                 throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no fields"));
         }
         {
-            Statement q(db_.get(), QStringLiteral("SELECT key, value FROM kw_meta WHERE key LIKE 'pw_%'"));
+            Statement q(*db_, QStringLiteral("SELECT key, value FROM kw_meta WHERE key LIKE 'pw_%'"));
             while (q.step()) {
                 const QByteArray key = q.text(0).toUtf8();
-                const QByteArray value(static_cast<const char *>(sqlite3_column_blob(q.get(), 1)),
-                                       sqlite3_column_bytes(q.get(), 1));
+                const QByteArray value = q.blob(1);
                 if (key == "pw_salt")
                     pwSalt_ = value;
                 else if (key == "pw_hash")
@@ -360,21 +328,21 @@ void TableFile::readSchema()
             }
         }
         {
-            Statement q(db_.get(), QStringLiteral("PRAGMA journal_mode"));
+            Statement q(*db_, QStringLiteral("PRAGMA journal_mode"));
             walReady_ = q.step() && q.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         }
         read.commit();
         // Every commit reaches the disk before it is reported: a power cut keeps what was acknowledged.
-        Sql::Exec(db_.get(), "PRAGMA synchronous=FULL; PRAGMA cache_size=-2048;");
+        db_->exec("PRAGMA synchronous=FULL; PRAGMA cache_size=-2048;");
     } catch (const Sql::Error &e) {
         rethrow(QStringLiteral("Cannot open table"), e);
     }
-    sqlite3_busy_timeout(db_.get(), 5000);
+    db_->setBusyTimeout(5000);
 }
 
 qint64 TableFile::readGeneration()
 {
-    Statement q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
+    Statement q(*db_, QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
     if (!q.step())
         fail(QStringLiteral("Table file is damaged"));
     return q.integer(0);
@@ -383,7 +351,7 @@ qint64 TableFile::readGeneration()
 qint64 TableFile::dataVersion()
 {
     try {
-        Statement q(db_.get(), QStringLiteral("PRAGMA data_version"));
+        Statement q(*db_, QStringLiteral("PRAGMA data_version"));
         q.step();
         return q.integer(0);
     } catch (const Sql::Error &e) {
@@ -471,15 +439,15 @@ std::shared_ptr<RecordStore> TableFile::loadRecords()
     }
     sql += QStringLiteral(" FROM records ORDER BY ") + quoted(keyColumn_);
 
-    Transaction read(db_.get(), Transaction::Read);
+    Transaction read(*db_, Transaction::Read);
 
     st->generation = readGeneration();
-    Statement q(db_.get(), sql);
+    Statement q(*db_, sql);
     size_t room = 0;
     {
         // Room for the records up to the highest key, so that loading never moves them; room not
         // used is never touched and costs no memory.
-        Statement top(db_.get(), QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
+        Statement top(*db_, QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
         if (top.step()) {
             room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
             st->reserveSlots(room);
@@ -646,27 +614,27 @@ QString TableFile::storedValue(int field, const QString &value) const
     }
 }
 
-sqlite3 *TableFile::Change::ready(TableFile &file)
+Sql::Connection &TableFile::Change::ready(TableFile &file)
 {
     file.requireWritable();
     if (!file.walReady_) {
         // Switched on the first change, not at opening, so that a file only read, or one refused
         // after opening, keeps every byte.
         try {
-            Sql::Exec(file.db_.get(), "PRAGMA journal_mode=WAL");
+            file.db_->exec("PRAGMA journal_mode=WAL");
         } catch (const Sql::Error &e) {
             file.rethrow(QStringLiteral("Cannot change table"), e);
         }
         file.walReady_ = true;
     }
-    return file.db_.get();
+    return *file.db_;
 }
 
 TableFile::Change::Change(TableFile &file) : file_(file), write_(ready(file), Sql::Transaction::Write) {}
 
 void TableFile::Change::commit()
 {
-    Statement bump(file_.db_.get(),
+    Statement bump(*file_.db_,
                    QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
     bump.step();
     const qint64 gen = file_.readGeneration();
@@ -679,23 +647,22 @@ void TableFile::Change::commit()
 
 namespace {
 
-void bindValue(sqlite3_stmt *stmt, int index, const TFieldDef &def, const QString &value)
+void bindValue(Statement &stmt, int index, const TFieldDef &def, const QString &value)
 {
     if (value.isEmpty()) {
-        sqlite3_bind_null(stmt, index);
+        stmt.bindNull(index);
         return;
     }
     switch (def.type) {
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        stmt.bindInt(index, value.toLongLong());
         break;
     case TFieldType::ftCurrency:
-        sqlite3_bind_double(stmt, index, value.toDouble());
+        stmt.bindDouble(index, value.toDouble());
         break;
     default:
-        sqlite3_bind_text16(stmt, index, value.constData(), int(value.size() * sizeof(QChar)),
-                            SQLITE_TRANSIENT);
+        stmt.bindText(index, value);
     }
 }
 
@@ -721,22 +688,22 @@ void TableFile::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
     const QString sql = cols.isEmpty()
                             ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
                             : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
-    Statement ins(db_.get(), sql);
+    Statement ins(*db_, sql);
     for (QStringList &one : stored) {
         ins.reset();
         int b = 1;
         for (int f = 0; f < fields_.size(); ++f) {
             if (f != keyField)
-                bindValue(ins.get(), b++, fields_.at(f), one.at(f));
+                bindValue(ins, b++, fields_.at(f), one.at(f));
         }
         ins.step();
-        const qint64 id = sqlite3_last_insert_rowid(db_.get());
+        const qint64 id = db_->lastInsertRowid();
         ids.push_back(id);
         // Further auto-increment fields carry the record's number too.
         for (int f = 0; f < fields_.size(); ++f) {
             if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
-                Statement up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
-                                            .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
+                Statement up(*db_, QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                       .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
                 up.bindInt(1, id);
                 up.step();
                 one[f] = QString::number(id);
@@ -759,14 +726,12 @@ void TableFile::visitStored(const TRecordVisitor &visit)
     }
     if (cols.isEmpty())
         return;
-    Statement q(db_.get(), QStringLiteral("SELECT %1 FROM records").arg(cols));
+    Statement q(*db_, QStringLiteral("SELECT %1 FROM records").arg(cols));
     QList<QStringView> texts(fields_.size());
     while (q.step()) {
         for (int c = 0; c < columnField.size(); ++c) {
             // The engine's UTF-16 copy, read in place: it lasts until the next step.
-            const auto *chars = static_cast<const char16_t *>(sqlite3_column_text16(q.get(), c));
-            const qsizetype size = sqlite3_column_bytes16(q.get(), c) / qsizetype(sizeof(char16_t));
-            texts[columnField.at(c)] = chars ? QStringView(chars, size) : QStringView();
+            texts[columnField.at(c)] = q.text16(c);
         }
         visit(texts);
     }
@@ -841,12 +806,12 @@ qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendC
 
 bool TableFile::sameAs(qint64 id, const QStringList &expected)
 {
-    Statement q(db_.get(), QStringLiteral("SELECT * FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
+    Statement q(*db_, QStringLiteral("SELECT * FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
     q.bindInt(1, id);
     if (!q.step())
         return true; // deleted: said by the update itself
-    for (int c = 0; c < sqlite3_column_count(q.get()); ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(q.get(), c));
+    for (int c = 0; c < q.columnCount(); ++c) {
+        const QString name = q.columnName(c);
         for (int f = 0; f < fields_.size() && f < expected.size(); ++f) {
             if (fields_.at(f).name != name || f == store_->keyField)
                 continue;
@@ -882,16 +847,16 @@ quint32 TableFile::update(qint64 id, const QStringList &values, const QStringLis
                     QStringLiteral("Record was changed by another user: %1. The table was read again; "
                                    "make the change again.")
                         .arg(path_));
-            Statement up(db_.get(),
+            Statement up(*db_,
                          QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, quoted(keyColumn_)));
             int b = 1;
             for (int f = 0; f < fields_.size(); ++f) {
                 if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
-                    bindValue(up.get(), b++, fields_.at(f), stored.at(f));
+                    bindValue(up, b++, fields_.at(f), stored.at(f));
             }
             up.bindInt(b, id);
             up.step();
-            if (sqlite3_changes(db_.get()) == 0)
+            if (db_->changes() == 0)
                 throw EDatabaseError(QStringLiteral("Record was deleted by another user: %1").arg(path_));
         }
         change.commit();
@@ -916,7 +881,7 @@ void TableFile::remove(qint64 id)
     requireWritable(); // its own message, not a failed change
     try {
         Change change(*this);
-        Statement del(db_.get(), QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
+        Statement del(*db_, QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
         del.bindInt(1, id);
         del.step();
         change.commit();
@@ -935,10 +900,10 @@ void TableFile::flush()
     if (!readOnlyReason_.isEmpty() || !walReady_)
         return;
     try {
-        Statement q(db_.get(), QStringLiteral("PRAGMA synchronous"));
+        Statement q(*db_, QStringLiteral("PRAGMA synchronous"));
         if (!q.step() || q.integer(0) < 2)
             throw Sql::Error(SQLITE_MISUSE, QStringLiteral("commits are not synced"));
-        Statement checkpoint(db_.get(), QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        Statement checkpoint(*db_, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
         while (checkpoint.step()) {
         }
     } catch (const Sql::Error &e) {
@@ -1008,19 +973,14 @@ void TableFile::addIndex(const TIndexDef &def)
 void TableFile::pack()
 {
     requireWritable();
-    auto engineFailure = [&] {
-        throw EPackEngineError(sqlite3_extended_errcode(db_.get()), engineMessage(db_.get()));
-    };
     // A pack runs while the user waits: give up on a locked file soon.
-    sqlite3_busy_timeout(db_.get(), 1000);
-    struct RestoreTimeout {
-        sqlite3 *db;
-        ~RestoreTimeout() { sqlite3_busy_timeout(db, 5000); }
-    } restore{db_.get()};
-    if (sqlite3_exec(db_.get(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
-        engineFailure();
-    if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
-        engineFailure();
+    const Sql::BusyTimeout shortWait(*db_, 1000);
+    try {
+        db_->exec("VACUUM");
+        db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const Sql::Error &e) {
+        throw EPackEngineError(e.code(), e.message());
+    }
     // Rebuild every order from the rewritten file.
     try {
         store_ = loadRecords();
@@ -1059,7 +1019,7 @@ void TableFile::protect(const QString &password)
     requireWritable(); // its own message, not a failed change
     try {
         Change change(*this);
-        Statement put(db_.get(), QStringLiteral("INSERT OR REPLACE INTO kw_meta (key, value) VALUES (?, ?)"));
+        Statement put(*db_, QStringLiteral("INSERT OR REPLACE INTO kw_meta (key, value) VALUES (?, ?)"));
         const struct {
             const char *key;
             QByteArray blob;
@@ -1068,11 +1028,11 @@ void TableFile::protect(const QString &password)
             {"pw_salt", salt, 0}, {"pw_hash", hash, 0}, {"pw_iter", QByteArray(), PasswordIterations}};
         for (const auto &row : rows) {
             put.reset();
-            sqlite3_bind_text(put.get(), 1, row.key, -1, SQLITE_STATIC);
+            put.bindText(1, QString::fromLatin1(row.key));
             if (row.blob.isEmpty())
-                sqlite3_bind_int(put.get(), 2, row.number);
+                put.bindInt(2, row.number);
             else
-                sqlite3_bind_blob(put.get(), 2, row.blob.constData(), int(row.blob.size()), SQLITE_TRANSIENT);
+                put.bindBlob(2, row.blob);
             put.step();
         }
         change.commit();
@@ -1118,36 +1078,36 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
     if (!FolderIsWritable(QFileInfo(path).absolutePath()))
         throw EDatabaseError(
             QStringLiteral("Cannot create table: %1 (its folder cannot be written)").arg(path));
-    std::unique_ptr<sqlite3, DbCloser> db = takeForCreate(path);
+    Sql::Connection db = takeForCreate(path);
     try {
         // The old table goes and the new one comes in one transaction under the engine's
         // exclusive lock: a failure leaves the old table whole, and no other process sees
         // anything between the two.
-        Transaction replace(db.get(), Transaction::Exclusive);
+        Transaction replace(db, Transaction::Exclusive);
         qint64 generation = 0;
         std::vector<std::pair<QString, QString>> old;
         {
-            Statement q(db.get(), QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE "
-                                                 "'sqlite_%' AND type IN ('table', 'view')"));
+            Statement q(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE "
+                                           "'sqlite_%' AND type IN ('table', 'view')"));
             while (q.step())
                 old.emplace_back(q.text(0), q.text(1));
         }
         for (const auto &[type, name] : old) {
             if (name == QLatin1String("kw_meta")) {
                 // Numbers go on rising, so no one's cached orders can match the new records.
-                Statement q(db.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
+                Statement q(db, QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
                 if (q.step())
                     generation = q.integer(0) + 1;
             }
-            Sql::Exec(db.get(), QStringLiteral("DROP %1 %2").arg(type.toUpper(), quoted(name)));
+            db.exec(QStringLiteral("DROP %1 %2").arg(type.toUpper(), quoted(name)));
         }
-        createSchema(db.get(), fields, generation);
+        createSchema(db, fields, generation);
         replace.commit();
     } catch (const Sql::Error &e) {
         throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
     }
-    // The room of the old records; the table is complete without it.
-    sqlite3_exec(db.get(), "VACUUM", nullptr, nullptr, nullptr);
+    // Gives back the room of the old records; the table is complete without it.
+    db.execBestEffort("VACUUM");
     // Still under the lock: the old orders go before anyone can read them with the new records.
     const QString base = basePath(path);
     for (const char *suffix : {".px", ".xg0"}) {
@@ -1164,21 +1124,22 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
         file->addIndex(def);
 }
 
-std::unique_ptr<sqlite3, TableFile::DbCloser> TableFile::takeForCreate(const QString &path)
+Sql::Connection TableFile::takeForCreate(const QString &path)
 {
     const QString base = basePath(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!QFileInfo::exists(path) && QFileInfo::exists(base + QStringLiteral(".db-wal")))
             throw EDatabaseError(QStringLiteral("Cannot create table: %1 (a log of it is left)").arg(path));
-        std::unique_ptr<sqlite3, DbCloser> db;
         try {
-            db.reset(OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-            sqlite3_busy_timeout(db.get(), 1000);
-            Sql::Exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE");
-            Transaction take(db.get(), Transaction::Exclusive);
-            take.commit();
-            Sql::Exec(db.get(), "PRAGMA journal_mode=WAL");
-            Sql::Exec(db.get(), "PRAGMA synchronous=FULL");
+            Sql::Connection db(path, Sql::Connection::Mode::Create);
+            db.setBusyTimeout(1000);
+            db.exec("PRAGMA locking_mode=EXCLUSIVE");
+            {
+                Transaction take(db, Transaction::Exclusive);
+                take.commit();
+            }
+            db.exec("PRAGMA journal_mode=WAL");
+            db.exec("PRAGMA synchronous=FULL");
             return db;
         } catch (const Sql::Error &e) {
             if (e.failure() == Sql::Failure::Busy)
@@ -1187,7 +1148,6 @@ std::unique_ptr<sqlite3, TableFile::DbCloser> TableFile::takeForCreate(const QSt
                 throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
         }
         // Not a database at all: nothing in it can be read, so it is replaced whole.
-        db.reset();
         for (const char *suffix : {".db-wal", ".db-shm", ".db-journal"})
             QFile::remove(base + QLatin1String(suffix));
         if (!QFile::remove(path))
@@ -1196,7 +1156,7 @@ std::unique_ptr<sqlite3, TableFile::DbCloser> TableFile::takeForCreate(const QSt
     throw EDatabaseError(QStringLiteral("Cannot create table: %1").arg(path));
 }
 
-void TableFile::createSchema(sqlite3 *db, const QList<TFieldDef> &fields, qint64 generation)
+void TableFile::createSchema(Sql::Connection &db, const QList<TFieldDef> &fields, qint64 generation)
 {
     QString key;
     for (const TFieldDef &f : fields) {
@@ -1217,13 +1177,13 @@ void TableFile::createSchema(sqlite3 *db, const QList<TFieldDef> &fields, qint64
         columns += quoted(f.name) + QLatin1Char(' ') +
                    (f.name == key ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : columnType(f.type));
     }
-    Sql::Exec(db, QStringLiteral("CREATE TABLE kw_meta (key TEXT PRIMARY KEY, value);"
-                                 "CREATE TABLE kw_fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type "
-                                 "INTEGER NOT NULL, size INTEGER NOT NULL, required INTEGER NOT NULL);"
-                                 "CREATE TABLE records (%1);")
-                      .arg(columns));
+    db.exec(QStringLiteral("CREATE TABLE kw_meta (key TEXT PRIMARY KEY, value);"
+                           "CREATE TABLE kw_fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type "
+                           "INTEGER NOT NULL, size INTEGER NOT NULL, required INTEGER NOT NULL);"
+                           "CREATE TABLE records (%1);")
+                .arg(columns));
     // Numbering starts afresh in the new table.
-    sqlite3_exec(db, "DELETE FROM sqlite_sequence", nullptr, nullptr, nullptr);
+    db.exec("DELETE FROM sqlite_sequence");
     Statement meta(db, QStringLiteral("INSERT INTO kw_meta VALUES ('format', 1), ('generation', ?), "
                                       "('key_column', ?)"));
     meta.bindInt(1, generation);

@@ -12,8 +12,6 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3;
-
 // A table file open in this process: the one SQLite connection and the one record store that
 // every table object open on the file shares. Obtained through acquire(); released when the
 // last table object lets go of it.
@@ -67,10 +65,6 @@ public:
     QString storedValue(int field, const QString &value) const;
 
 private:
-    struct DbCloser {
-        void operator()(sqlite3 *db) const;
-    };
-
     // One change to the records: a write transaction, rolled back unless commit() is reached,
     // which moves the table's generation on. Its engine errors are the caller's to report.
     class Change {
@@ -79,15 +73,15 @@ private:
         void commit();
 
     private:
-        static sqlite3 *ready(TableFile &file);
+        static Sql::Connection &ready(TableFile &file);
         TableFile &file_;
         Sql::Transaction write_;
     };
 
     TableFile(const QString &path, bool exclusive);
-    TableFile(const QString &path, std::unique_ptr<sqlite3, DbCloser> db); // db holds the lock
-    static std::unique_ptr<sqlite3, DbCloser> takeForCreate(const QString &path);
-    static void createSchema(sqlite3 *db, const QList<TFieldDef> &fields, qint64 generation);
+    TableFile(const QString &path, Sql::Connection db); // db holds the lock
+    static Sql::Connection takeForCreate(const QString &path);
+    static void createSchema(Sql::Connection &db, const QList<TFieldDef> &fields, qint64 generation);
     void openDatabase();
     void takeExclusive();
     void requireWritable() const;
@@ -107,7 +101,7 @@ private:
     QString path_;
     QString base_; // path without ".db"
     bool exclusive_ = false;
-    std::unique_ptr<sqlite3, DbCloser> db_;
+    std::optional<Sql::Connection> db_;
     QString readOnlyReason_;
     bool walReady_ = false;
     QString keyColumn_;
