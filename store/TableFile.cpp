@@ -7,6 +7,7 @@
 #include "store/NarrowText.h"
 #include "store/RowStream.h"
 #include "store/Sqlite.h"
+#include "store/TableError.h"
 
 #include "common/DataFolder.h"
 #include "common/Matchers.h"
@@ -22,7 +23,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -133,7 +133,7 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclus
         try {
             file->store_ = file->loadRecords();
         } catch (const Sql::Error &e) {
-            file->rethrow(QStringLiteral("Cannot read table"), e);
+            throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), file->path_);
         }
         registry().insert(path, file);
     }
@@ -173,30 +173,10 @@ TableFile::~TableFile()
         files.erase(it);
 }
 
-void TableFile::fail(const QString &what) const
-{
-    throw Sql::Error(db_->errorCode(), QStringLiteral("%1: %2 (%3)").arg(what, path_, db_->errorMessage()));
-}
-
-void TableFile::rethrow(const QString &what, const Sql::Error &e) const
-{
-    switch (e.failure()) {
-    case Sql::Failure::Busy:
-        throw Sql::Error(e.code(), QStringLiteral("Table is busy: %1").arg(path_));
-    case Sql::Failure::Damaged:
-        throw Sql::Error(
-            e.code(),
-            QStringLiteral("Table file is damaged or not a table: %1 (%2)").arg(path_, e.message()));
-    default:
-        throw Sql::Error(e.code(), QStringLiteral("%1: %2 (%3)").arg(what, path_, e.message()));
-    }
-}
-
 void TableFile::requireWritable() const
 {
     if (!readOnlyReason_.isEmpty())
-        throw Sql::Error(SQLITE_READONLY,
-                         QStringLiteral("Table cannot be written: %1 (%2)").arg(path_, readOnlyReason_));
+        throw TableError::ReadOnly(path_, readOnlyReason_);
 }
 
 namespace {
@@ -227,7 +207,7 @@ void TableFile::openDatabase()
             return;
         } catch (const Sql::Error &e) {
             if (e.failure() != Sql::Failure::ReadOnly)
-                rethrow(QStringLiteral("Cannot open table"), e);
+                throw TableError::FromEngine(e, QStringLiteral("Cannot open table"), path_);
         }
     }
     readOnlyReason_ = !folderWritable ? QStringLiteral("its folder cannot be written")
@@ -255,7 +235,7 @@ void TableFile::openDatabase()
         db_.emplace(path_, Sql::Connection::Mode::ReadOnly, QByteArrayLiteral("mode=ro&immutable=1"));
         ProbeRead(*db_);
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot open table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot open table"), path_);
     }
 }
 
@@ -278,7 +258,7 @@ void TableFile::takeExclusive()
         db_->execBestEffort("PRAGMA locking_mode=NORMAL");
         // In NORMAL mode the next read lets go of the lock the failed attempt may hold.
         db_->execBestEffort("SELECT 1 FROM sqlite_master LIMIT 1");
-        rethrow(QStringLiteral("Cannot lock table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot lock table"), path_);
     }
     exclusive_ = true;
 }
@@ -292,12 +272,12 @@ void TableFile::readSchema()
             Statement q(*db_, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                              "AND name IN ('kw_meta', 'kw_fields', 'records')"));
             if (!q.step() || q.integer(0) != 3)
-                throw Sql::Error(SQLITE_NOTADB, QStringLiteral("not a word table"));
+                throw TableError::Damaged(path_, QStringLiteral("not a word table"));
         }
         {
             Statement q(*db_, QStringLiteral("SELECT value FROM kw_meta WHERE key = 'key_column'"));
             if (!q.step())
-                throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no key column"));
+                throw TableError::Damaged(path_, QStringLiteral("no key column"));
             keyColumn_ = q.text(0);
         }
         {
@@ -312,7 +292,7 @@ void TableFile::readSchema()
                 fields_.append(def);
             }
             if (fields_.isEmpty())
-                throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no fields"));
+                throw TableError::Damaged(path_, QStringLiteral("no fields"));
         }
         {
             Statement q(*db_, QStringLiteral("SELECT key, value FROM kw_meta WHERE key LIKE 'pw_%'"));
@@ -335,7 +315,7 @@ void TableFile::readSchema()
         // Every commit reaches the disk before it is reported: a power cut keeps what was acknowledged.
         db_->exec("PRAGMA synchronous=FULL; PRAGMA cache_size=-2048;");
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot open table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot open table"), path_);
     }
     db_->setBusyTimeout(5000);
 }
@@ -344,7 +324,7 @@ qint64 TableFile::readGeneration()
 {
     Statement q(*db_, QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
     if (!q.step())
-        fail(QStringLiteral("Table file is damaged"));
+        throw TableError::Damaged(path_, QStringLiteral("no generation"));
     return q.integer(0);
 }
 
@@ -355,7 +335,7 @@ qint64 TableFile::dataVersion()
         q.step();
         return q.integer(0);
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
 }
 
@@ -556,7 +536,12 @@ void TableFile::saveIndexFiles(bool mustStore)
     const RecordStore &st = *store_;
     // Orders made from records another process has changed since are written as stale, so the
     // next load sorts afresh; their definitions are written all the same when they must be stored.
-    const bool current = st.generation >= 0 && st.generation == readGeneration();
+    bool current = false;
+    try {
+        current = st.generation >= 0 && st.generation == readGeneration();
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
+    }
     if (!current && !mustStore)
         return;
     if (st.primary)
@@ -577,7 +562,7 @@ bool TableFile::syncWithDisk()
     try {
         store_ = loadRecords();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
     return true;
 }
@@ -623,7 +608,7 @@ Sql::Connection &TableFile::Change::ready(TableFile &file)
         try {
             file.db_->exec("PRAGMA journal_mode=WAL");
         } catch (const Sql::Error &e) {
-            file.rethrow(QStringLiteral("Cannot change table"), e);
+            throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), file.path_);
         }
         file.walReady_ = true;
     }
@@ -778,7 +763,7 @@ qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendC
         insertRows(stored, ids);
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
     RecordStore &st = *store_;
     quint32 slot = 0;
@@ -861,7 +846,7 @@ quint32 TableFile::update(qint64 id, const QStringList &values, const QStringLis
         }
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
     const qint64 old = store_->slotOfId(id);
     if (old >= 0) {
@@ -886,7 +871,7 @@ void TableFile::remove(qint64 id)
         del.step();
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
     const qint64 slot = store_->slotOfId(id);
     if (slot >= 0)
@@ -902,12 +887,13 @@ void TableFile::flush()
     try {
         Statement q(*db_, QStringLiteral("PRAGMA synchronous"));
         if (!q.step() || q.integer(0) < 2)
-            throw Sql::Error(SQLITE_MISUSE, QStringLiteral("commits are not synced"));
+            throw TableError::Failed(QStringLiteral("Cannot flush table"), path_,
+                                     QStringLiteral("commits are not synced"));
         Statement checkpoint(*db_, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
         while (checkpoint.step()) {
         }
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot flush table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot flush table"), path_);
     }
 }
 
@@ -919,7 +905,7 @@ void TableFile::keepSearchData(int clueField, int wordField)
         // Made from the records as they are now, so that what is written belongs to them.
         syncWithDisk();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
     RecordStore &st = *store_;
     const auto kept = [&](int f) { return f >= 0 && f < st.fieldCount() && f != st.keyField; };
@@ -985,7 +971,7 @@ void TableFile::pack()
     try {
         store_ = loadRecords();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
     indexesDirty_ = true;
     saveIndexFiles(true);
@@ -1037,7 +1023,7 @@ void TableFile::protect(const QString &password)
         }
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
     pwSalt_ = salt;
     pwHash_ = hash;
@@ -1048,7 +1034,7 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
 {
     const QString path = canonical(dbPath);
     if (inUse(path))
-        throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
+        throw TableError::Busy(path);
     if (fields.isEmpty())
         throw EDatabaseError(QStringLiteral("Table needs at least one field: %1").arg(path));
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -1104,7 +1090,7 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
         createSchema(db, fields, generation);
         replace.commit();
     } catch (const Sql::Error &e) {
-        throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
+        throw TableError::FromEngine(e, QStringLiteral("Cannot create table"), path);
     }
     // Gives back the room of the old records; the table is complete without it.
     db.execBestEffort("VACUUM");
@@ -1118,7 +1104,11 @@ void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, co
     }
     memoryIndexes().remove(path);
     std::shared_ptr<TableFile> file(new TableFile(path, std::move(db)));
-    file->store_ = file->loadRecords();
+    try {
+        file->store_ = file->loadRecords();
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path);
+    }
     registry().insert(path, file);
     for (const TIndexDef &def : indexes)
         file->addIndex(def);
@@ -1142,10 +1132,9 @@ Sql::Connection TableFile::takeForCreate(const QString &path)
             db.exec("PRAGMA synchronous=FULL");
             return db;
         } catch (const Sql::Error &e) {
-            if (e.failure() == Sql::Failure::Busy)
-                throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
+            // A file that is not a database at all is replaced whole, once.
             if (e.failure() != Sql::Failure::Damaged || attempt > 0)
-                throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
+                throw TableError::FromEngine(e, QStringLiteral("Cannot create table"), path);
         }
         // Not a database at all: nothing in it can be read, so it is replaced whole.
         for (const char *suffix : {".db-wal", ".db-shm", ".db-journal"})

@@ -95,8 +95,6 @@ private:
     void saveIndexFiles(bool mustStore);
     qint64 readGeneration();
     qint64 dataVersion();
-    [[noreturn]] void fail(const QString &what) const;
-    [[noreturn]] void rethrow(const QString &what, const Sql::Error &e) const;
 
     QString path_;
     QString base_; // path without ".db"
