@@ -27,6 +27,13 @@ Failure Classify(int code)
     }
 }
 
+QString QuotedName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
 namespace {
 
 int OpenFlags(Connection::Mode mode)

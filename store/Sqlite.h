@@ -18,6 +18,9 @@ namespace Sql {
 enum class Failure { Busy, Damaged, ReadOnly, Other };
 Failure Classify(int code);
 
+// A table or column name as SQL text, whatever characters it holds.
+QString QuotedName(const QString &name);
+
 class Error : public EDatabaseError {
 public:
     Error(int code, const QString &message) : EDatabaseError(message), code_(code) {}

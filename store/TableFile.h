@@ -3,6 +3,7 @@
 #include "store/RecordStore.h"
 #include "store/Sqlite.h"
 #include "store/TableDefs.h"
+#include "store/TableSchema.h"
 
 #include <QString>
 #include <QStringList>
@@ -80,9 +81,6 @@ private:
 
     TableFile(const QString &path, bool exclusive);
     TableFile(const QString &path, Sql::Connection db); // db holds the lock
-    static Sql::Connection takeForCreate(const QString &path);
-    static void createSchema(Sql::Connection &db, const QList<TFieldDef> &fields, qint64 generation);
-    void openDatabase();
     void takeExclusive();
     void requireWritable() const;
     bool sameAs(qint64 id, const QStringList &expected);
@@ -93,7 +91,6 @@ private:
     void adoptIndexes(RecordStore &st, const std::vector<quint64> &hashes);
     void loadIndexFiles(RecordStore &store, const std::vector<quint64> &hashes);
     void saveIndexFiles(bool mustStore);
-    qint64 readGeneration();
     qint64 dataVersion();
 
     QString path_;
@@ -101,12 +98,8 @@ private:
     bool exclusive_ = false;
     std::optional<Sql::Connection> db_;
     QString readOnlyReason_;
-    bool walReady_ = false;
-    QString keyColumn_;
-    QList<TFieldDef> fields_;
+    TableSchema schema_;
     std::shared_ptr<RecordStore> store_;
     qint64 dataVersion_ = 0;
     bool indexesDirty_ = false;
-    QByteArray pwSalt_, pwHash_;
-    int pwIterations_ = 0;
 };
