@@ -112,6 +112,8 @@ TableFile::TableFile(const QString &path, Sql::Connection db)
 
 TableFile::~TableFile()
 {
+    // What is written here is a cache the next open checks before it trusts it: a failure cannot
+    // be reported from a destructor and costs only time.
     try {
         saveIndexFiles(false);
     } catch (...) {
