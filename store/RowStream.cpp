@@ -1,7 +1,5 @@
 #include "store/RowStream.h"
 
-#include <sqlite3.h>
-
 RowStream::RowStream(Sql::Statement &query, int texts, bool threaded) : query_(query), texts_(texts)
 {
     if (threaded)
@@ -25,20 +23,19 @@ bool RowStream::fill(Batch &batch)
     batch.keys.clear();
     batch.sizes.clear();
     batch.bytes.clear();
-    sqlite3_stmt *q = query_.get();
     // Never stepped past its end: the engine would start the query over.
     while (!drained_ && batch.rows() < BatchRows) {
         if (!query_.step()) {
             drained_ = true;
             break;
         }
-        batch.keys.push_back(sqlite3_column_int64(q, 0));
+        batch.keys.push_back(query_.integer(0));
         for (int c = 1; c <= texts_; ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
-            const int n = text ? sqlite3_column_bytes(q, c) : -1;
+            const QByteArrayView text = query_.utf8(c);
+            const int n = text.isNull() ? -1 : int(text.size());
             batch.sizes.push_back(n);
             if (n > 0)
-                batch.bytes.insert(batch.bytes.end(), text, text + n);
+                batch.bytes.insert(batch.bytes.end(), text.data(), text.data() + n);
         }
     }
     return batch.rows() != 0;

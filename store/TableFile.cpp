@@ -1,65 +1,26 @@
 #include "store/TableFile.h"
 
-#include "store/Collation.h"
 #include "store/FilterCache.h"
-#include "store/FilterHint.h"
 #include "store/IndexFile.h"
-#include "store/NarrowText.h"
-#include "store/RowStream.h"
 #include "store/Sqlite.h"
+#include "store/TableError.h"
+#include "store/TableLoader.h"
+#include "store/TableOpening.h"
+#include "store/TableReplacement.h"
 
-#include "common/DataFolder.h"
 #include "common/Matchers.h"
 
-#include <QDataStream>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
-#include <QUrl>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <future>
-#include <thread>
 
 namespace {
 
-constexpr int PasswordIterations = 100000;
-
 using Sql::Statement;
 using Sql::Transaction;
-
-QString engineMessage(sqlite3 *db)
-{
-    return Sql::EngineMessage(db);
-}
-
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QString columnType(TFieldType t)
-{
-    switch (t) {
-    case TFieldType::ftInteger:
-    case TFieldType::ftAutoInc:
-        return QStringLiteral("INTEGER");
-    case TFieldType::ftCurrency:
-        return QStringLiteral("REAL");
-    default:
-        return QStringLiteral("TEXT");
-    }
-}
 
 QHash<QString, std::weak_ptr<TableFile>> &registry()
 {
@@ -87,27 +48,10 @@ QString basePath(const QString &dbPath)
     return dbPath.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? dbPath.chopped(3) : dbPath;
 }
 
-QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iterations)
-{
-    const QByteArray pw = password.toUtf8();
-    QByteArray out(32, '\0');
-    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
-                          iterations, EVP_sha256(), int(out.size()),
-                          reinterpret_cast<unsigned char *>(out.data())) != 1)
-        throw EDatabaseError(QStringLiteral("Password hashing failed"));
-    return out;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TableFile
-
-void TableFile::DbCloser::operator()(sqlite3 *db) const
-{
-    sqlite3_close_v2(db);
-}
 
 QString TableFile::canonical(const QString &dbPath)
 {
@@ -143,7 +87,7 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclus
         try {
             file->store_ = file->loadRecords();
         } catch (const Sql::Error &e) {
-            file->rethrow(QStringLiteral("Cannot read table"), e);
+            throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), file->path_);
         }
         registry().insert(path, file);
     }
@@ -152,13 +96,15 @@ std::shared_ptr<TableFile> TableFile::acquire(const QString &dbPath, bool exclus
 
 TableFile::TableFile(const QString &path, bool exclusive) : path_(path), base_(basePath(path))
 {
-    openDatabase();
+    TableOpening::Opened opened = TableOpening::Open(path_);
+    db_.emplace(std::move(opened.db));
+    readOnlyReason_ = std::move(opened.readOnlyReason);
     readSchema();
     if (exclusive)
         takeExclusive();
 }
 
-TableFile::TableFile(const QString &path, std::unique_ptr<sqlite3, DbCloser> db)
+TableFile::TableFile(const QString &path, Sql::Connection db)
     : path_(path), base_(basePath(path)), exclusive_(true), db_(std::move(db))
 {
     readSchema();
@@ -166,6 +112,8 @@ TableFile::TableFile(const QString &path, std::unique_ptr<sqlite3, DbCloser> db)
 
 TableFile::~TableFile()
 {
+    // What is written here is a cache the next open checks before it trusts it: a failure cannot
+    // be reported from a destructor and costs only time.
     try {
         saveIndexFiles(false);
     } catch (...) {
@@ -183,108 +131,10 @@ TableFile::~TableFile()
         files.erase(it);
 }
 
-void TableFile::fail(const QString &what) const
-{
-    throw Sql::Error(sqlite3_extended_errcode(db_.get()),
-                     QStringLiteral("%1: %2 (%3)").arg(what, path_, engineMessage(db_.get())));
-}
-
-void TableFile::rethrow(const QString &what, const Sql::Error &e) const
-{
-    switch (e.failure()) {
-    case Sql::Failure::Busy:
-        throw Sql::Error(e.code(), QStringLiteral("Table is busy: %1").arg(path_));
-    case Sql::Failure::Damaged:
-        throw Sql::Error(
-            e.code(),
-            QStringLiteral("Table file is damaged or not a table: %1 (%2)").arg(path_, e.message()));
-    default:
-        throw Sql::Error(e.code(), QStringLiteral("%1: %2 (%3)").arg(what, path_, e.message()));
-    }
-}
-
 void TableFile::requireWritable() const
 {
     if (!readOnlyReason_.isEmpty())
-        throw Sql::Error(SQLITE_READONLY,
-                         QStringLiteral("Table cannot be written: %1 (%2)").arg(path_, readOnlyReason_));
-}
-
-namespace {
-
-sqlite3 *OpenConnection(const QString &path, int flags, const char *options = nullptr)
-{
-    QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    if (options)
-        uri += QByteArray("?") + options;
-    sqlite3 *raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(uri.constData(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const Sql::Error e(raw ? sqlite3_extended_errcode(raw) : rc, Sql::EngineMessage(raw));
-        sqlite3_close_v2(raw);
-        throw e;
-    }
-    sqlite3_extended_result_codes(raw, 1);
-    return raw;
-}
-
-// Whether the connection can read the file's first page; the engine's error otherwise.
-void ProbeRead(sqlite3 *db)
-{
-    Statement q(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    q.step();
-}
-
-} // namespace
-
-void TableFile::openDatabase()
-{
-    const QFileInfo file(path_);
-    // Permission bits that forbid writing are kept by the superuser too, who could ignore them.
-    const bool folderWritable = FolderIsWritable(file.absolutePath());
-    const bool fileWritable =
-        file.isWritable() &&
-        (file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    if (folderWritable && fileWritable) {
-        db_.reset(OpenConnection(path_, SQLITE_OPEN_READWRITE));
-        // Opening waits only briefly for a holder of the whole table.
-        sqlite3_busy_timeout(db_.get(), 250);
-        try {
-            ProbeRead(db_.get());
-            return;
-        } catch (const Sql::Error &e) {
-            if (e.failure() != Sql::Failure::ReadOnly)
-                rethrow(QStringLiteral("Cannot open table"), e);
-        }
-    }
-    readOnlyReason_ = !folderWritable ? QStringLiteral("its folder cannot be written")
-                      : fileWritable  ? QStringLiteral("its lock files cannot be made")
-                                      : QStringLiteral("the file cannot be written");
-    // A folder that cannot be written holds no lock or log files: the table is read as it lies.
-    // The engine would make its log there for the superuser, so it reads through one only where
-    // a log is left with its shared memory, and that memory only read.
-    const char *shared = folderWritable ? "mode=ro"
-                         : QFileInfo::exists(path_ + QStringLiteral("-wal")) &&
-                                 QFileInfo::exists(path_ + QStringLiteral("-shm"))
-                             ? "mode=ro&readonly_shm=1"
-                             : nullptr;
-    if (shared) {
-        try {
-            db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, shared));
-            sqlite3_busy_timeout(db_.get(), 250);
-            ProbeRead(db_.get());
-            return;
-        } catch (const Sql::Error &) {
-            db_.reset();
-        }
-    }
-    try {
-        db_.reset(OpenConnection(path_, SQLITE_OPEN_READONLY, "mode=ro&immutable=1"));
-        ProbeRead(db_.get());
-    } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot open table"), e);
-    }
+        throw TableError::ReadOnly(path_, readOnlyReason_);
 }
 
 void TableFile::takeExclusive()
@@ -293,220 +143,38 @@ void TableFile::takeExclusive()
         exclusive_ = true; // nothing else can write it either
         return;
     }
-    // The engine's own lock, held until the connection closes: other processes are refused at
-    // their first read, and a crashed holder's lock goes with its process.
-    // Asked for while the user waits: another holder is not waited out for long.
-    sqlite3_busy_timeout(db_.get(), 1000);
-    struct RestoreTimeout {
-        sqlite3 *db;
-        ~RestoreTimeout() { sqlite3_busy_timeout(db, 5000); }
-    } restore{db_.get()};
-    try {
-        Sql::Exec(db_.get(), "PRAGMA locking_mode=EXCLUSIVE");
-        Transaction take(db_.get(), Transaction::Exclusive);
-        take.commit();
-    } catch (const Sql::Error &e) {
-        sqlite3_exec(db_.get(), "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
-        // In NORMAL mode the next read lets go of the lock the failed attempt may hold.
-        sqlite3_exec(db_.get(), "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-        rethrow(QStringLiteral("Cannot lock table"), e);
-    }
+    TableOpening::TakeExclusive(*db_, path_);
     exclusive_ = true;
 }
 
 void TableFile::readSchema()
 {
-    // Read before anything is written, so a file that is not ours is left exactly as it was.
     try {
-        Transaction read(db_.get(), Transaction::Read);
-        {
-            Statement q(db_.get(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                                  "AND name IN ('kw_meta', 'kw_fields', 'records')"));
-            if (!q.step() || q.integer(0) != 3)
-                throw Sql::Error(SQLITE_NOTADB, QStringLiteral("not a word table"));
-        }
-        {
-            Statement q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'key_column'"));
-            if (!q.step())
-                throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no key column"));
-            keyColumn_ = q.text(0);
-        }
-        {
-            Statement q(db_.get(),
-                        QStringLiteral("SELECT name, type, size, required FROM kw_fields ORDER BY pos"));
-            while (q.step()) {
-                TFieldDef def;
-                def.name = q.text(0);
-                def.type = TFieldType(q.integer(1));
-                def.size = int(q.integer(2));
-                def.required = q.integer(3) != 0;
-                fields_.append(def);
-            }
-            if (fields_.isEmpty())
-                throw Sql::Error(SQLITE_CORRUPT, QStringLiteral("no fields"));
-        }
-        {
-            Statement q(db_.get(), QStringLiteral("SELECT key, value FROM kw_meta WHERE key LIKE 'pw_%'"));
-            while (q.step()) {
-                const QByteArray key = q.text(0).toUtf8();
-                const QByteArray value(static_cast<const char *>(sqlite3_column_blob(q.get(), 1)),
-                                       sqlite3_column_bytes(q.get(), 1));
-                if (key == "pw_salt")
-                    pwSalt_ = value;
-                else if (key == "pw_hash")
-                    pwHash_ = value;
-                else if (key == "pw_iter")
-                    pwIterations_ = int(q.integer(1));
-            }
-        }
-        {
-            Statement q(db_.get(), QStringLiteral("PRAGMA journal_mode"));
-            walReady_ = q.step() && q.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        }
-        read.commit();
+        schema_ = TableSchema::Read(*db_, path_);
         // Every commit reaches the disk before it is reported: a power cut keeps what was acknowledged.
-        Sql::Exec(db_.get(), "PRAGMA synchronous=FULL; PRAGMA cache_size=-2048;");
+        db_->exec("PRAGMA synchronous=FULL; PRAGMA cache_size=-2048;");
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot open table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot open table"), path_);
     }
-    sqlite3_busy_timeout(db_.get(), 5000);
-}
-
-qint64 TableFile::readGeneration()
-{
-    Statement q(db_.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
-    if (!q.step())
-        fail(QStringLiteral("Table file is damaged"));
-    return q.integer(0);
+    db_->setBusyTimeout(5000);
 }
 
 qint64 TableFile::dataVersion()
 {
     try {
-        Statement q(db_.get(), QStringLiteral("PRAGMA data_version"));
-        q.step();
-        return q.integer(0);
+        return TableLoader::DataVersion(*db_);
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
 }
-
-namespace {
-
-// One batch of the records' rows into the store: ASCII texts, the most, are copied as they are,
-// the rest decoded from UTF-8.
-void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::vector<char>> &buffers,
-               std::vector<QString> &wide)
-{
-    const size_t k = st.stored();
-    buffers.resize(k);
-    wide.resize(k);
-    std::vector<RecordStore::NewText> texts(k);
-    const char *bytes = batch.bytes.data();
-    const qint32 *size = batch.sizes.data();
-    for (const qint64 key : batch.keys) {
-        st.ids.push_back(key);
-        st.dead.push_back(0);
-        for (size_t i = 0; i < k; ++i) {
-            const qint32 n = std::max(*size++, 0);
-            const char *text = bytes;
-            bytes += n;
-            RecordStore::NewText &t = texts[i];
-            t = {text, nullptr, n, false};
-            unsigned char high = 0;
-            for (qint32 c = 0; c < n; ++c)
-                high |= static_cast<unsigned char>(text[c]);
-            if (high < 0x80)
-                continue;
-            std::vector<char> &buffer = buffers[i];
-            if (buffer.size() < size_t(n))
-                buffer.resize(size_t(n));
-            t.size = NarrowText::FromUtf8(text, n, buffer.data(), t.remapped);
-            t.bytes = buffer.data();
-            if (t.size < 0) {
-                wide[i] = QString::fromUtf8(text, n);
-                t = {nullptr, reinterpret_cast<const char16_t *>(wide[i].constData()), wide[i].size(), false};
-            }
-        }
-        st.pushTexts(texts.data());
-    }
-}
-
-// On a second processor when there is one and the work is worth a thread.
-std::launch SideBySide(size_t records)
-{
-    return records >= 65536 && std::thread::hardware_concurrency() > 1 ? std::launch::async
-                                                                       : std::launch::deferred;
-}
-
-// FilterCache::RecordHash of every slot, in slot order.
-std::vector<quint64> HashRecords(const RecordStore &st)
-{
-    std::vector<quint64> hashes(st.ids.size());
-    const auto hash = [&](size_t from, size_t to) {
-        for (size_t s = from; s < to; ++s)
-            hashes[s] = FilterCache::RecordHash(st, quint32(s));
-    };
-    const size_t half = hashes.size() / 2;
-    auto second = std::async(SideBySide(hashes.size()), hash, half, hashes.size());
-    hash(0, half);
-    second.get();
-    return hashes;
-}
-
-} // namespace
 
 std::shared_ptr<RecordStore> TableFile::loadRecords()
 {
-    auto st = std::make_shared<RecordStore>();
-    st->fields = fields_;
-    for (int f = 0; f < fields_.size(); ++f) {
-        if (fields_.at(f).name == keyColumn_)
-            st->keyField = f;
-    }
-    QString sql = QStringLiteral("SELECT ") + quoted(keyColumn_);
-    for (int f = 0; f < fields_.size(); ++f) {
-        if (f != st->keyField)
-            sql += QStringLiteral(", ") + quoted(fields_.at(f).name);
-    }
-    sql += QStringLiteral(" FROM records ORDER BY ") + quoted(keyColumn_);
-
-    Transaction read(db_.get(), Transaction::Read);
-
-    st->generation = readGeneration();
-    Statement q(db_.get(), sql);
-    size_t room = 0;
-    {
-        // Room for the records up to the highest key, so that loading never moves them; room not
-        // used is never touched and costs no memory.
-        Statement top(db_.get(), QStringLiteral("SELECT max(%1) FROM records").arg(quoted(keyColumn_)));
-        if (top.step()) {
-            room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
-            st->reserveSlots(room);
-        }
-    }
-    {
-        // The engine reads the next rows on another processor while these are stored.
-        RowStream rows(q, int(st->stored()), SideBySide(room) == std::launch::async);
-        std::vector<std::vector<char>> buffers;
-        std::vector<QString> wide;
-        while (const RowStream::Batch *batch = rows.next())
-            StoreRows(*batch, *st, buffers, wide);
-    }
-    st->byId.resize(st->ids.size());
-    for (quint32 i = 0; i < st->byId.size(); ++i)
-        st->byId[i] = i;
-    dataVersion_ = dataVersion();
-    // Hashed when there are kept signatures or orders to check them with.
-    const bool cached = QFileInfo::exists(FilterCache::FileName(base_)) ||
-                        QFileInfo::exists(base_ + QStringLiteral(".xg0")) ||
-                        QFileInfo::exists(base_ + QStringLiteral(".px"));
-    const std::vector<quint64> hashes = cached ? HashRecords(*st) : std::vector<quint64>();
-    // The kept search data is read beside the index files: each fills its own part of the store.
-    auto kept = std::async(SideBySide(st->ids.size()), [&] { FilterCache::Load(base_, *st, hashes); });
-    adoptIndexes(*st, hashes);
-    kept.get();
-    return st;
+    TableLoader::Loaded loaded = TableLoader::Load(
+        *db_, schema_, path_, base_,
+        [this](RecordStore &st, const std::vector<quint64> &hashes) { adoptIndexes(st, hashes); });
+    dataVersion_ = loaded.dataVersion;
+    return std::move(loaded.store);
 }
 
 // The indexes of freshly loaded records: on a reload the definitions stay as they were and are
@@ -588,7 +256,12 @@ void TableFile::saveIndexFiles(bool mustStore)
     const RecordStore &st = *store_;
     // Orders made from records another process has changed since are written as stale, so the
     // next load sorts afresh; their definitions are written all the same when they must be stored.
-    const bool current = st.generation >= 0 && st.generation == readGeneration();
+    bool current = false;
+    try {
+        current = st.generation >= 0 && st.generation == TableSchema::Generation(*db_, path_);
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
+    }
     if (!current && !mustStore)
         return;
     if (st.primary)
@@ -609,14 +282,14 @@ bool TableFile::syncWithDisk()
     try {
         store_ = loadRecords();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
     return true;
 }
 
 QString TableFile::storedValue(int field, const QString &value) const
 {
-    const TFieldDef &def = fields_.at(field);
+    const TFieldDef &def = schema_.fields.at(field);
     switch (def.type) {
     case TFieldType::ftString:
         if (def.size <= 0 || value.size() <= def.size)
@@ -646,30 +319,30 @@ QString TableFile::storedValue(int field, const QString &value) const
     }
 }
 
-sqlite3 *TableFile::Change::ready(TableFile &file)
+Sql::Connection &TableFile::Change::ready(TableFile &file)
 {
     file.requireWritable();
-    if (!file.walReady_) {
+    if (!file.schema_.wal) {
         // Switched on the first change, not at opening, so that a file only read, or one refused
         // after opening, keeps every byte.
         try {
-            Sql::Exec(file.db_.get(), "PRAGMA journal_mode=WAL");
+            file.db_->exec("PRAGMA journal_mode=WAL");
         } catch (const Sql::Error &e) {
-            file.rethrow(QStringLiteral("Cannot change table"), e);
+            throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), file.path_);
         }
-        file.walReady_ = true;
+        file.schema_.wal = true;
     }
-    return file.db_.get();
+    return *file.db_;
 }
 
 TableFile::Change::Change(TableFile &file) : file_(file), write_(ready(file), Sql::Transaction::Write) {}
 
 void TableFile::Change::commit()
 {
-    Statement bump(file_.db_.get(),
+    Statement bump(*file_.db_,
                    QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
     bump.step();
-    const qint64 gen = file_.readGeneration();
+    const qint64 gen = TableSchema::Generation(*file_.db_, file_.path_);
     write_.commit();
     RecordStore &st = *file_.store_;
     // Another process wrote in between: our records are behind until the next re-read.
@@ -679,23 +352,22 @@ void TableFile::Change::commit()
 
 namespace {
 
-void bindValue(sqlite3_stmt *stmt, int index, const TFieldDef &def, const QString &value)
+void bindValue(Statement &stmt, int index, const TFieldDef &def, const QString &value)
 {
     if (value.isEmpty()) {
-        sqlite3_bind_null(stmt, index);
+        stmt.bindNull(index);
         return;
     }
     switch (def.type) {
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        stmt.bindInt(index, value.toLongLong());
         break;
     case TFieldType::ftCurrency:
-        sqlite3_bind_double(stmt, index, value.toDouble());
+        stmt.bindDouble(index, value.toDouble());
         break;
     default:
-        sqlite3_bind_text16(stmt, index, value.constData(), int(value.size() * sizeof(QChar)),
-                            SQLITE_TRANSIENT);
+        stmt.bindText(index, value);
     }
 }
 
@@ -712,31 +384,33 @@ void TableFile::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
 {
     const int keyField = store_->keyField;
     QString cols, marks;
-    for (int f = 0; f < fields_.size(); ++f) {
+    for (int f = 0; f < schema_.fields.size(); ++f) {
         if (f == keyField)
             continue;
-        cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
+        cols +=
+            (cols.isEmpty() ? QString() : QStringLiteral(", ")) + Sql::QuotedName(schema_.fields.at(f).name);
         marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
     }
     const QString sql = cols.isEmpty()
                             ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
                             : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
-    Statement ins(db_.get(), sql);
+    Statement ins(*db_, sql);
     for (QStringList &one : stored) {
         ins.reset();
         int b = 1;
-        for (int f = 0; f < fields_.size(); ++f) {
+        for (int f = 0; f < schema_.fields.size(); ++f) {
             if (f != keyField)
-                bindValue(ins.get(), b++, fields_.at(f), one.at(f));
+                bindValue(ins, b++, schema_.fields.at(f), one.at(f));
         }
         ins.step();
-        const qint64 id = sqlite3_last_insert_rowid(db_.get());
+        const qint64 id = db_->lastInsertRowid();
         ids.push_back(id);
         // Further auto-increment fields carry the record's number too.
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc) {
-                Statement up(db_.get(), QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
-                                            .arg(quoted(fields_.at(f).name), quoted(keyColumn_)));
+        for (int f = 0; f < schema_.fields.size(); ++f) {
+            if (f != keyField && schema_.fields.at(f).type == TFieldType::ftAutoInc) {
+                Statement up(*db_, QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                       .arg(Sql::QuotedName(schema_.fields.at(f).name),
+                                            Sql::QuotedName(schema_.keyColumn)));
                 up.bindInt(1, id);
                 up.step();
                 one[f] = QString::number(id);
@@ -751,22 +425,21 @@ void TableFile::visitStored(const TRecordVisitor &visit)
     const int keyField = store_->keyField;
     QString cols;
     QList<int> columnField;
-    for (int f = 0; f < fields_.size(); ++f) {
+    for (int f = 0; f < schema_.fields.size(); ++f) {
         if (f == keyField)
             continue;
-        cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name);
+        cols +=
+            (cols.isEmpty() ? QString() : QStringLiteral(", ")) + Sql::QuotedName(schema_.fields.at(f).name);
         columnField << f;
     }
     if (cols.isEmpty())
         return;
-    Statement q(db_.get(), QStringLiteral("SELECT %1 FROM records").arg(cols));
-    QList<QStringView> texts(fields_.size());
+    Statement q(*db_, QStringLiteral("SELECT %1 FROM records").arg(cols));
+    QList<QStringView> texts(schema_.fields.size());
     while (q.step()) {
         for (int c = 0; c < columnField.size(); ++c) {
             // The engine's UTF-16 copy, read in place: it lasts until the next step.
-            const auto *chars = static_cast<const char16_t *>(sqlite3_column_text16(q.get(), c));
-            const qsizetype size = sqlite3_column_bytes16(q.get(), c) / qsizetype(sizeof(char16_t));
-            texts[columnField.at(c)] = chars ? QStringView(chars, size) : QStringView();
+            texts[columnField.at(c)] = q.text16(c);
         }
         visit(texts);
     }
@@ -787,7 +460,7 @@ qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendC
     stored.reserve(rows.size());
     for (const QStringList &values : rows) {
         QStringList one;
-        for (int f = 0; f < fields_.size(); ++f)
+        for (int f = 0; f < schema_.fields.size(); ++f)
             one << (f == keyField || f >= values.size() ? QString() : storedValue(f, values.at(f)));
         stored.append(one);
     }
@@ -813,7 +486,7 @@ qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendC
         insertRows(stored, ids);
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
     RecordStore &st = *store_;
     quint32 slot = 0;
@@ -841,18 +514,19 @@ qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendC
 
 bool TableFile::sameAs(qint64 id, const QStringList &expected)
 {
-    Statement q(db_.get(), QStringLiteral("SELECT * FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
+    Statement q(*db_,
+                QStringLiteral("SELECT * FROM records WHERE %1 = ?").arg(Sql::QuotedName(schema_.keyColumn)));
     q.bindInt(1, id);
     if (!q.step())
         return true; // deleted: said by the update itself
-    for (int c = 0; c < sqlite3_column_count(q.get()); ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(q.get(), c));
-        for (int f = 0; f < fields_.size() && f < expected.size(); ++f) {
-            if (fields_.at(f).name != name || f == store_->keyField)
+    for (int c = 0; c < q.columnCount(); ++c) {
+        const QString name = q.columnName(c);
+        for (int f = 0; f < schema_.fields.size() && f < expected.size(); ++f) {
+            if (schema_.fields.at(f).name != name || f == store_->keyField)
                 continue;
             const QString now = q.text(c);
-            const bool same = IsNumeric(fields_.at(f).type) ? CompareNumbers(now, expected.at(f)) == 0
-                                                            : now == expected.at(f);
+            const bool same = IsNumeric(schema_.fields.at(f).type) ? CompareNumbers(now, expected.at(f)) == 0
+                                                                   : now == expected.at(f);
             if (!same)
                 return false;
         }
@@ -864,16 +538,16 @@ quint32 TableFile::update(qint64 id, const QStringList &values, const QStringLis
 {
     const int keyField = store_->keyField;
     QStringList stored;
-    for (int f = 0; f < fields_.size(); ++f)
+    for (int f = 0; f < schema_.fields.size(); ++f)
         stored << (f == keyField || f >= values.size() ? QString() : storedValue(f, values.at(f)));
     requireWritable(); // its own message, not a failed change
     try {
         Change change(*this);
         QString sets;
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
-                sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(fields_.at(f).name) +
-                        QStringLiteral(" = ?");
+        for (int f = 0; f < schema_.fields.size(); ++f) {
+            if (f != keyField && schema_.fields.at(f).type != TFieldType::ftAutoInc)
+                sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) +
+                        Sql::QuotedName(schema_.fields.at(f).name) + QStringLiteral(" = ?");
         }
         if (!sets.isEmpty()) {
             // An edit made from an older text must not undo another user's newer change.
@@ -882,26 +556,26 @@ quint32 TableFile::update(qint64 id, const QStringList &values, const QStringLis
                     QStringLiteral("Record was changed by another user: %1. The table was read again; "
                                    "make the change again.")
                         .arg(path_));
-            Statement up(db_.get(),
-                         QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, quoted(keyColumn_)));
+            Statement up(*db_, QStringLiteral("UPDATE records SET %1 WHERE %2 = ?")
+                                   .arg(sets, Sql::QuotedName(schema_.keyColumn)));
             int b = 1;
-            for (int f = 0; f < fields_.size(); ++f) {
-                if (f != keyField && fields_.at(f).type != TFieldType::ftAutoInc)
-                    bindValue(up.get(), b++, fields_.at(f), stored.at(f));
+            for (int f = 0; f < schema_.fields.size(); ++f) {
+                if (f != keyField && schema_.fields.at(f).type != TFieldType::ftAutoInc)
+                    bindValue(up, b++, schema_.fields.at(f), stored.at(f));
             }
             up.bindInt(b, id);
             up.step();
-            if (sqlite3_changes(db_.get()) == 0)
+            if (db_->changes() == 0)
                 throw EDatabaseError(QStringLiteral("Record was deleted by another user: %1").arg(path_));
         }
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
     const qint64 old = store_->slotOfId(id);
     if (old >= 0) {
-        for (int f = 0; f < fields_.size(); ++f) {
-            if (f != keyField && fields_.at(f).type == TFieldType::ftAutoInc)
+        for (int f = 0; f < schema_.fields.size(); ++f) {
+            if (f != keyField && schema_.fields.at(f).type == TFieldType::ftAutoInc)
                 stored[f] = store_->text(quint32(old), f).toString();
         }
         store_->removeSlot(quint32(old));
@@ -916,12 +590,13 @@ void TableFile::remove(qint64 id)
     requireWritable(); // its own message, not a failed change
     try {
         Change change(*this);
-        Statement del(db_.get(), QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(quoted(keyColumn_)));
+        Statement del(
+            *db_, QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(Sql::QuotedName(schema_.keyColumn)));
         del.bindInt(1, id);
         del.step();
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
     const qint64 slot = store_->slotOfId(id);
     if (slot >= 0)
@@ -932,17 +607,18 @@ void TableFile::flush()
 {
     // Every commit already reached the disk (synchronous=FULL); the checkpoint only keeps the
     // log short, and may be left for later while another connection reads.
-    if (!readOnlyReason_.isEmpty() || !walReady_)
+    if (!readOnlyReason_.isEmpty() || !schema_.wal)
         return;
     try {
-        Statement q(db_.get(), QStringLiteral("PRAGMA synchronous"));
+        Statement q(*db_, QStringLiteral("PRAGMA synchronous"));
         if (!q.step() || q.integer(0) < 2)
-            throw Sql::Error(SQLITE_MISUSE, QStringLiteral("commits are not synced"));
-        Statement checkpoint(db_.get(), QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            throw TableError::Failed(QStringLiteral("Cannot flush table"), path_,
+                                     QStringLiteral("commits are not synced"));
+        Statement checkpoint(*db_, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
         while (checkpoint.step()) {
         }
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot flush table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot flush table"), path_);
     }
 }
 
@@ -954,12 +630,12 @@ void TableFile::keepSearchData(int clueField, int wordField)
         // Made from the records as they are now, so that what is written belongs to them.
         syncWithDisk();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
     RecordStore &st = *store_;
     const auto kept = [&](int f) { return f >= 0 && f < st.fieldCount() && f != st.keyField; };
     // The clue lists on one processor and the word lists on the other: each fills lists of its own.
-    auto clue = std::async(SideBySide(st.ids.size()), [&] {
+    auto clue = std::async(TableLoader::SideBySide(st.ids.size()), [&] {
         if (kept(clueField)) {
             st.signaturesOf(clueField);
             st.detailsOf(clueField);
@@ -1008,24 +684,19 @@ void TableFile::addIndex(const TIndexDef &def)
 void TableFile::pack()
 {
     requireWritable();
-    auto engineFailure = [&] {
-        throw EPackEngineError(sqlite3_extended_errcode(db_.get()), engineMessage(db_.get()));
-    };
     // A pack runs while the user waits: give up on a locked file soon.
-    sqlite3_busy_timeout(db_.get(), 1000);
-    struct RestoreTimeout {
-        sqlite3 *db;
-        ~RestoreTimeout() { sqlite3_busy_timeout(db, 5000); }
-    } restore{db_.get()};
-    if (sqlite3_exec(db_.get(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
-        engineFailure();
-    if (sqlite3_exec(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
-        engineFailure();
+    const Sql::BusyTimeout shortWait(*db_, 1000);
+    try {
+        db_->exec("VACUUM");
+        db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const Sql::Error &e) {
+        throw EPackEngineError(e.code(), e.message());
+    }
     // Rebuild every order from the rewritten file.
     try {
         store_ = loadRecords();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot read table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
     indexesDirty_ = true;
     saveIndexFiles(true);
@@ -1033,210 +704,43 @@ void TableFile::pack()
 
 bool TableFile::isProtected() const
 {
-    return !pwHash_.isEmpty();
+    return schema_.password.isSet();
 }
 
 bool TableFile::acceptsAny(const QStringList &passwords)
 {
-    if (!isProtected())
-        return true;
-    for (const QString &p : passwords) {
-        const QByteArray h = pbkdf2(p, pwSalt_, pwIterations_);
-        if (h.size() == pwHash_.size() &&
-            CRYPTO_memcmp(h.constData(), pwHash_.constData(), size_t(h.size())) == 0)
-            return true;
-    }
-    return false;
+    return schema_.password.acceptsAny(passwords);
 }
 
 void TableFile::protect(const QString &password)
 {
-    // An access check only: the records themselves stay readable to anyone with the file.
-    QByteArray salt(16, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
-        throw EDatabaseError(QStringLiteral("Cannot protect table: %1").arg(path_));
-    const QByteArray hash = pbkdf2(password, salt, PasswordIterations);
+    const TablePassword protection = TablePassword::Make(password, path_);
     requireWritable(); // its own message, not a failed change
     try {
         Change change(*this);
-        Statement put(db_.get(), QStringLiteral("INSERT OR REPLACE INTO kw_meta (key, value) VALUES (?, ?)"));
-        const struct {
-            const char *key;
-            QByteArray blob;
-            int number;
-        } rows[] = {
-            {"pw_salt", salt, 0}, {"pw_hash", hash, 0}, {"pw_iter", QByteArray(), PasswordIterations}};
-        for (const auto &row : rows) {
-            put.reset();
-            sqlite3_bind_text(put.get(), 1, row.key, -1, SQLITE_STATIC);
-            if (row.blob.isEmpty())
-                sqlite3_bind_int(put.get(), 2, row.number);
-            else
-                sqlite3_bind_blob(put.get(), 2, row.blob.constData(), int(row.blob.size()), SQLITE_TRANSIENT);
-            put.step();
-        }
+        protection.store(*db_);
         change.commit();
     } catch (const Sql::Error &e) {
-        rethrow(QStringLiteral("Cannot change table"), e);
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), path_);
     }
-    pwSalt_ = salt;
-    pwHash_ = hash;
-    pwIterations_ = PasswordIterations;
+    schema_.password = protection;
 }
 
 void TableFile::create(const QString &dbPath, const QList<TFieldDef> &fields, const QList<TIndexDef> &indexes)
 {
     const QString path = canonical(dbPath);
     if (inUse(path))
-        throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
-    if (fields.isEmpty())
-        throw EDatabaseError(QStringLiteral("Table needs at least one field: %1").arg(path));
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QString &name = fields.at(i).name;
-        if (name.isEmpty())
-            throw EDatabaseError(QStringLiteral("A field has no name: %1").arg(path));
-        for (qsizetype j = 0; j < i; ++j) {
-            if (fields.at(j).name.compare(name, Qt::CaseInsensitive) == 0)
-                throw EDatabaseError(QStringLiteral("Duplicate field name '%1': %2").arg(name, path));
-        }
-        if (fields.at(i).type == TFieldType::ftString && fields.at(i).size <= 0)
-            throw EDatabaseError(QStringLiteral("Field '%1' needs a size: %2").arg(name, path));
-    }
-    // Checked before the old table goes, so that a refusal leaves it as it was.
-    for (const TIndexDef &def : indexes) {
-        const QStringList names = def.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        if (names.isEmpty())
-            throw EDatabaseError(QStringLiteral("Index '%1' has no fields").arg(def.name));
-        for (const QString &name : names) {
-            if (std::none_of(fields.begin(), fields.end(), [&](const TFieldDef &f) {
-                    return f.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
-                }))
-                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name.trimmed()));
-        }
-    }
-    // Permission bits that forbid writing are kept by the superuser too.
-    if (!FolderIsWritable(QFileInfo(path).absolutePath()))
-        throw EDatabaseError(
-            QStringLiteral("Cannot create table: %1 (its folder cannot be written)").arg(path));
-    std::unique_ptr<sqlite3, DbCloser> db = takeForCreate(path);
-    try {
-        // The old table goes and the new one comes in one transaction under the engine's
-        // exclusive lock: a failure leaves the old table whole, and no other process sees
-        // anything between the two.
-        Transaction replace(db.get(), Transaction::Exclusive);
-        qint64 generation = 0;
-        std::vector<std::pair<QString, QString>> old;
-        {
-            Statement q(db.get(), QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE "
-                                                 "'sqlite_%' AND type IN ('table', 'view')"));
-            while (q.step())
-                old.emplace_back(q.text(0), q.text(1));
-        }
-        for (const auto &[type, name] : old) {
-            if (name == QLatin1String("kw_meta")) {
-                // Numbers go on rising, so no one's cached orders can match the new records.
-                Statement q(db.get(), QStringLiteral("SELECT value FROM kw_meta WHERE key = 'generation'"));
-                if (q.step())
-                    generation = q.integer(0) + 1;
-            }
-            Sql::Exec(db.get(), QStringLiteral("DROP %1 %2").arg(type.toUpper(), quoted(name)));
-        }
-        createSchema(db.get(), fields, generation);
-        replace.commit();
-    } catch (const Sql::Error &e) {
-        throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
-    }
-    // The room of the old records; the table is complete without it.
-    sqlite3_exec(db.get(), "VACUUM", nullptr, nullptr, nullptr);
-    // Still under the lock: the old orders go before anyone can read them with the new records.
-    const QString base = basePath(path);
-    for (const char *suffix : {".px", ".xg0"}) {
-        if (QFileInfo::exists(base + QLatin1String(suffix)) && !QFile::remove(base + QLatin1String(suffix)))
-            throw EDatabaseError(
-                QStringLiteral("The table was emptied, but its old index file %1 cannot be removed")
-                    .arg(base + QLatin1String(suffix)));
-    }
+        throw TableError::Busy(path);
+    TableReplacement::CheckDefinitions(path, fields, indexes);
+    Sql::Connection db = TableReplacement::Replace(path, basePath(path), fields);
     memoryIndexes().remove(path);
     std::shared_ptr<TableFile> file(new TableFile(path, std::move(db)));
-    file->store_ = file->loadRecords();
+    try {
+        file->store_ = file->loadRecords();
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path);
+    }
     registry().insert(path, file);
     for (const TIndexDef &def : indexes)
         file->addIndex(def);
-}
-
-std::unique_ptr<sqlite3, TableFile::DbCloser> TableFile::takeForCreate(const QString &path)
-{
-    const QString base = basePath(path);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!QFileInfo::exists(path) && QFileInfo::exists(base + QStringLiteral(".db-wal")))
-            throw EDatabaseError(QStringLiteral("Cannot create table: %1 (a log of it is left)").arg(path));
-        std::unique_ptr<sqlite3, DbCloser> db;
-        try {
-            db.reset(OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-            sqlite3_busy_timeout(db.get(), 1000);
-            Sql::Exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE");
-            Transaction take(db.get(), Transaction::Exclusive);
-            take.commit();
-            Sql::Exec(db.get(), "PRAGMA journal_mode=WAL");
-            Sql::Exec(db.get(), "PRAGMA synchronous=FULL");
-            return db;
-        } catch (const Sql::Error &e) {
-            if (e.failure() == Sql::Failure::Busy)
-                throw EDatabaseError(QStringLiteral("Table is busy: %1").arg(path));
-            if (e.failure() != Sql::Failure::Damaged || attempt > 0)
-                throw EDatabaseError(QStringLiteral("Cannot create table: %1 (%2)").arg(path, e.message()));
-        }
-        // Not a database at all: nothing in it can be read, so it is replaced whole.
-        db.reset();
-        for (const char *suffix : {".db-wal", ".db-shm", ".db-journal"})
-            QFile::remove(base + QLatin1String(suffix));
-        if (!QFile::remove(path))
-            throw EDatabaseError(QStringLiteral("Cannot replace table: %1").arg(path));
-    }
-    throw EDatabaseError(QStringLiteral("Cannot create table: %1").arg(path));
-}
-
-void TableFile::createSchema(sqlite3 *db, const QList<TFieldDef> &fields, qint64 generation)
-{
-    QString key;
-    for (const TFieldDef &f : fields) {
-        if (key.isEmpty() && f.type == TFieldType::ftAutoInc)
-            key = f.name;
-    }
-    QString columns;
-    if (key.isEmpty()) {
-        key = QStringLiteral("kw_rid");
-        while (std::any_of(fields.begin(), fields.end(),
-                           [&](const TFieldDef &f) { return f.name.compare(key, Qt::CaseInsensitive) == 0; }))
-            key += QLatin1Char('_');
-        columns = quoted(key) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    }
-    for (const TFieldDef &f : fields) {
-        if (!columns.isEmpty())
-            columns += QStringLiteral(", ");
-        columns += quoted(f.name) + QLatin1Char(' ') +
-                   (f.name == key ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : columnType(f.type));
-    }
-    Sql::Exec(db, QStringLiteral("CREATE TABLE kw_meta (key TEXT PRIMARY KEY, value);"
-                                 "CREATE TABLE kw_fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type "
-                                 "INTEGER NOT NULL, size INTEGER NOT NULL, required INTEGER NOT NULL);"
-                                 "CREATE TABLE records (%1);")
-                      .arg(columns));
-    // Numbering starts afresh in the new table.
-    sqlite3_exec(db, "DELETE FROM sqlite_sequence", nullptr, nullptr, nullptr);
-    Statement meta(db, QStringLiteral("INSERT INTO kw_meta VALUES ('format', 1), ('generation', ?), "
-                                      "('key_column', ?)"));
-    meta.bindInt(1, generation);
-    meta.bindText(2, key);
-    meta.step();
-    Statement put(db, QStringLiteral("INSERT INTO kw_fields VALUES (?, ?, ?, ?, ?)"));
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        put.reset();
-        put.bindInt(1, i);
-        put.bindText(2, fields.at(i).name);
-        put.bindInt(3, int(fields.at(i).type));
-        put.bindInt(4, fields.at(i).size);
-        put.bindInt(5, fields.at(i).required ? 1 : 0);
-        put.step();
-    }
 }

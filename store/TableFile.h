@@ -3,6 +3,7 @@
 #include "store/RecordStore.h"
 #include "store/Sqlite.h"
 #include "store/TableDefs.h"
+#include "store/TableSchema.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-struct sqlite3;
 
 // A table file open in this process: the one SQLite connection and the one record store that
 // every table object open on the file shares. Obtained through acquire(); released when the
@@ -67,10 +66,6 @@ public:
     QString storedValue(int field, const QString &value) const;
 
 private:
-    struct DbCloser {
-        void operator()(sqlite3 *db) const;
-    };
-
     // One change to the records: a write transaction, rolled back unless commit() is reached,
     // which moves the table's generation on. Its engine errors are the caller's to report.
     class Change {
@@ -79,16 +74,13 @@ private:
         void commit();
 
     private:
-        static sqlite3 *ready(TableFile &file);
+        static Sql::Connection &ready(TableFile &file);
         TableFile &file_;
         Sql::Transaction write_;
     };
 
     TableFile(const QString &path, bool exclusive);
-    TableFile(const QString &path, std::unique_ptr<sqlite3, DbCloser> db); // db holds the lock
-    static std::unique_ptr<sqlite3, DbCloser> takeForCreate(const QString &path);
-    static void createSchema(sqlite3 *db, const QList<TFieldDef> &fields, qint64 generation);
-    void openDatabase();
+    TableFile(const QString &path, Sql::Connection db); // db holds the lock
     void takeExclusive();
     void requireWritable() const;
     bool sameAs(qint64 id, const QStringList &expected);
@@ -99,22 +91,15 @@ private:
     void adoptIndexes(RecordStore &st, const std::vector<quint64> &hashes);
     void loadIndexFiles(RecordStore &store, const std::vector<quint64> &hashes);
     void saveIndexFiles(bool mustStore);
-    qint64 readGeneration();
     qint64 dataVersion();
-    [[noreturn]] void fail(const QString &what) const;
-    [[noreturn]] void rethrow(const QString &what, const Sql::Error &e) const;
 
     QString path_;
     QString base_; // path without ".db"
     bool exclusive_ = false;
-    std::unique_ptr<sqlite3, DbCloser> db_;
+    std::optional<Sql::Connection> db_;
     QString readOnlyReason_;
-    bool walReady_ = false;
-    QString keyColumn_;
-    QList<TFieldDef> fields_;
+    TableSchema schema_;
     std::shared_ptr<RecordStore> store_;
     qint64 dataVersion_ = 0;
     bool indexesDirty_ = false;
-    QByteArray pwSalt_, pwHash_;
-    int pwIterations_ = 0;
 };

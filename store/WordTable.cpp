@@ -1,8 +1,8 @@
 #include "store/WordTable.h"
 
 #include "common/DataFolder.h"
-#include "store/Sqlite.h"
 #include "store/TTableDBF.h"
+#include "store/TableError.h"
 #include "store/bdeunit.h"
 
 #include <QFile>
@@ -91,11 +91,9 @@ TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir)
     if (QFile::exists(appDir + SecondaryIndexFile)) {
         try {
             table.open();
-        } catch (const Sql::Error &e) {
-            if (e.failure() != Sql::Failure::Busy)
-                throw;
-            return TPrepareWay::Short; // another program holds it: nothing to show for now
-        } catch (const EDatabaseError &) {
+        } catch (const EDatabaseError &e) {
+            if (TableError::IsBusy(e))
+                return TPrepareWay::Short; // another program holds it: nothing to show for now
             if (!QFile::exists(appDir + FileName))
                 return TPrepareWay::Short; // the program runs on with nothing to show
             throw;

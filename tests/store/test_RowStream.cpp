@@ -1,23 +1,10 @@
 #include "store/RowStream.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <memory>
 #include <string>
 
 namespace {
-
-struct Closer {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-
-std::unique_ptr<sqlite3, Closer> OpenMemory()
-{
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    return std::unique_ptr<sqlite3, Closer>(db);
-}
 
 // Numbers 1..count, each with a text (NULL every seventh, empty every fifth) and the number again.
 QString Rows(int count)
@@ -33,7 +20,7 @@ struct Read {
     std::vector<std::string> texts; // "<null>" for NULL
 };
 
-Read ReadAll(sqlite3 *db, const QString &sql, bool threaded)
+Read ReadAll(Sql::Connection &db, const QString &sql, bool threaded)
 {
     Sql::Statement q(db, sql);
     RowStream rows(q, 2, threaded);
@@ -60,10 +47,10 @@ Read ReadAll(sqlite3 *db, const QString &sql, bool threaded)
 // Every row once, in order, at the batch edges too: a query stepped past its end would start over.
 TEST(RowStream, EveryRowOnceInOrderWithOrWithoutTheThread)
 {
-    const auto db = OpenMemory();
+    Sql::Connection db = Sql::Connection::InMemory();
     for (const int count : {0, 1, 4095, 4096, 4097, 8192, 20000}) {
         for (const bool threaded : {false, true}) {
-            const Read got = ReadAll(db.get(), Rows(count), threaded);
+            const Read got = ReadAll(db, Rows(count), threaded);
             ASSERT_EQ(got.keys.size(), size_t(count)) << count << (threaded ? " threaded" : "");
             for (int i = 1; i <= count; ++i) {
                 ASSERT_EQ(got.keys[size_t(i - 1)], i);
@@ -80,12 +67,12 @@ TEST(RowStream, EveryRowOnceInOrderWithOrWithoutTheThread)
 // The engine's failure in the middle of the rows reaches the reader, whichever thread met it.
 TEST(RowStream, AFailureInTheMiddleIsThrownToTheReader)
 {
-    const auto db = OpenMemory();
+    Sql::Connection db = Sql::Connection::InMemory();
     const QString failing = QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
         "SELECT i, CASE WHEN i = 6000 THEN abs(-9223372036854775807 - 1) ELSE 'x' END, 'y' FROM n");
     for (const bool threaded : {false, true}) {
-        Sql::Statement q(db.get(), failing);
+        Sql::Statement q(db, failing);
         RowStream rows(q, 2, threaded);
         size_t seen = 0;
         try {
@@ -102,8 +89,8 @@ TEST(RowStream, AFailureInTheMiddleIsThrownToTheReader)
 // A reader that stops early leaves no thread behind: the query is its own again, to read afresh.
 TEST(RowStream, LeavingEarlyStopsTheThread)
 {
-    const auto db = OpenMemory();
-    Sql::Statement q(db.get(), Rows(50000));
+    Sql::Connection db = Sql::Connection::InMemory();
+    Sql::Statement q(db, Rows(50000));
     {
         RowStream rows(q, 2, true);
         ASSERT_NE(rows.next(), nullptr);

@@ -1,5 +1,8 @@
+#include "store/Sqlite.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+
+#include "support/CoreTestSupport.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -146,6 +149,68 @@ TEST_F(TableProcess, AnotherProcessesAppendIsSeenAtTheNextReRead)
     t.appendRecord({QVariant(), QStringLiteral("MID"), QString()});
     t.setIndexName(QString());
     EXPECT_EQ(t.rowFieldText(2, 0), QStringLiteral("3"));
+}
+
+// Another program holds the write lock for longer than a change waits for it: every change is
+// refused in the same words, whichever way it writes, and none of it goes in.
+TEST_F(TableProcess, EveryChangeUnderAnotherProgramsLongWriteLockIsBusy)
+{
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.open();
+        t.appendRecord({QVariant(), QStringLiteral("KEPT"), QStringLiteral("as it was")});
+    }
+    const struct {
+        const char *change;
+        QString said;
+    } cases[] = {
+        {"append", busy()},
+        {"append-many", busy()},
+        {"append-chosen", busy()},
+        {"edit", busy()},
+        {"delete", busy()},
+        // A pack's failures are the engine's, in the pack's own words.
+        {"pack", QStringLiteral("error: Table Pack Error: 5.  database is locked")},
+    };
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const auto &c : cases) {
+        QString first;
+        children.push_back(start({QStringLiteral("change"), path(), QString::fromLatin1(c.change)}, &first));
+        ASSERT_EQ(first, QStringLiteral("open")) << c.change;
+    }
+    auto other = std::make_unique<Sql::Connection>(path(), Sql::Connection::Mode::ReadWrite);
+    other->exec("BEGIN IMMEDIATE");
+    for (const auto &child : children) {
+        // Sent now: all of them wait at once.
+        child->write("\n");
+        ASSERT_TRUE(child->waitForBytesWritten(10000));
+        child->closeWriteChannel();
+    }
+    // Replacing the table, and taking it for this process alone (as protecting it needs), are
+    // refused the same way.
+    {
+        TTableDBF t;
+        t.setTableName(path());
+        t.fieldDefs() = WordTable::Fields();
+        t.indexDefs() = {WordTable::Indexes().front()};
+        EXPECT_EQ(QStringLiteral("error: ") + ErrorOf([&] { t.createTable(); }), busy()) << "create";
+        t.setExclusive(true);
+        EXPECT_EQ(QStringLiteral("error: ") + ErrorOf([&] { t.open(); }), busy()) << "exclusive open";
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        ASSERT_TRUE(children[i]->waitForFinished(60000)) << cases[i].change;
+        EXPECT_EQ(QString::fromUtf8(children[i]->readAllStandardOutput()).trimmed(), cases[i].said)
+            << cases[i].change;
+    }
+    other.reset();
+
+    TTableDBF t;
+    t.setTableName(path());
+    t.setExclusive(true);
+    ASSERT_NO_THROW(t.open()) << "opened without a password";
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.fieldAsString(WordTable::WordField), QStringLiteral("KEPT"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A second process for the table tests: appends until killed, holds the table open, changes one
-// record, reads a table it may not write, or works at random on a table shared with others.
+// record, makes one change when told, reads a table it may not write, or works at random on a
+// table shared with others.
 #include "store/TTableDBF.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        say(QStringLiteral("usage: table_child append|hold|try|append-one|edit|soak|read-only <table> ..."));
+        say(QStringLiteral("usage: table_child "
+                           "append|hold|try|write-lock|append-one|edit|change|soak|read-only <table> ..."));
         return 2;
     }
     const QString mode = args.at(1);
@@ -184,6 +186,40 @@ int main(int argc, char **argv)
             } catch (const EDatabaseError &e) {
                 say(QStringLiteral("edit: ") + e.message());
             }
+        } else if (mode == QLatin1String("change")) {
+            // One change, made when the parent says so: protecting needs the table for itself.
+            const QString what = args.at(3);
+            table.setExclusive(what == QLatin1String("protect"));
+            table.open();
+            table.first();
+            say(QStringLiteral("open"));
+            std::string line;
+            std::getline(std::cin, line);
+            const QList<QVariantList> rows = {{QVariant(), QStringLiteral("ONE"), QString()},
+                                              {QVariant(), QStringLiteral("TWO"), QString()}};
+            if (what == QLatin1String("append")) {
+                table.appendRecord(rows.front());
+            } else if (what == QLatin1String("append-many")) {
+                table.appendRecords(rows);
+            } else if (what == QLatin1String("append-chosen")) {
+                table.appendRecords(rows, [](const QList<QStringList> &chosen, const auto &) {
+                    return std::vector<bool>(size_t(chosen.size()), true);
+                });
+            } else if (what == QLatin1String("edit")) {
+                table.edit();
+                table.setFieldAsString(QStringLiteral("Word"), QStringLiteral("CHANGED"));
+                table.post();
+            } else if (what == QLatin1String("delete")) {
+                table.deleteRecord();
+            } else if (what == QLatin1String("protect")) {
+                table.protectWithPassword(QStringLiteral("secret"));
+            } else if (what == QLatin1String("pack")) {
+                table.pack();
+            } else {
+                say(QStringLiteral("no such change"));
+                return 2;
+            }
+            say(QStringLiteral("done"));
         } else if (mode == QLatin1String("append-one")) {
             table.open();
             table.appendRecord({QVariant(), args.at(3), QStringLiteral("from another process")});

@@ -1,0 +1,146 @@
+#include "store/TableLoader.h"
+
+#include "store/FilterCache.h"
+#include "store/NarrowText.h"
+#include "store/RowStream.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <thread>
+
+namespace TableLoader {
+
+namespace {
+
+// One batch of the records' rows into the store: ASCII texts, the most, are copied as they are,
+// the rest decoded from UTF-8.
+void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::vector<char>> &buffers,
+               std::vector<QString> &wide)
+{
+    const size_t k = st.stored();
+    buffers.resize(k);
+    wide.resize(k);
+    std::vector<RecordStore::NewText> texts(k);
+    const char *bytes = batch.bytes.data();
+    const qint32 *size = batch.sizes.data();
+    for (const qint64 key : batch.keys) {
+        st.ids.push_back(key);
+        st.dead.push_back(0);
+        for (size_t i = 0; i < k; ++i) {
+            const qint32 n = std::max(*size++, 0);
+            const char *text = bytes;
+            bytes += n;
+            RecordStore::NewText &t = texts[i];
+            t = {text, nullptr, n, false};
+            unsigned char high = 0;
+            for (qint32 c = 0; c < n; ++c)
+                high |= static_cast<unsigned char>(text[c]);
+            if (high < 0x80)
+                continue;
+            std::vector<char> &buffer = buffers[i];
+            if (buffer.size() < size_t(n))
+                buffer.resize(size_t(n));
+            t.size = NarrowText::FromUtf8(text, n, buffer.data(), t.remapped);
+            t.bytes = buffer.data();
+            if (t.size < 0) {
+                wide[i] = QString::fromUtf8(text, n);
+                t = {nullptr, reinterpret_cast<const char16_t *>(wide[i].constData()), wide[i].size(), false};
+            }
+        }
+        st.pushTexts(texts.data());
+    }
+}
+
+// FilterCache::RecordHash of every slot, in slot order.
+std::vector<quint64> HashRecords(const RecordStore &st)
+{
+    std::vector<quint64> hashes(st.ids.size());
+    const auto hash = [&](size_t from, size_t to) {
+        for (size_t s = from; s < to; ++s)
+            hashes[s] = FilterCache::RecordHash(st, quint32(s));
+    };
+    const size_t half = hashes.size() / 2;
+    auto second = std::async(SideBySide(hashes.size()), hash, half, hashes.size());
+    hash(0, half);
+    second.get();
+    return hashes;
+}
+
+// The key first, then every other field, in key order.
+QString RowsQuery(const TableSchema &schema, int keyField)
+{
+    QString sql = QStringLiteral("SELECT ") + Sql::QuotedName(schema.keyColumn);
+    for (int f = 0; f < schema.fields.size(); ++f) {
+        if (f != keyField)
+            sql += QStringLiteral(", ") + Sql::QuotedName(schema.fields.at(f).name);
+    }
+    return sql + QStringLiteral(" FROM records ORDER BY ") + Sql::QuotedName(schema.keyColumn);
+}
+
+void ReadRows(Sql::Connection &db, const TableSchema &schema, RecordStore &st)
+{
+    Sql::Statement q(db, RowsQuery(schema, st.keyField));
+    size_t room = 0;
+    {
+        // Room for the records up to the highest key, so that loading never moves them; room not
+        // used is never touched and costs no memory.
+        Sql::Statement top(
+            db, QStringLiteral("SELECT max(%1) FROM records").arg(Sql::QuotedName(schema.keyColumn)));
+        if (top.step()) {
+            room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
+            st.reserveSlots(room);
+        }
+    }
+    // The engine reads the next rows on another processor while these are stored.
+    RowStream rows(q, int(st.stored()), SideBySide(room) == std::launch::async);
+    std::vector<std::vector<char>> buffers;
+    std::vector<QString> wide;
+    while (const RowStream::Batch *batch = rows.next())
+        StoreRows(*batch, st, buffers, wide);
+}
+
+} // namespace
+
+std::launch SideBySide(size_t records)
+{
+    return records >= 65536 && std::thread::hardware_concurrency() > 1 ? std::launch::async
+                                                                       : std::launch::deferred;
+}
+
+qint64 DataVersion(Sql::Connection &db)
+{
+    Sql::Statement q(db, QStringLiteral("PRAGMA data_version"));
+    q.step();
+    return q.integer(0);
+}
+
+Loaded Load(Sql::Connection &db, const TableSchema &schema, const QString &path, const QString &base,
+            const IndexAdopter &adoptIndexes)
+{
+    Loaded loaded;
+    loaded.store = std::make_shared<RecordStore>();
+    RecordStore &st = *loaded.store;
+    st.fields = schema.fields;
+    st.keyField = schema.keyField();
+
+    Sql::Transaction read(db, Sql::Transaction::Read);
+    st.generation = TableSchema::Generation(db, path);
+    ReadRows(db, schema, st);
+    st.byId.resize(st.ids.size());
+    for (quint32 i = 0; i < st.byId.size(); ++i)
+        st.byId[i] = i;
+    loaded.dataVersion = DataVersion(db);
+    // Hashed when there are kept signatures or orders to check them with.
+    const bool cached = QFileInfo::exists(FilterCache::FileName(base)) ||
+                        QFileInfo::exists(base + QStringLiteral(".xg0")) ||
+                        QFileInfo::exists(base + QStringLiteral(".px"));
+    const std::vector<quint64> hashes = cached ? HashRecords(st) : std::vector<quint64>();
+    // The kept search data is read beside the index files: each fills its own part of the store.
+    auto kept = std::async(SideBySide(st.ids.size()), [&] { FilterCache::Load(base, st, hashes); });
+    adoptIndexes(st, hashes);
+    kept.get();
+    return loaded;
+}
+
+} // namespace TableLoader
