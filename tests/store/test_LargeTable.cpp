@@ -3,6 +3,7 @@
 // the kept search data read beside the index files. Whatever is split must come out as a load on
 // one thread would make it.
 #include "common/Matchers.h"
+#include "store/FilterCache.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
@@ -95,24 +96,28 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const QStringList files = QDir(made->path()).entryList(QDir::Files);
         // The records, both index files and the kept search data.
-        ASSERT_GE(files.size(), 4) << files.join(u' ').toStdString();
+        const QString base = made->filePath(QStringLiteral("kwirdel"));
+        for (const QString &kept : {WordTable::PrimaryIndexFile, WordTable::SecondaryIndexFile,
+                                    QFileInfo(FilterCache::FileName(base)).fileName()})
+            ASSERT_TRUE(files.contains(kept)) << kept.toStdString() << " missing";
         for (const QString &name : files)
             ASSERT_TRUE(QFile::copy(made->filePath(name), dir.filePath(name))) << name.toStdString();
     }
 
     void changeElsewhere()
     {
-        sqlite3 *handle = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(db()).constData(), &handle), SQLITE_OK);
+        sqlite3 *opened = nullptr;
+        const int rc = sqlite3_open(QFile::encodeName(db()).constData(), &opened);
+        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> handle(opened, &sqlite3_close);
+        ASSERT_EQ(rc, SQLITE_OK);
         for (const Change &c : Changes) {
             const QByteArray sql = QStringLiteral("UPDATE records SET Word = '%1', Description = '%2' "
                                                   "WHERE Counter = %3")
                                        .arg(QLatin1String(c.word), QLatin1String(c.clue))
                                        .arg(c.key)
                                        .toUtf8();
-            EXPECT_EQ(sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(handle.get(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         }
-        sqlite3_close(handle);
     }
 };
 
