@@ -229,11 +229,8 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         c.signatures = signatures;
         c.details = details;
         if (!hint.anyOf.empty()) {
-            const quint64 *allSignatures = st_.signaturesOf(f);
             const quint64 *allDetails = st_.detailsOf(f);
-            c.optionSignatures =
-                lanes_.lane(&PassLanes::signatures, f, [&](quint32 slot) { return allSignatures[slot]; })
-                    .data();
+            c.optionSignatures = st_.signaturesOf(f);
             c.optionDetails =
                 lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
         }
@@ -275,7 +272,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const auto keep = [&](quint32 i) {
         if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
             return;
-        if (c.optionSignatures && optionsRuleOut(c, hint, i))
+        if (c.optionSignatures && optionsRuleOut(hint, c.optionSignatures[order_[i]], c.optionDetails[i]))
             return;
         if (c.anagramLane && !(anagramCount ? AnagramLaneFits(c.anagramLane[i], anagramLaneKey)
                                             : AnagramLaneHolds(c.anagramLane[i], anagramLaneKey)))
@@ -423,10 +420,8 @@ bool FilterPass::sweepOptions(const Checks &c, const FilterHint &hint)
 }
 
 // Whether a group of the hint's options has none that the position's signatures hold.
-bool FilterPass::optionsRuleOut(const Checks &c, const FilterHint &hint, quint32 i)
+bool FilterPass::optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail)
 {
-    const quint64 signature = c.optionSignatures[i];
-    const quint64 detail = c.optionDetails[i];
     for (const auto &group : hint.anyOf) {
         const bool any = std::any_of(group.begin(), group.end(), [&](const FilterHint::ClueOption &o) {
             return (signature & o.required) == o.required && (detail & o.detailRequired) == o.detailRequired;

@@ -122,7 +122,8 @@ private:
     // position, the lists by slot only for the positions the lanes let through.
     struct Checks {
         const quint64 *clueLane = nullptr; // signatures or details in the order's sequence
-        // Both in the order's sequence, for the groups of options.
+        // For the groups of options: the details in the order's sequence, which the sweep reads
+        // for every position; the signatures by slot, read only for what the details let through.
         const quint64 *optionSignatures = nullptr;
         const quint64 *optionDetails = nullptr;
         quint64 clueLaneRequired = 0;
@@ -150,7 +151,7 @@ private:
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);
     void checkBySlot(const Checks &c, const FilterHint &hint);
-    static bool optionsRuleOut(const Checks &c, const FilterHint &hint, quint32 i);
+    static bool optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail);
     bool sweep(const Checks &c, const FilterHint &hint);
     bool sweepOptions(const Checks &c, const FilterHint &hint);
     template <typename Pass> void sweepLane(Pass pass);
