@@ -34,8 +34,9 @@ QString ImportedPath()
 
 const QStringList &ImportArgs()
 {
+    // Duplicates kept (the sample repeats), as the shell's import keeps them.
     static const QStringList args{QStringLiteral("--create"), QStringLiteral("--quiet"),
-                                  QStringLiteral("--skip-bad")};
+                                  QStringLiteral("--skip-bad"), QStringLiteral("--keep-duplicates")};
     return args;
 }
 

@@ -57,8 +57,10 @@ QString TablePath()
 // Upper-cased as the editor stores words.
 const QStringList &ImportArgs()
 {
+    // Duplicates kept, as the shell's import keeps them: both make tables of the same records.
     static const QStringList args{QStringLiteral("--create"), QStringLiteral("--quiet"),
-                                  QStringLiteral("--skip-bad"), QStringLiteral("--upper")};
+                                  QStringLiteral("--skip-bad"), QStringLiteral("--upper"),
+                                  QStringLiteral("--keep-duplicates")};
     return args;
 }
 
