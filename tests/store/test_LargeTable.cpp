@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sqlite3.h>
 
 #include <memory>
@@ -169,25 +171,19 @@ struct Answer {
     QStringList plain;
 };
 
-Answer AskClue(TTableDBF &t, const QString &query)
+// The words of the records that `fits` accepts in the field: over every record, and through a
+// filtered pass with `hint` ruling records out first.
+Answer Ask(TTableDBF &t, int field, const TTableDBF::TFilterHint &hint,
+           const std::function<bool(const QString &)> &fits)
 {
     const int word = t.fieldIndex(WordTable::WordField);
-    const int clue = t.fieldIndex(WordTable::DescriptionField);
-    const ClueMatcher matcher(query, true);
     Answer a;
     for (t.first(); !t.eof(); t.next()) {
-        if (matcher.matches(t.fieldText(clue)))
+        if (fits(t.fieldText(field)))
             a.plain << t.fieldText(word);
     }
-    t.setOnFilterHint([&](const TTableDBF &) {
-        TTableDBF::TFilterHint h;
-        h.signatureField = clue;
-        h.required = matcher.requiredSignature();
-        h.detailRequired = matcher.requiredDetail();
-        return h;
-    });
-    t.setOnFilterRecord(
-        [&](TTableDBF &table, bool &accept) { accept = matcher.matches(table.fieldText(clue)); });
+    t.setOnFilterHint([&](const TTableDBF &) { return hint; });
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) { accept = fits(table.fieldText(field)); });
     t.setFiltered(true);
     for (t.first(); !t.eof(); t.next())
         a.found << t.fieldText(word);
@@ -197,33 +193,28 @@ Answer AskClue(TTableDBF &t, const QString &query)
     return a;
 }
 
+Answer AskClue(TTableDBF &t, const QString &query)
+{
+    const int clue = t.fieldIndex(WordTable::DescriptionField);
+    const ClueMatcher matcher(query, true);
+    TTableDBF::TFilterHint h;
+    h.signatureField = clue;
+    h.required = matcher.requiredSignature();
+    h.detailRequired = matcher.requiredDetail();
+    return Ask(t, clue, h, [&](const QString &text) { return matcher.matches(text); });
+}
+
 Answer AskPattern(TTableDBF &t, const QString &query)
 {
     const int word = t.fieldIndex(WordTable::WordField);
     const PatternMatcher matcher(query);
-    Answer a;
-    for (t.first(); !t.eof(); t.next()) {
-        if (matcher.matches(t.fieldText(word)))
-            a.plain << t.fieldText(word);
-    }
-    t.setOnFilterHint([&](const TTableDBF &) {
-        TTableDBF::TFilterHint h;
-        h.lengthField = word;
-        h.length = query.size();
-        h.headField = word;
-        h.head = TTableDBF::HeadOf(query);
-        h.headMask = 0xFFFFFFFFu;
-        return h;
-    });
-    t.setOnFilterRecord(
-        [&](TTableDBF &table, bool &accept) { accept = matcher.matches(table.fieldText(word)); });
-    t.setFiltered(true);
-    for (t.first(); !t.eof(); t.next())
-        a.found << t.fieldText(word);
-    t.setFiltered(false);
-    t.setOnFilterRecord({});
-    t.setOnFilterHint({});
-    return a;
+    TTableDBF::TFilterHint h;
+    h.lengthField = word;
+    h.length = query.size();
+    h.headField = word;
+    h.head = TTableDBF::HeadOf(query);
+    h.headMask = 0xFFFFFFFFu;
+    return Ask(t, word, h, [&](const QString &text) { return matcher.matches(text); });
 }
 
 TEST_F(LargeTable, OpensWithEveryRecordAsWritten)
