@@ -698,8 +698,9 @@ TEST_F(ImportCommand, RecordsAlreadyInTheTableAreLeftOut)
         const Outcome r = Exec(step.args);
         EXPECT_EQ(r.exitCode, 0) << step.what << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QLatin1String(step.message))) << step.what << ": " << r.out.toStdString();
-        if (step.args.first() == QLatin1String("--keep-duplicates"))
+        if (step.args.first() == QLatin1String("--keep-duplicates")) {
             EXPECT_FALSE(r.out.contains(QLatin1String("Left out"))) << r.out.toStdString();
+        }
         const QString target = step.args.at(step.args.first().startsWith(u'-') ? 1 : 0);
         EXPECT_EQ(Records(target), step.records) << step.what;
     }
