@@ -348,7 +348,7 @@ bool FilterPass::sweep(const Checks &c, const FilterHint &hint)
     }
     if (c.lettersLane) {
         const quint16 *letters = c.lettersLane;
-        const quint8 *lasts = c.lastLane; // made when the hint asks for a last letter
+        const quint8 *lasts = c.lastLane; // made when the hint asks for a last letter or the same ends
         const int least = hint.minLetters;
         const int most = hint.maxLetters;
         const char16_t first = hint.firstLetter;
