@@ -346,7 +346,10 @@ bool FilterPass::sweep(const Checks &c, const FilterHint &hint)
             sweepLane([=](size_t i) { return AnagramLaneHolds(lane[i], key) & ((lane[i] & banned) == 0); });
         return true;
     }
-    if (c.lettersLane) {
+    // A letters hint that asks nothing (any number of letters, no letter named) is not swept.
+    const bool lettersTell = hint.minLetters > 0 || hint.maxLetters >= 0 || hint.firstLetter != 0 ||
+                             hint.lastLetter != 0 || hint.sameEnds;
+    if (c.lettersLane && lettersTell) {
         const quint16 *letters = c.lettersLane;
         const quint8 *lasts = c.lastLane; // made when the hint asks for a last letter or the same ends
         const int least = hint.minLetters;
@@ -354,8 +357,6 @@ bool FilterPass::sweep(const Checks &c, const FilterHint &hint)
         const char16_t first = hint.firstLetter;
         const char16_t last = hint.lastLetter;
         const bool sameEnds = hint.sameEnds;
-        if (least <= 0 && most < 0 && first == 0 && last == 0 && !sameEnds)
-            return c.optionDetails && sweepOptions(c, hint); // the letters rule out nothing
         if (lasts)
             sweepLane([=](size_t i) {
                 return !LettersRuleOut(letters[i], least, most, first) &&

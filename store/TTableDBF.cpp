@@ -49,6 +49,13 @@ QString variantText(const QVariant &value)
     return value.toString();
 }
 
+// Throws for a name the records have no index of; the empty name is the records' own order.
+void RequireIndex(const RecordStore &st, const QString &name)
+{
+    if (!name.isEmpty() && !st.findIndex(name))
+        throw EDatabaseError(QStringLiteral("Index not found: %1").arg(name));
+}
+
 } // namespace
 
 struct TTableDBF::Impl {
@@ -324,8 +331,7 @@ void TTableDBF::open()
     std::shared_ptr<TableFile> file =
         TableFile::acquire(filePath(), d->exclusive, TSession::Default().passwords());
     const std::shared_ptr<RecordStore> &st = file->store();
-    if (!d->indexName.isEmpty() && !st->findIndex(d->indexName))
-        throw EDatabaseError(QStringLiteral("Index not found: %1").arg(d->indexName));
+    RequireIndex(*st, d->indexName);
     d->fieldDefs = st->fields;
     d->indexDefs.clear();
     if (st->primary)
@@ -416,8 +422,7 @@ void TTableDBF::createTable()
 void TTableDBF::setIndexName(const QString &name)
 {
     if (d->active()) {
-        if (!d->file->store()->findIndex(name) && !name.isEmpty())
-            throw EDatabaseError(QStringLiteral("Index not found: %1").arg(name));
+        RequireIndex(*d->file->store(), name);
         d->indexName = name;
         d->apply(true);
         return;
@@ -474,8 +479,8 @@ void TTableDBF::setOnFilterHint(TFilterHintEvent event)
 
 void TTableDBF::setQuestion(const QString &indexName, TFilterRecordEvent event, TFilterHintEvent hint)
 {
-    if (d->active() && !indexName.isEmpty() && !d->file->store()->findIndex(indexName))
-        throw EDatabaseError(QStringLiteral("Index not found: %1").arg(indexName));
+    if (d->active())
+        RequireIndex(*d->file->store(), indexName);
     d->indexName = indexName;
     d->onFilter = std::move(event);
     d->onHint = std::move(hint);

@@ -3,6 +3,7 @@
 // the kept search data read beside the index files. Whatever is split must come out as a load on
 // one thread would make it.
 #include "common/Matchers.h"
+#include "query/QuestionKinds.h"
 #include "store/FilterCache.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
@@ -15,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -171,12 +172,15 @@ struct Answer {
     QStringList plain;
 };
 
-// The words of the records that `fits` accepts in the field: over every record, and through a
-// filtered pass with `hint` ruling records out first.
-Answer Ask(TTableDBF &t, int field, const TTableDBF::TFilterHint &hint,
-           const std::function<bool(const QString &)> &fits)
+// The words of the records whose field `fits` accepts (the plain matcher, blind to kept data):
+// over every record, and through a filtered pass with the search window's pre-check for the
+// question ruling records out first.
+Answer Ask(TTableDBF &t, QuestionKind kind, const QString &fieldName, const QString &query,
+           const std::function<bool(QStringView)> &fits)
 {
     const int word = t.fieldIndex(WordTable::WordField);
+    const int field = t.fieldIndex(fieldName);
+    const FilterHint hint = MakePredicate(kind, field, query, false)->precheck();
     Answer a;
     for (t.first(); !t.eof(); t.next()) {
         if (fits(t.fieldText(field)))
@@ -195,26 +199,16 @@ Answer Ask(TTableDBF &t, int field, const TTableDBF::TFilterHint &hint,
 
 Answer AskClue(TTableDBF &t, const QString &query)
 {
-    const int clue = t.fieldIndex(WordTable::DescriptionField);
     const ClueMatcher matcher(query, true);
-    TTableDBF::TFilterHint h;
-    h.signatureField = clue;
-    h.required = matcher.requiredSignature();
-    h.detailRequired = matcher.requiredDetail();
-    return Ask(t, clue, h, [&](const QString &text) { return matcher.matches(text); });
+    return Ask(t, QuestionKind::ClueWords, WordTable::DescriptionField, query,
+               [&](QStringView text) { return matcher.matches(text); });
 }
 
 Answer AskPattern(TTableDBF &t, const QString &query)
 {
-    const int word = t.fieldIndex(WordTable::WordField);
     const PatternMatcher matcher(query);
-    TTableDBF::TFilterHint h;
-    h.lengthField = word;
-    h.length = query.size();
-    h.headField = word;
-    h.head = TTableDBF::HeadOf(query);
-    h.headMask = 0xFFFFFFFFu;
-    return Ask(t, word, h, [&](const QString &text) { return matcher.matches(text); });
+    return Ask(t, QuestionKind::Pattern, WordTable::WordField, query,
+               [&](QStringView text) { return matcher.matches(text); });
 }
 
 TEST_F(LargeTable, OpensWithEveryRecordAsWritten)
