@@ -13,6 +13,11 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
@@ -91,7 +96,7 @@ struct ListHead {
     quint32 kind = 0;
 };
 
-std::vector<std::vector<quint64>> &ListsOf(RecordStore &st, quint32 kind)
+std::vector<KeptList> &ListsOf(RecordStore &st, quint32 kind)
 {
     return kind == SignatureList ? st.signatures
            : kind == DetailList  ? st.details
@@ -100,7 +105,7 @@ std::vector<std::vector<quint64>> &ListsOf(RecordStore &st, quint32 kind)
                                  : st.letterFacts;
 }
 
-const std::vector<std::vector<quint64>> &ListsOf(const RecordStore &st, quint32 kind)
+const std::vector<KeptList> &ListsOf(const RecordStore &st, quint32 kind)
 {
     return kind == SignatureList ? st.signatures
            : kind == DetailList  ? st.details
@@ -178,6 +183,46 @@ bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
     return true;
 }
 
+// A kept file mapped for reading: the lists read in place keep it, and it is let go of with the
+// last of them. Empty when the file cannot be mapped.
+class ReadOnlyMap {
+public:
+    explicit ReadOnlyMap(const QString &name)
+    {
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info = {};
+        // Only a plain file: a link to a pipe or a device would hold the start-up.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= qint64(sizeof(Header))) {
+            // Read whole at once: every byte is checked before anything is used.
+            void *at = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+            if (at != MAP_FAILED) {
+                data_ = static_cast<const uchar *>(at);
+                size_ = qint64(info.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~ReadOnlyMap()
+    {
+        if (data_ != nullptr)
+            ::munmap(const_cast<uchar *>(data_), size_t(size_));
+    }
+    ReadOnlyMap(const ReadOnlyMap &) = delete;
+    ReadOnlyMap &operator=(const ReadOnlyMap &) = delete;
+
+    const uchar *data() const { return data_; }
+    qint64 size() const { return size_; }
+    // Lets the system take the pages back from this process; a later read finds them in the
+    // file again.
+    void release() const { ::madvise(const_cast<uchar *>(data_), size_t(size_), MADV_DONTNEED); }
+
+private:
+    const uchar *data_ = nullptr;
+    qint64 size_ = 0;
+};
+
 } // namespace
 
 namespace FilterCache {
@@ -229,16 +274,10 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     const size_t count = st.ids.size();
     if (count == 0 || st.byId.size() != count || (!hashes.empty() && hashes.size() != count))
         return 0;
-    QFile file(FileName(base));
-    // Only a plain file: a link to a pipe or a device would hold the start-up.
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly) || file.size() < qint64(sizeof(Header)))
-        return 0;
-    // Mapped rather than read, so the file's pages are let go of when it is done with.
-    const uchar *map = file.map(0, file.size());
-    if (map == nullptr)
-        return 0;
+    const auto file = std::make_shared<const ReadOnlyMap>(FileName(base));
+    const uchar *map = file->data();
     Contents c;
-    if (!Read(map, file.size(), st, c))
+    if (map == nullptr || !Read(map, file->size(), st, c))
         return 0;
     const size_t n = size_t(c.header.records);
     const quint32 listCount = c.header.lists;
@@ -247,22 +286,40 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
         std::memcpy(&v, at + i * 8, 8);
         return v;
     };
-    std::vector<std::vector<quint64>> lists(listCount);
-    for (std::vector<quint64> &list : lists) {
-        ReserveLarge(list, count);
-        list.resize(count);
-    }
-    QString scratch;
+    const auto listAt = [&](quint32 i) { return c.lists + i * c.listBytes + sizeof(ListHead); };
     // Records are matched by key; one whose texts changed since, or whose kept values are not the
     // ones written from its texts, is computed afresh.
     const auto checkOf = [&](quint32 slot, size_t at) {
         quint64 check = CheckStart(hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
         for (quint32 i = 0; i < listCount; ++i)
-            check = CheckStep(check, word(c.lists + i * c.listBytes + sizeof(ListHead), at), c.heads[i].kind,
-                              c.heads[i].field);
+            check = CheckStep(check, word(listAt(i), at), c.heads[i].kind, c.heads[i].field);
         return check;
     };
+    const auto place = [&](quint32 field, quint32 kind, KeptList list) {
+        auto &kept = ListsOf(st, kind);
+        if (kept.size() < size_t(st.fieldCount()))
+            kept.resize(size_t(st.fieldCount()));
+        kept[field] = std::move(list);
+    };
+    // Usually the file holds every record as the store numbers them: its lists are then read
+    // where they lie.
     bool all = n == count;
+    for (size_t r = 0; r < count && all; ++r)
+        all = st.byId[r] == r && qint64(word(c.ids, r)) == st.ids[r] &&
+              word(c.checks, r) == checkOf(quint32(r), r);
+    if (all) {
+        for (quint32 i = 0; i < listCount; ++i)
+            place(c.heads[i].field, c.heads[i].kind,
+                  KeptList(file, reinterpret_cast<const quint64 *>(listAt(i)), count));
+        file->release();
+        st.cachedRevision = st.revision;
+        st.cachedLists = KeptLists(st).size();
+        return int(listCount);
+    }
+    std::vector<std::vector<quint64>> lists(listCount);
+    for (std::vector<quint64> &list : lists)
+        ResizeLarge(list, count);
+    QString scratch;
     size_t at = 0;
     for (size_t r = 0; r < count; ++r) {
         const quint32 slot = st.byId[r];
@@ -270,21 +327,11 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
         while (at < n && qint64(word(c.ids, at)) < id)
             ++at;
         const bool same = at < n && qint64(word(c.ids, at)) == id && word(c.checks, at) == checkOf(slot, at);
-        all = all && same;
         for (quint32 i = 0; i < listCount; ++i)
-            lists[i][slot] = same ? word(c.lists + i * c.listBytes + sizeof(ListHead), at)
-                                  : Compute(st, slot, c.heads[i], scratch);
+            lists[i][slot] = same ? word(listAt(i), at) : Compute(st, slot, c.heads[i], scratch);
     }
-    for (quint32 i = 0; i < listCount; ++i) {
-        auto &kept = ListsOf(st, c.heads[i].kind);
-        if (kept.size() < size_t(st.fieldCount()))
-            kept.resize(size_t(st.fieldCount()));
-        kept[c.heads[i].field] = std::move(lists[i]);
-    }
-    if (all) {
-        st.cachedRevision = st.revision;
-        st.cachedLists = KeptLists(st).size();
-    }
+    for (quint32 i = 0; i < listCount; ++i)
+        place(c.heads[i].field, c.heads[i].kind, KeptList(std::move(lists[i])));
     return int(listCount);
 }
 
@@ -304,7 +351,7 @@ void Save(const QString &base, const RecordStore &st)
     std::vector<quint64> checks(n);
     std::vector<std::vector<quint64>> lists(kept.size(), std::vector<quint64>(n));
     for (size_t i = 0; i < kept.size(); ++i) {
-        const std::vector<quint64> &list = ListsOf(st, kept[i].kind)[kept[i].field];
+        const KeptList &list = ListsOf(st, kept[i].kind)[kept[i].field];
         for (size_t r = 0; r < n; ++r)
             lists[i][r] = list[st.byId[r]];
     }

@@ -3,6 +3,7 @@
 #include "common/Matchers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,39 +26,62 @@ bool SameStore(const std::weak_ptr<RecordStore> &a, const std::shared_ptr<Record
 const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
 {
     std::vector<Bucket> &buckets = byLength[size_t(field)];
-    if (buckets.empty()) {
-        // Kept per record (measured front to back through the texts when first asked): in the
-        // order's sequence every text would be a far read. One pass through the order gathers
-        // both bytes, fetching a few records ahead.
-        const quint64 *shapes = st.shapesOf(field);
-        const size_t n = order->size();
-        std::vector<quint8> &list = lengths[size_t(field)];
-        const bool made = !list.empty() || n == 0;
-        list.resize(n);
-        std::vector<quint8> firsts(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (i + 16 < n)
-                prefetch(&shapes[(*order)[i + 16]]);
-            const quint64 shape = shapes[(*order)[i]];
+    if (buckets.empty())
+        makeLengthBuckets(st, field);
+    return buckets[length];
+}
+
+void PassLanes::makeLengthBuckets(RecordStore &st, int field)
+{
+    // Kept per record (measured front to back through the texts when first asked): in the
+    // order's sequence every text would be a far read. One pass through the order gathers both
+    // bytes, fetching a few records ahead; on a big order each half of it on a processor of its
+    // own, each counting its lengths, so that the second then places its positions after the
+    // first's.
+    const quint64 *shapes = st.shapesOf(field);
+    const quint32 *sequence = order->data();
+    const size_t n = order->size();
+    ReadInWhole(shapes, st.ids.size() * sizeof(quint64));
+    std::vector<quint8> &list = lengths[size_t(field)];
+    const bool made = !list.empty() || n == 0;
+    ResizeLarge(list, n);
+    std::vector<quint8> firsts;
+    ResizeLarge(firsts, n);
+    constexpr size_t Kinds = size_t(LengthBeyond) + 1;
+    const size_t parts = PartsFor(n);
+    std::vector<std::vector<size_t>> counts(parts, std::vector<size_t>(Kinds));
+    RunParts(n, parts, [&](size_t part, size_t from, size_t to) {
+        std::vector<size_t> &count = counts[part];
+        for (size_t i = from; i < to; ++i) {
+            if (i + 16 < to)
+                prefetch(&shapes[sequence[i + 16]]);
+            const quint64 shape = shapes[sequence[i]];
             if (!made)
                 list[i] = quint8(shape);
             firsts[i] = quint8(shape >> 8);
+            ++count[list[i]];
         }
-        buckets.resize(size_t(LengthBeyond) + 1);
-        std::vector<size_t> counts(buckets.size());
-        for (const quint8 length : list)
-            ++counts[length];
-        for (size_t k = 0; k < buckets.size(); ++k) {
-            buckets[k].positions.reserve(counts[k]);
-            buckets[k].firsts.reserve(counts[k]);
-        }
-        for (size_t i = 0; i < n; ++i) {
-            Bucket &b = buckets[list[i]];
-            b.positions.push_back(quint32(i));
-            b.firsts.push_back(firsts[i]);
-        }
+    });
+    std::vector<Bucket> &buckets = byLength[size_t(field)];
+    buckets.resize(Kinds);
+    // counts[part][k] becomes where the part's positions of length k start in bucket k.
+    for (size_t k = 0; k < Kinds; ++k) {
+        size_t total = 0;
+        for (std::vector<size_t> &count : counts)
+            total += std::exchange(count[k], total);
+        ResizeLarge(buckets[k].positions, total);
+        ResizeLarge(buckets[k].firsts, total);
     }
-    return buckets[length];
+    RunParts(n, parts, [&](size_t part, size_t from, size_t to) {
+        std::vector<size_t> &at = counts[part];
+        for (size_t i = from; i < to; ++i) {
+            Bucket &b = buckets[list[i]];
+            const size_t k = at[list[i]]++;
+            b.positions[k] = quint32(i);
+            b.firsts[k] = firsts[i];
+        }
+    });
+    st.releaseKept(shapes);
 }
 
 const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
@@ -81,18 +105,23 @@ void PassLanes::makeLetterLanes(RecordStore &st, int field)
     // Kept per slot (and in the filter cache file), made front to back through the texts when
     // first asked; laid out here in the order's sequence, both lanes in one pass.
     const quint64 *facts = st.letterFactsOf(field);
+    ReadInWhole(facts, st.ids.size() * sizeof(quint64));
     std::vector<quint16> &list = letters[size_t(field)];
     std::vector<quint8> &last = lasts[size_t(field)];
+    const quint32 *sequence = order->data();
     const size_t n = order->size();
-    list.resize(n);
-    last.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 16 < n)
-            prefetch(&facts[(*order)[i + 16]]);
-        const quint64 f = facts[(*order)[i]];
-        list[i] = quint16(f);
-        last[i] = quint8(f >> 16);
-    }
+    ResizeLarge(list, n);
+    ResizeLarge(last, n);
+    InHalves(n, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (i + 16 < to)
+                prefetch(&facts[sequence[i + 16]]);
+            const quint64 f = facts[sequence[i]];
+            list[i] = quint16(f);
+            last[i] = quint8(f >> 16);
+        }
+    });
+    st.releaseKept(facts);
 }
 
 PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
@@ -134,6 +163,31 @@ FilterPass::FilterPass(RecordStore &st, PassLanes &lanes) : st_(st), lanes_(lane
 bool FilterPass::usable(int field) const
 {
     return field >= 0 && field < st_.fieldCount() && field != st_.keyField;
+}
+
+template <typename T>
+FilterPass::LaneSource FilterPass::readInForLane(std::vector<std::vector<T>> PassLanes::*lanes, int field,
+                                                 const quint64 *kept) const
+{
+    const bool making = (lanes_.*lanes)[size_t(field)].empty();
+    if (making)
+        ReadInWhole(kept, st_.ids.size() * sizeof(quint64));
+    return LaneSource(st_, making ? kept : nullptr);
+}
+
+void FilterPass::readInBySlot(const Checks &c, size_t candidates)
+{
+    // Read by slot for this many records, a list's pages are nearly all reached: one step then
+    // costs less than a fault each.
+    const size_t n = st_.ids.size();
+    if (candidates < n / 64)
+        return;
+    for (const quint64 *list : {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures}) {
+        if (list != nullptr) {
+            ReadInWhole(list, n * sizeof(quint64));
+            readIn_.push_back(list);
+        }
+    }
 }
 
 void FilterPass::run(const FilterHint *hint, const Visit &visit)
@@ -194,6 +248,7 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         // Kept per slot (and in the filter cache file), laid out here folded in the order's
         // sequence; the full keys are read for the few records the folded ones let through.
         const quint64 *keys = st_.anagramKeysOf(f);
+        const LaneSource source = readInForLane(&PassLanes::anagramKeys, f, keys);
         c.anagramLane =
             lanes_.lane(&PassLanes::anagramKeys, f, [&](quint32 slot) { return AnagramLaneKey(keys[slot]); })
                 .data();
@@ -219,6 +274,8 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         if (!byLength && !c.anagramLane && (signatures || details)) {
             const bool byDetail = details != nullptr;
             const quint64 *kept = byDetail ? details : signatures;
+            const LaneSource source =
+                readInForLane(byDetail ? &PassLanes::details : &PassLanes::signatures, f, kept);
             c.clueLane = lanes_
                              .lane(byDetail ? &PassLanes::details : &PassLanes::signatures, f,
                                    [&](quint32 slot) { return kept[slot]; })
@@ -230,6 +287,7 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         c.details = details;
         if (!hint.anyOf.empty()) {
             const quint64 *allDetails = st_.detailsOf(f);
+            const LaneSource source = readInForLane(&PassLanes::details, f, allDetails);
             c.optionSignatures = st_.signaturesOf(f);
             c.optionDetails =
                 lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
@@ -238,6 +296,7 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
         // From the kept shapes, which hold each text's head.
         const quint64 *shapes = st_.shapesOf(hint.headField);
+        const LaneSource source = readInForLane(&PassLanes::heads, hint.headField, shapes);
         c.heads = lanes_
                       .lane(&PassLanes::heads, hint.headField,
                             [&](quint32 slot) { return quint32(shapes[slot] >> 8); })
@@ -294,6 +353,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     if (c.byLength) {
         const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
         const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
+        readInBySlot(c, bucket.positions.size());
         if (wantLength != LengthBeyond)
             known_.lengthField = hint.lengthField;
         known_.length = hint.length;
@@ -305,6 +365,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
                 keep(bucket.positions[k]);
         }
     } else if (sweep(c, hint)) {
+        readInBySlot(c, swept_.size());
         for (const quint32 i : swept_)
             keep(i);
     } else {
@@ -313,6 +374,10 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             keep(quint32(i));
     }
     flush();
+    // Like the sources of lanes, lists read whole for this pass are let go of after it.
+    for (const quint64 *list : readIn_)
+        st_.releaseKept(list);
+    readIn_.clear();
 }
 
 template <typename Pass> void FilterPass::sweepLane(Pass pass)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "store/FilterHint.h"
+#include "store/LargePages.h"
 #include "store/RecordStore.h"
+#include "store/SideBySide.h"
 
 #include <algorithm>
 #include <functional>
@@ -39,14 +41,18 @@ struct PassLanes {
     std::vector<std::vector<Bucket>> byLength; // per field and kept length
 
     // A field's lane, made over the whole order on first use from each slot's value.
+    // Made in two halves at once on a big order: make() may only read.
     template <typename T, typename Make>
     std::vector<T> &lane(std::vector<std::vector<T>> PassLanes::*lanes, int field, Make make)
     {
         std::vector<T> &list = (this->*lanes)[size_t(field)];
         if (list.empty() && !order->empty()) {
-            list.resize(order->size());
-            for (size_t i = 0; i < list.size(); ++i)
-                list[i] = make((*order)[i]);
+            ResizeLarge(list, order->size());
+            const quint32 *sequence = order->data();
+            InHalves(list.size(), [&](size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i)
+                    list[i] = make(sequence[i]);
+            });
         }
         return list;
     }
@@ -57,6 +63,7 @@ struct PassLanes {
     // The field's TextLastLetter in the order's sequence, made the same way.
     const std::vector<quint8> &lastLettersLane(RecordStore &st, int field);
     void makeLetterLanes(RecordStore &st, int field);
+    void makeLengthBuckets(RecordStore &st, int field);
 };
 
 // An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
@@ -147,6 +154,24 @@ private:
     static constexpr size_t Window = 4096;
 
     bool usable(int field) const;
+    // A kept list read whole for a lane laid out from it, let go of once the lane is made.
+    class LaneSource {
+    public:
+        LaneSource(const RecordStore &st, const quint64 *list) : st_(st), list_(list) {}
+        ~LaneSource() { st_.releaseKept(list_); }
+        LaneSource(const LaneSource &) = delete;
+        LaneSource &operator=(const LaneSource &) = delete;
+
+    private:
+        const RecordStore &st_;
+        const quint64 *list_;
+    };
+    // Before the field's lane is made from `kept`, when it is not made yet.
+    template <typename T>
+    LaneSource readInForLane(std::vector<std::vector<T>> PassLanes::*lanes, int field,
+                             const quint64 *kept) const;
+    // Before the lists by slot are read for `candidates` records.
+    void readInBySlot(const Checks &c, size_t candidates);
     void scanAll(const Visit &visit);
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);
@@ -171,6 +196,7 @@ private:
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
     std::vector<Entry> batch_;
-    std::vector<quint32> swept_;  // positions the last sweep let through
-    std::vector<TextRef> places_; // of the texts the visitor reads, per field read
+    std::vector<quint32> swept_;          // positions the last sweep let through
+    std::vector<TextRef> places_;         // of the texts the visitor reads, per field read
+    std::vector<const quint64 *> readIn_; // kept lists read whole for this pass
 };

@@ -11,9 +11,20 @@ inline constexpr size_t LargePageBytes = size_t(2) << 20;
 // Only a hint; without such pages it does nothing.
 void PreferLargePages(void *data, size_t bytes);
 
+// Brings [data, data + bytes) into this process's memory in one step where the system can, before
+// a pass that reads all of it: pages of a mapped file then cost no fault each.
+void ReadInWhole(const void *data, size_t bytes);
+
 // Room for count items in list, backed by large pages where the system has them.
 template <typename T> void ReserveLarge(std::vector<T> &list, size_t count)
 {
     list.reserve(count);
     PreferLargePages(list.data(), list.capacity() * sizeof(T));
+}
+
+// The list count items long, backed by large pages where the system has them.
+template <typename T> void ResizeLarge(std::vector<T> &list, size_t count)
+{
+    ReserveLarge(list, count);
+    list.resize(count);
 }

@@ -4,6 +4,7 @@
 #include "store/FilterHint.h"
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
+#include "store/SideBySide.h"
 
 #include "common/Errors.h"
 #include "common/Matchers.h"
@@ -170,17 +171,21 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
 namespace {
 
 // A field's list of bits per slot, made for every slot on first use.
-const quint64 *KeptBits(const RecordStore &st, std::vector<std::vector<quint64>> &lists, int field,
+const quint64 *KeptBits(const RecordStore &st, std::vector<KeptList> &lists, int field,
                         quint64 (*bitsOf)(QStringView))
 {
     if (lists.size() < size_t(st.fieldCount()))
         lists.resize(size_t(st.fieldCount()));
-    std::vector<quint64> &list = lists[size_t(field)];
+    KeptList &list = lists[size_t(field)];
     if (list.empty() && !st.ids.empty()) {
-        list.resize(st.ids.size());
-        QString scratch;
-        for (quint32 s = 0; s < st.ids.size(); ++s)
-            list[s] = bitsOf(st.text(s, field).view(scratch));
+        std::vector<quint64> values;
+        ResizeLarge(values, st.ids.size());
+        InHalves(values.size(), [&](size_t from, size_t to) {
+            QString scratch;
+            for (size_t s = from; s < to; ++s)
+                values[s] = bitsOf(st.text(quint32(s), field).view(scratch));
+        });
+        list = KeptList(std::move(values));
     }
     return list.data();
 }
@@ -220,6 +225,16 @@ quint64 RecordStore::LetterFactsOf(QStringView text)
 const quint64 *RecordStore::letterFactsOf(int field)
 {
     return KeptBits(*this, letterFacts, field, LetterFactsOf);
+}
+
+void RecordStore::releaseKept(const quint64 *list) const
+{
+    for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
+        for (const KeptList &kept : *kind) {
+            if (list != nullptr && kept.data() == list)
+                kept.release();
+        }
+    }
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const
@@ -444,6 +459,6 @@ void RecordStore::pushTexts(const NewText *texts)
 void RecordStore::reserveSlots(size_t count)
 {
     ids.reserve(count);
-    dead.reserve(count);
+    ReserveLarge(dead, count);
     ReserveLarge(places_, count * stride());
 }

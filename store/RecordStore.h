@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeptList.h"
 #include "store/LargePages.h"
 #include "store/TableDefs.h"
 
@@ -136,11 +137,11 @@ struct RecordStore {
     // Moves on with every change to the slots or the orders, so a copy made from them can tell
     // it is still right without comparing.
     quint64 revision = 0;
-    std::vector<std::vector<quint64>> signatures;  // per field and slot, filled on first use
-    std::vector<std::vector<quint64>> details;     // the same for ClueDetailSignature
-    std::vector<std::vector<quint64>> shapes;      // the same for ShapeOf
-    std::vector<std::vector<quint64>> anagramKeys; // the same for AnagramKey
-    std::vector<std::vector<quint64>> letterFacts; // the same for LetterFactsOf
+    std::vector<KeptList> signatures;  // per field, one a slot, filled on first use
+    std::vector<KeptList> details;     // the same for ClueDetailSignature
+    std::vector<KeptList> shapes;      // the same for ShapeOf
+    std::vector<KeptList> anagramKeys; // the same for AnagramKey
+    std::vector<KeptList> letterFacts; // the same for LetterFactsOf
     // The revision and number of lists the filter cache file holds as they are, if any.
     quint64 cachedRevision = ~quint64(0);
     size_t cachedLists = 0;
@@ -156,6 +157,8 @@ struct RecordStore {
     // A text's TextLetters in the low 16 bits, its TextLastLetter above them.
     static quint64 LetterFactsOf(QStringView text);
     const quint64 *letterFactsOf(int field);
+    // After a pass that read the kept list at `list` whole (see KeptList::release).
+    void releaseKept(const quint64 *list) const;
 
     int fieldCount() const { return int(fields.size()); }
     // The fields that hold texts: all but the key field.

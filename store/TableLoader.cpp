@@ -55,7 +55,8 @@ void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::
 // FilterCache::RecordHash of every slot, in slot order.
 std::vector<quint64> HashRecords(const RecordStore &st)
 {
-    std::vector<quint64> hashes(st.ids.size());
+    std::vector<quint64> hashes;
+    ResizeLarge(hashes, st.ids.size());
     const auto hash = [&](size_t from, size_t to) {
         for (size_t s = from; s < to; ++s)
             hashes[s] = FilterCache::RecordHash(st, quint32(s));
@@ -78,17 +79,24 @@ QString RowsQuery(const TableSchema &schema, int keyField)
     return sql + QStringLiteral(" FROM records ORDER BY ") + Sql::QuotedName(schema.keyColumn);
 }
 
-void ReadRows(Sql::Connection &db, const TableSchema &schema, RecordStore &st)
+// No record takes fewer bytes of the file than this (its cell, the cell's pointer, its header),
+// so the file's size bounds how many records it holds.
+constexpr qint64 LeastRecordBytes = 8;
+
+void ReadRows(Sql::Connection &db, const TableSchema &schema, const QString &path, RecordStore &st)
 {
     Sql::Statement q(db, RowsQuery(schema, st.keyField));
     size_t room = 0;
     {
         // Room for the records up to the highest key, so that loading never moves them; room not
-        // used is never touched and costs no memory.
+        // used is never touched and costs no memory. A far higher key than the file can hold
+        // records for reserves only what it can hold.
         Sql::Statement top(
             db, QStringLiteral("SELECT max(%1) FROM records").arg(Sql::QuotedName(schema.keyColumn)));
         if (top.step()) {
-            room = size_t(std::clamp<qint64>(top.integer(0), 0, 1 << 22));
+            const qint64 bytes = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+            room = size_t(
+                std::clamp<qint64>(top.integer(0), 0, std::max<qint64>(bytes / LeastRecordBytes, 1 << 16)));
             st.reserveSlots(room);
         }
     }
@@ -126,8 +134,8 @@ Loaded Load(Sql::Connection &db, const TableSchema &schema, const QString &path,
 
     Sql::Transaction read(db, Sql::Transaction::Read);
     st.generation = TableSchema::Generation(db, path);
-    ReadRows(db, schema, st);
-    st.byId.resize(st.ids.size());
+    ReadRows(db, schema, path, st);
+    ResizeLarge(st.byId, st.ids.size());
     for (quint32 i = 0; i < st.byId.size(); ++i)
         st.byId[i] = i;
     loaded.dataVersion = DataVersion(db);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -373,6 +374,9 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
         ASSERT_GT(loaded->signatures.size(), size_t(ClueField)) << c.state;
         ASSERT_GT(loaded->details.size(), size_t(ClueField)) << c.state;
         ASSERT_EQ(loaded->signatures[ClueField].size(), size_t(c.clues.size())) << c.state;
+        // A whole file is read where it lies; any other is copied, with the changed values made.
+        EXPECT_EQ(loaded->signatures[ClueField].inPlace(), c.whole) << c.state;
+        EXPECT_EQ(loaded->letterFacts[ClueField].inPlace(), c.whole) << c.state;
         for (qsizetype i = 0; i < c.clues.size(); ++i) {
             EXPECT_EQ(loaded->signatures[ClueField][size_t(i)], ClueSignature(c.clues.at(i)))
                 << c.state << " " << i;
@@ -390,6 +394,47 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
     auto wider = StoreOf(Clues, 1);
     wider->fields[2].size = 120;
     EXPECT_EQ(FilterCache::Load(base, *wider), 0);
+}
+
+// Lists read where they lie in the file stay right when the file is replaced under them (as
+// another program closing the table replaces it), and become the store's own, with the values
+// they held, once a record is added.
+TEST(FilterCacheRecords, ListsReadInPlaceOutliveTheirFileAndTakeNewRecords)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("t"));
+    SaveAllLists(base);
+    auto loaded = StoreOf(Clues, 1);
+    ASSERT_EQ(FilterCache::Load(base, *loaded), 5);
+    ASSERT_TRUE(loaded->details[ClueField].inPlace());
+
+    QStringList other = Clues;
+    std::reverse(other.begin(), other.end());
+    auto replacing = StoreOf(other, 1);
+    replacing->signaturesOf(ClueField);
+    replacing->detailsOf(ClueField);
+    FilterCache::Save(base, *replacing);
+    ASSERT_NE(Read(FilterCache::FileName(base)).size(), 0);
+
+    const QString added = QStringLiteral("a dog of the farm");
+    const quint32 slot = loaded->addSlot(100, {QString(), QStringLiteral("W"), added});
+    loaded->insertSlot(slot);
+    QStringList all = Clues;
+    all << added;
+    for (const auto *lists : {&loaded->signatures, &loaded->details, &loaded->shapes, &loaded->anagramKeys,
+                              &loaded->letterFacts}) {
+        const KeptList &list = (*lists)[ClueField];
+        EXPECT_FALSE(list.inPlace());
+        ASSERT_EQ(list.size(), size_t(all.size()));
+    }
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const size_t s = size_t(i);
+        EXPECT_EQ(loaded->signatures[ClueField][s], ClueSignature(all.at(i))) << i;
+        EXPECT_EQ(loaded->details[ClueField][s], ClueDetailSignature(all.at(i))) << i;
+        EXPECT_EQ(loaded->shapes[ClueField][s], RecordStore::ShapeOf(all.at(i))) << i;
+        EXPECT_EQ(loaded->anagramKeys[ClueField][s], AnagramKey(all.at(i))) << i;
+        EXPECT_EQ(loaded->letterFacts[ClueField][s], RecordStore::LetterFactsOf(all.at(i))) << i;
+    }
 }
 
 // The sum a file ends with, over the 8-byte words before it, as the file is written.

@@ -417,7 +417,7 @@ TEST(ForgedKeptData, ValuesThatDoNotFollowFromTheTextsAreNeverTaken)
             for (const int field : {WordField, ClueField}) {
                 const QString text = field == WordField ? Words.at(i) : WordClues.at(i);
                 const size_t slot = size_t(i);
-                const auto kept = [&](const std::vector<std::vector<quint64>> &lists) {
+                const auto kept = [&](const std::vector<KeptList> &lists) {
                     return lists.size() > size_t(field) && !lists[size_t(field)].empty();
                 };
                 if (kept(st->signatures)) {

@@ -479,7 +479,7 @@ TEST_F(ImportTest, LeavesTheTableReadyForItsFirstQuestion)
             EXPECT_EQ(st.cachedRevision, st.revision) << c.state;
             const struct {
                 const char *name;
-                const std::vector<std::vector<quint64>> &lists;
+                const std::vector<KeptList> &lists;
                 int field;
                 std::function<quint64(QStringView)> of;
             } lists[] = {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+// One kept value a slot, for one field. Read in place from the kept file that held it while the
+// store's slots are the ones the file was written for, so that opening copies nothing and the
+// system may let go of the pages no question reads; held in memory once a slot is added.
+class KeptList {
+public:
+    KeptList() = default;
+    explicit KeptList(std::vector<quint64> values) : own_(std::move(values)) {}
+    // `count` values at `values`, which `file` keeps readable while any list holds it.
+    KeptList(std::shared_ptr<const void> file, const quint64 *values, size_t count)
+        : file_(std::move(file)), mapped_(values), mappedCount_(count)
+    {
+    }
+
+    bool empty() const { return size() == 0; }
+    size_t size() const { return file_ ? mappedCount_ : own_.size(); }
+    const quint64 *data() const { return file_ ? mapped_ : own_.data(); }
+    quint64 operator[](size_t slot) const { return data()[slot]; }
+    // Whether the values are read in place from a file.
+    bool inPlace() const { return file_ != nullptr; }
+    // A mapped list is copied into memory first.
+    void push_back(quint64 value);
+    // After a pass that read it whole: the system may take back the pages of a list read in
+    // place, which are read from the file again when next reached. Nothing for a list held in
+    // memory.
+    void release() const;
+
+private:
+    std::shared_ptr<const void> file_;
+    const quint64 *mapped_ = nullptr;
+    size_t mappedCount_ = 0;
+    std::vector<quint64> own_;
+};
