@@ -3,7 +3,9 @@
 #include "store/RecordStore.h"
 #include "store/Sqlite.h"
 #include "store/TableDefs.h"
+#include "store/TableIndexes.h"
 #include "store/TableSchema.h"
+#include "store/TableWriter.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,32 +68,15 @@ public:
     QString storedValue(int field, const QString &value) const;
 
 private:
-    // One change to the records: a write transaction, rolled back unless commit() is reached,
-    // which moves the table's generation on. Its engine errors are the caller's to report.
-    class Change {
-    public:
-        explicit Change(TableFile &file);
-        void commit();
-
-    private:
-        static Sql::Connection &ready(TableFile &file);
-        TableFile &file_;
-        Sql::Transaction write_;
-    };
-
     TableFile(const QString &path, bool exclusive);
     TableFile(const QString &path, Sql::Connection db); // db holds the lock
     void takeExclusive();
     void requireWritable() const;
-    bool sameAs(qint64 id, const QStringList &expected);
     void readSchema();
     std::shared_ptr<RecordStore> loadRecords();
-    void insertRows(QList<QStringList> &stored, std::vector<qint64> &ids);
-    void visitStored(const TRecordVisitor &visit);
-    void adoptIndexes(RecordStore &st, const std::vector<quint64> &hashes);
-    void loadIndexFiles(RecordStore &store, const std::vector<quint64> &hashes);
     void saveIndexFiles(bool mustStore);
     qint64 dataVersion();
+    TableWriter::Parts parts(); // for one change
 
     QString path_;
     QString base_; // path without ".db"
@@ -101,5 +86,5 @@ private:
     TableSchema schema_;
     std::shared_ptr<RecordStore> store_;
     qint64 dataVersion_ = 0;
-    bool indexesDirty_ = false;
+    TableIndexes indexes_;
 };
