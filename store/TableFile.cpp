@@ -163,6 +163,7 @@ void TableFile::saveIndexFiles(bool mustStore)
 
 bool TableFile::syncWithDisk()
 {
+    owner_.check("TableFile::syncWithDisk");
     if (dataVersion() == dataVersion_)
         return false;
     try {
@@ -198,26 +199,31 @@ quint32 TableFile::appendMany(const QList<QStringList> &rows)
 qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose,
                                   quint32 &lastSlot)
 {
+    owner_.check("TableFile::appendChosen");
     return TableWriter(parts()).appendChosen(rows, choose, lastSlot);
 }
 
 quint32 TableFile::update(qint64 id, const QStringList &values, const QStringList &expected)
 {
+    owner_.check("TableFile::update");
     return TableWriter(parts()).update(id, values, expected);
 }
 
 void TableFile::remove(qint64 id)
 {
+    owner_.check("TableFile::remove");
     TableWriter(parts()).remove(id);
 }
 
 void TableFile::flush()
 {
+    owner_.check("TableFile::flush");
     TableWriter(parts()).flush();
 }
 
 void TableFile::keepSearchData(int clueField, int wordField)
 {
+    owner_.check("TableFile::keepSearchData");
     if (!readOnlyReason_.isEmpty())
         return;
     try {
@@ -231,6 +237,7 @@ void TableFile::keepSearchData(int clueField, int wordField)
 
 void TableFile::addIndex(const TIndexDef &def)
 {
+    owner_.check("TableFile::addIndex");
     // Built from the records as they are now, so that the orders stored belong to them.
     syncWithDisk();
     indexes_.add(*db_, *store_, def, readOnlyReason_.isEmpty());
@@ -238,6 +245,7 @@ void TableFile::addIndex(const TIndexDef &def)
 
 void TableFile::pack()
 {
+    owner_.check("TableFile::pack");
     requireWritable();
     // A pack runs while the user waits: give up on a locked file soon.
     const Sql::BusyTimeout shortWait(*db_, 1000);
@@ -269,6 +277,7 @@ bool TableFile::acceptsAny(const QStringList &passwords)
 
 void TableFile::protect(const QString &password)
 {
+    owner_.check("TableFile::protect");
     const TablePassword protection = TablePassword::Make(password, path_);
     requireWritable(); // its own message, not a failed change
     try {

@@ -6,6 +6,7 @@
 #include "store/TableIndexes.h"
 #include "store/TableSchema.h"
 #include "store/TableWriter.h"
+#include "store/ThreadOwner.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,12 @@
 // A table file open in this process: the one SQLite connection and the one record store that
 // every table object open on the file shares. Obtained through acquire(); released when the
 // last table object lets go of it.
+//
+// It belongs to the thread that acquired it first, with its connection and its record store:
+// every table object open on the file is used on that thread, and the changing methods assert
+// so in a debug build. The second threads of a load (TableLoader), of keeping the search data
+// (TableIndexes::keepSearchData) and of a big sort (RecordStore::sort) touch only the parts they
+// are handed, and the owning thread waits for them before it goes on.
 class TableFile {
 public:
     // Throws "Table does not exist", "Table is busy", a damaged file, a protected file none of
@@ -87,4 +94,5 @@ private:
     std::shared_ptr<RecordStore> store_;
     qint64 dataVersion_ = 0;
     TableIndexes indexes_;
+    const ThreadOwner owner_;
 };

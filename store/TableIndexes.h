@@ -31,7 +31,8 @@ public:
     // `mustStore`. Throws EDatabaseError when the file's generation cannot be read.
     void save(Sql::Connection &db, const RecordStore &st, bool mustStore);
     // Makes every kept list that clue questions on clueField and word questions on wordField read
-    // (-1 leaves a kind out), and writes them and the orders; for a table that can be written.
+    // (-1 leaves a kind out), and writes them and the orders; for a table that can be written. The
+    // clue lists are made on a second thread, which touches nothing else.
     void keepSearchData(Sql::Connection &db, RecordStore &st, int clueField, int wordField);
 
     // Forgets the orders kept in memory for the table at `path`: it was replaced.
