@@ -28,7 +28,7 @@ public:
     // process runs, so that a table object opened again finds it.
     void add(Sql::Connection &db, RecordStore &st, const TIndexDef &def, bool writable);
     // Writes the index files of a table that can be written: when they are behind, or whenever
-    // `mustStore`. Throws EDatabaseError when the file's generation cannot be read.
+    // `mustStore`. Throws EDatabaseError when the generation cannot be read or a file written.
     void save(Sql::Connection &db, const RecordStore &st, bool mustStore);
     // Makes every kept list that clue questions on clueField and word questions on wordField read
     // (-1 leaves a kind out), and writes them and the orders; for a table that can be written. The
