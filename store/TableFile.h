@@ -3,7 +3,10 @@
 #include "store/RecordStore.h"
 #include "store/Sqlite.h"
 #include "store/TableDefs.h"
+#include "store/TableIndexes.h"
 #include "store/TableSchema.h"
+#include "store/TableWriter.h"
+#include "store/ThreadOwner.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,12 @@
 // A table file open in this process: the one SQLite connection and the one record store that
 // every table object open on the file shares. Obtained through acquire(); released when the
 // last table object lets go of it.
+//
+// It belongs to the thread that acquired it first, with its connection and its record store:
+// every table object open on the file is used on that thread, and the changing methods assert
+// so in a debug build. The second threads of a load (TableLoader), of keeping the search data
+// (TableIndexes::keepSearchData) and of a big sort (RecordStore::sort) touch only the parts they
+// are handed, and the owning thread waits for them before it goes on.
 class TableFile {
 public:
     // Throws "Table does not exist", "Table is busy", a damaged file, a protected file none of
@@ -66,32 +75,15 @@ public:
     QString storedValue(int field, const QString &value) const;
 
 private:
-    // One change to the records: a write transaction, rolled back unless commit() is reached,
-    // which moves the table's generation on. Its engine errors are the caller's to report.
-    class Change {
-    public:
-        explicit Change(TableFile &file);
-        void commit();
-
-    private:
-        static Sql::Connection &ready(TableFile &file);
-        TableFile &file_;
-        Sql::Transaction write_;
-    };
-
     TableFile(const QString &path, bool exclusive);
     TableFile(const QString &path, Sql::Connection db); // db holds the lock
     void takeExclusive();
     void requireWritable() const;
-    bool sameAs(qint64 id, const QStringList &expected);
     void readSchema();
     std::shared_ptr<RecordStore> loadRecords();
-    void insertRows(QList<QStringList> &stored, std::vector<qint64> &ids);
-    void visitStored(const TRecordVisitor &visit);
-    void adoptIndexes(RecordStore &st, const std::vector<quint64> &hashes);
-    void loadIndexFiles(RecordStore &store, const std::vector<quint64> &hashes);
     void saveIndexFiles(bool mustStore);
     qint64 dataVersion();
+    TableWriter::Parts parts(); // for one change
 
     QString path_;
     QString base_; // path without ".db"
@@ -101,5 +93,6 @@ private:
     TableSchema schema_;
     std::shared_ptr<RecordStore> store_;
     qint64 dataVersion_ = 0;
-    bool indexesDirty_ = false;
+    TableIndexes indexes_;
+    const ThreadOwner owner_;
 };

@@ -33,6 +33,10 @@ struct Loaded {
 
 // Every record the file at `path` holds now, read in one transaction, with its kept search data
 // (beside `base`, the path without ".db") and its orders. Throws the engine's errors.
+// Runs on the thread that owns `db`, which adoptIndexes runs on too. The second threads touch
+// only what they are handed, and are done before Load returns: the engine's reader steps the rows
+// query while this thread stores the rows before it, and FilterCache::Load fills the store's kept
+// lists while adoptIndexes fills its orders.
 Loaded Load(Sql::Connection &db, const TableSchema &schema, const QString &path, const QString &base,
             const IndexAdopter &adoptIndexes);
 

@@ -1,4 +1,5 @@
 #include "store/TTableDBF.h"
+#include "store/TableFile.h"
 #include "store/WordTable.h"
 #include "support/CoreTestSupport.h"
 
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -242,5 +246,45 @@ TEST_F(TableFiles, FieldTypesOtherThanText)
     EXPECT_EQ(t.fieldAsString(QStringLiteral("Notes")), memo);
     EXPECT_EQ(t.fieldAsString(QStringLiteral("Id")), QStringLiteral("1"));
 }
+
+// Q_ASSERT, and so the check, is there in a debug build only.
+#if !defined(QT_NO_DEBUG) && GTEST_HAS_DEATH_TEST
+using TableFilesDeathTest = TableFiles;
+
+TEST_F(TableFilesDeathTest, ChangesOffTheOwningThreadAssert)
+{
+    // Each death in a freshly started process: a fork of one with threads running is not safe.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::shared_ptr<TableFile> file = TableFile::acquire(path(), false, {});
+    const QStringList cat = {QString(), QStringLiteral("CAT"), QStringLiteral("a small cat")};
+    const qint64 id = file->store()->ids[file->append(cat)];
+    const struct {
+        const char *method;
+        std::function<void(TableFile &)> call;
+    } changes[] = {
+        {"appendChosen", [&](TableFile &f) { f.append(cat); }},
+        {"update", [&](TableFile &f) { f.update(id, cat); }},
+        {"remove", [&](TableFile &f) { f.remove(id); }},
+        {"flush", [](TableFile &f) { f.flush(); }},
+        {"keepSearchData", [](TableFile &f) { f.keepSearchData(2, 1); }},
+        {"addIndex",
+         [](TableFile &f) {
+             f.addIndex({QStringLiteral("byClue"), QStringLiteral("Description"), 0});
+         }},
+        {"pack", [](TableFile &f) { f.pack(); }},
+        {"protect", [](TableFile &f) { f.protect(QStringLiteral("secret")); }},
+        {"syncWithDisk", [](TableFile &f) { f.syncWithDisk(); }},
+    };
+    for (const auto &change : changes) {
+        const auto offThread = [&] { std::thread([&] { change.call(*file); }).join(); };
+        EXPECT_DEATH(offThread(), std::string("TableFile::") + change.method + ".*owning thread")
+            << change.method;
+    }
+    // On its own thread each is a change like any other.
+    for (const auto &change : changes)
+        EXPECT_NO_THROW(change.call(*file)) << change.method;
+    EXPECT_TRUE(file->isProtected());
+}
+#endif
 
 } // namespace

@@ -1,0 +1,376 @@
+#include "store/TableWriter.h"
+
+#include "store/TableError.h"
+#include "store/TableIndexes.h"
+
+#include <algorithm>
+
+namespace {
+
+using Sql::Statement;
+
+void BindValue(Statement &stmt, int index, const TFieldDef &def, const QString &value)
+{
+    if (value.isEmpty()) {
+        stmt.bindNull(index);
+        return;
+    }
+    switch (def.type) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        stmt.bindInt(index, value.toLongLong());
+        break;
+    case TFieldType::ftCurrency:
+        stmt.bindDouble(index, value.toDouble());
+        break;
+    default:
+        stmt.bindText(index, value);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TableWriter::Change
+
+Sql::Connection &TableWriter::Change::ready(const Parts &parts)
+{
+    RequireWritable(parts);
+    if (!parts.schema.wal) {
+        // Switched on the first change, not at opening, so that a file only read, or one refused
+        // after opening, keeps every byte.
+        try {
+            parts.db.exec("PRAGMA journal_mode=WAL");
+        } catch (const Sql::Error &e) {
+            throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), parts.path);
+        }
+        parts.schema.wal = true;
+    }
+    return parts.db;
+}
+
+TableWriter::Change::Change(const Parts &parts) : parts_(parts), write_(ready(parts), Sql::Transaction::Write)
+{
+}
+
+void TableWriter::Change::commit()
+{
+    Statement bump(parts_.db,
+                   QStringLiteral("UPDATE kw_meta SET value = value + 1 WHERE key = 'generation'"));
+    bump.step();
+    const qint64 gen = TableSchema::Generation(parts_.db, parts_.path);
+    write_.commit();
+    RecordStore &st = parts_.store;
+    // Another process wrote in between: our records are behind until the next re-read.
+    st.generation = gen == st.generation + 1 ? gen : -1;
+    parts_.indexes.markChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TableWriter
+
+void TableWriter::RequireWritable(const Parts &parts)
+{
+    if (!parts.readOnlyReason.isEmpty())
+        throw TableError::ReadOnly(parts.path, parts.readOnlyReason);
+}
+
+QString TableWriter::StoredValue(const TFieldDef &def, const QString &value)
+{
+    switch (def.type) {
+    case TFieldType::ftString:
+        if (def.size <= 0 || value.size() <= def.size)
+            return value;
+        // Whole characters only: half a surrogate pair would be stored as something else.
+        return value.left(value.at(def.size - 1).isHighSurrogate() ? def.size - 1 : def.size);
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftCurrency: {
+        const QString t = value.trimmed();
+        if (t.isEmpty())
+            return QString();
+        bool ok = false;
+        if (def.type == TFieldType::ftCurrency) {
+            const double v = t.toDouble(&ok);
+            if (ok)
+                return QString::number(v, 'g', 17);
+        } else {
+            const qint64 v = t.toLongLong(&ok);
+            if (ok && (def.type != TFieldType::ftInteger || (v >= INT32_MIN && v <= INT32_MAX)))
+                return QString::number(v);
+        }
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(value, def.name));
+    }
+    default:
+        return value;
+    }
+}
+
+// A complete record as its fields store it; the key is the engine's to number.
+QStringList TableWriter::storedRecord(const QStringList &values) const
+{
+    const QList<TFieldDef> &fields = parts_.schema.fields;
+    QStringList one;
+    for (int f = 0; f < fields.size(); ++f)
+        one << (f == parts_.store.keyField || f >= values.size() ? QString()
+                                                                 : StoredValue(fields.at(f), values.at(f)));
+    return one;
+}
+
+qsizetype TableWriter::appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose,
+                                    quint32 &lastSlot)
+{
+    QList<QStringList> stored;
+    stored.reserve(rows.size());
+    for (const QStringList &values : rows)
+        stored.append(storedRecord(values));
+    std::vector<qint64> ids;
+    ids.reserve(size_t(rows.size()));
+    RequireWritable(parts_); // its own message, not a failed change
+    try {
+        if (!insertChosen(stored, choose, ids))
+            return 0;
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), parts_.path);
+    }
+    lastSlot = addToStore(stored, ids);
+    return stored.size();
+}
+
+// In one change, the rows choose keeps; false when there is none, and so nothing to commit.
+bool TableWriter::insertChosen(QList<QStringList> &stored, const TAppendChoice &choose,
+                               std::vector<qint64> &ids)
+{
+    Change change(parts_);
+    if (choose) {
+        // Chosen against the records as this change sees them: no other writer comes between.
+        const std::vector<bool> keep =
+            choose(stored, [this](const TRecordVisitor &visit) { visitStored(visit); });
+        QList<QStringList> kept;
+        kept.reserve(stored.size());
+        for (qsizetype row = 0; row < stored.size(); ++row) {
+            if (size_t(row) >= keep.size() || keep[size_t(row)])
+                kept.append(std::move(stored[row]));
+        }
+        stored = std::move(kept);
+    }
+    if (stored.isEmpty())
+        return false; // the change is rolled back
+    insertRows(stored, ids);
+    change.commit();
+    return true;
+}
+
+// Inserts the records within the running change; the engine's numbers go to `ids`, and into
+// the texts of further auto-increment fields.
+void TableWriter::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
+{
+    const TableSchema &schema = parts_.schema;
+    const int keyField = parts_.store.keyField;
+    QString cols, marks;
+    for (int f = 0; f < schema.fields.size(); ++f) {
+        if (f == keyField)
+            continue;
+        cols +=
+            (cols.isEmpty() ? QString() : QStringLiteral(", ")) + Sql::QuotedName(schema.fields.at(f).name);
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
+    Statement ins(parts_.db, sql);
+    for (QStringList &one : stored) {
+        ins.reset();
+        int b = 1;
+        for (int f = 0; f < schema.fields.size(); ++f) {
+            if (f != keyField)
+                BindValue(ins, b++, schema.fields.at(f), one.at(f));
+        }
+        ins.step();
+        const qint64 id = parts_.db.lastInsertRowid();
+        ids.push_back(id);
+        // Further auto-increment fields carry the record's number too.
+        for (int f = 0; f < schema.fields.size(); ++f) {
+            if (f != keyField && schema.fields.at(f).type == TFieldType::ftAutoInc) {
+                Statement up(parts_.db, QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
+                                            .arg(Sql::QuotedName(schema.fields.at(f).name),
+                                                 Sql::QuotedName(schema.keyColumn)));
+                up.bindInt(1, id);
+                up.step();
+                one[f] = QString::number(id);
+            }
+        }
+    }
+}
+
+// The committed records into the store; returns the last one's slot.
+quint32 TableWriter::addToStore(const QList<QStringList> &stored, const std::vector<qint64> &ids)
+{
+    RecordStore &st = parts_.store;
+    quint32 slot = 0;
+    if (stored.size() < 256) {
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            slot = st.addSlot(ids[size_t(i)], stored.at(i));
+            st.insertSlot(slot);
+        }
+        return slot;
+    }
+    // A large batch: one sort beats many insertions.
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        slot = st.addSlot(ids[size_t(i)], stored.at(i));
+        st.byId.push_back(slot);
+    }
+    std::sort(st.byId.begin(), st.byId.end(), [&](quint32 a, quint32 b) { return st.ids[a] < st.ids[b]; });
+    if (st.primary)
+        st.sort(*st.primary);
+    for (IndexOrder &ix : st.secondary)
+        st.sort(ix);
+    return slot;
+}
+
+// Reads the records as the running change sees them.
+void TableWriter::visitStored(const TRecordVisitor &visit)
+{
+    const TableSchema &schema = parts_.schema;
+    const int keyField = parts_.store.keyField;
+    QString cols;
+    QList<int> columnField;
+    for (int f = 0; f < schema.fields.size(); ++f) {
+        if (f == keyField)
+            continue;
+        cols +=
+            (cols.isEmpty() ? QString() : QStringLiteral(", ")) + Sql::QuotedName(schema.fields.at(f).name);
+        columnField << f;
+    }
+    if (cols.isEmpty())
+        return;
+    Statement q(parts_.db, QStringLiteral("SELECT %1 FROM records").arg(cols));
+    QList<QStringView> texts(schema.fields.size());
+    while (q.step()) {
+        for (int c = 0; c < columnField.size(); ++c) {
+            // The engine's UTF-16 copy, read in place: it lasts until the next step.
+            texts[columnField.at(c)] = q.text16(c);
+        }
+        visit(texts);
+    }
+}
+
+bool TableWriter::sameAs(qint64 id, const QStringList &expected)
+{
+    const TableSchema &schema = parts_.schema;
+    Statement q(parts_.db,
+                QStringLiteral("SELECT * FROM records WHERE %1 = ?").arg(Sql::QuotedName(schema.keyColumn)));
+    q.bindInt(1, id);
+    if (!q.step())
+        return true; // deleted: said by the update itself
+    for (int c = 0; c < q.columnCount(); ++c) {
+        const QString name = q.columnName(c);
+        for (int f = 0; f < schema.fields.size() && f < expected.size(); ++f) {
+            if (schema.fields.at(f).name != name || f == parts_.store.keyField)
+                continue;
+            const QString now = q.text(c);
+            const bool same = IsNumeric(schema.fields.at(f).type) ? CompareNumbers(now, expected.at(f)) == 0
+                                                                  : now == expected.at(f);
+            if (!same)
+                return false;
+        }
+    }
+    return true;
+}
+
+quint32 TableWriter::update(qint64 id, const QStringList &values, const QStringList &expected)
+{
+    QStringList stored = storedRecord(values);
+    RequireWritable(parts_); // its own message, not a failed change
+    try {
+        Change change(parts_);
+        writeUpdate(id, stored, expected);
+        change.commit();
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), parts_.path);
+    }
+    RecordStore &st = parts_.store;
+    const qint64 old = st.slotOfId(id);
+    if (old >= 0) {
+        for (int f = 0; f < parts_.schema.fields.size(); ++f) {
+            if (f != st.keyField && parts_.schema.fields.at(f).type == TFieldType::ftAutoInc)
+                stored[f] = st.text(quint32(old), f).toString();
+        }
+        st.removeSlot(quint32(old));
+    }
+    const quint32 slot = st.addSlot(id, stored);
+    st.insertSlot(slot);
+    return slot;
+}
+
+// The record's new texts into the file, within the running change; the key and further
+// auto-increment fields keep theirs.
+void TableWriter::writeUpdate(qint64 id, const QStringList &stored, const QStringList &expected)
+{
+    const TableSchema &schema = parts_.schema;
+    const int keyField = parts_.store.keyField;
+    QString sets;
+    for (int f = 0; f < schema.fields.size(); ++f) {
+        if (f != keyField && schema.fields.at(f).type != TFieldType::ftAutoInc)
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) +
+                    Sql::QuotedName(schema.fields.at(f).name) + QStringLiteral(" = ?");
+    }
+    if (sets.isEmpty())
+        return;
+    // An edit made from an older text must not undo another user's newer change.
+    if (!expected.isEmpty() && !sameAs(id, expected))
+        throw EDatabaseError(
+            QStringLiteral("Record was changed by another user: %1. The table was read again; "
+                           "make the change again.")
+                .arg(parts_.path));
+    Statement up(
+        parts_.db,
+        QStringLiteral("UPDATE records SET %1 WHERE %2 = ?").arg(sets, Sql::QuotedName(schema.keyColumn)));
+    int b = 1;
+    for (int f = 0; f < schema.fields.size(); ++f) {
+        if (f != keyField && schema.fields.at(f).type != TFieldType::ftAutoInc)
+            BindValue(up, b++, schema.fields.at(f), stored.at(f));
+    }
+    up.bindInt(b, id);
+    up.step();
+    if (parts_.db.changes() == 0)
+        throw EDatabaseError(QStringLiteral("Record was deleted by another user: %1").arg(parts_.path));
+}
+
+void TableWriter::remove(qint64 id)
+{
+    RequireWritable(parts_); // its own message, not a failed change
+    try {
+        Change change(parts_);
+        Statement del(
+            parts_.db,
+            QStringLiteral("DELETE FROM records WHERE %1 = ?").arg(Sql::QuotedName(parts_.schema.keyColumn)));
+        del.bindInt(1, id);
+        del.step();
+        change.commit();
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), parts_.path);
+    }
+    const qint64 slot = parts_.store.slotOfId(id);
+    if (slot >= 0)
+        parts_.store.removeSlot(quint32(slot));
+}
+
+void TableWriter::flush()
+{
+    // Every commit already reached the disk (synchronous=FULL); the checkpoint only keeps the
+    // log short, and may be left for later while another connection reads.
+    if (!parts_.readOnlyReason.isEmpty() || !parts_.schema.wal)
+        return;
+    try {
+        Statement q(parts_.db, QStringLiteral("PRAGMA synchronous"));
+        if (!q.step() || q.integer(0) < 2)
+            throw TableError::Failed(QStringLiteral("Cannot flush table"), parts_.path,
+                                     QStringLiteral("commits are not synced"));
+        Statement checkpoint(parts_.db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        while (checkpoint.step()) {
+        }
+    } catch (const Sql::Error &e) {
+        throw TableError::FromEngine(e, QStringLiteral("Cannot flush table"), parts_.path);
+    }
+}
