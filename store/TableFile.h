@@ -23,8 +23,9 @@
 // It belongs to the thread that acquired it first, with its connection and its record store:
 // every table object open on the file is used on that thread, and the changing methods assert
 // so in a debug build. The second threads of a load (TableLoader), of keeping the search data
-// (TableIndexes::keepSearchData) and of a big sort (RecordStore::sort) touch only the parts they
-// are handed, and the owning thread waits for them before it goes on.
+// (TableIndexes::keepSearchData), of a big sort (RecordStore::sort) and of laying out a filter
+// pass's lanes (PassLanes) touch only the parts they are handed, and the owning thread waits for
+// them before it goes on.
 class TableFile {
 public:
     // Throws "Table does not exist", "Table is busy", a damaged file, a protected file none of
