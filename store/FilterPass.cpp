@@ -175,21 +175,6 @@ FilterPass::LaneSource FilterPass::readInForLane(std::vector<std::vector<T>> Pas
     return LaneSource(st_, making ? kept : nullptr);
 }
 
-void FilterPass::readInBySlot(const Checks &c, size_t candidates)
-{
-    // Read by slot for this many records, a list's pages are nearly all reached: one step then
-    // costs less than a fault each.
-    const size_t n = st_.ids.size();
-    if (candidates < n / 64)
-        return;
-    for (const quint64 *list : {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures}) {
-        if (list != nullptr) {
-            ReadInWhole(list, n * sizeof(quint64));
-            readIn_.push_back(list);
-        }
-    }
-}
-
 void FilterPass::run(const FilterHint *hint, const Visit &visit)
 {
     readMask_ = 0;
@@ -353,7 +338,6 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     if (c.byLength) {
         const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
         const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
-        readInBySlot(c, bucket.positions.size());
         if (wantLength != LengthBeyond)
             known_.lengthField = hint.lengthField;
         known_.length = hint.length;
@@ -365,7 +349,6 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
                 keep(bucket.positions[k]);
         }
     } else if (sweep(c, hint)) {
-        readInBySlot(c, swept_.size());
         for (const quint32 i : swept_)
             keep(i);
     } else {
@@ -374,10 +357,6 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             keep(quint32(i));
     }
     flush();
-    // Like the sources of lanes, lists read whole for this pass are let go of after it.
-    for (const quint64 *list : readIn_)
-        st_.releaseKept(list);
-    readIn_.clear();
 }
 
 template <typename Pass> void FilterPass::sweepLane(Pass pass)

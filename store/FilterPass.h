@@ -170,8 +170,6 @@ private:
     template <typename T>
     LaneSource readInForLane(std::vector<std::vector<T>> PassLanes::*lanes, int field,
                              const quint64 *kept) const;
-    // Before the lists by slot are read for `candidates` records.
-    void readInBySlot(const Checks &c, size_t candidates);
     void scanAll(const Visit &visit);
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);
@@ -196,7 +194,6 @@ private:
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
     std::vector<Entry> batch_;
-    std::vector<quint32> swept_;          // positions the last sweep let through
-    std::vector<TextRef> places_;         // of the texts the visitor reads, per field read
-    std::vector<const quint64 *> readIn_; // kept lists read whole for this pass
+    std::vector<quint32> swept_;  // positions the last sweep let through
+    std::vector<TextRef> places_; // of the texts the visitor reads, per field read
 };
