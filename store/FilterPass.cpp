@@ -41,7 +41,7 @@ void PassLanes::makeLengthBuckets(RecordStore &st, int field)
     const quint64 *shapes = st.shapesOf(field);
     const quint32 *sequence = order->data();
     const size_t n = order->size();
-    ReadInWhole(shapes, st.ids.size() * sizeof(quint64));
+    st.readInKept(shapes);
     std::vector<quint8> &list = lengths[size_t(field)];
     const bool made = !list.empty() || n == 0;
     ResizeLarge(list, n);
@@ -81,7 +81,7 @@ void PassLanes::makeLengthBuckets(RecordStore &st, int field)
             b.firsts[k] = firsts[i];
         }
     });
-    st.releaseKept(shapes);
+    // Kept: the heads in a bucket are read from them by slot.
 }
 
 const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
@@ -105,7 +105,7 @@ void PassLanes::makeLetterLanes(RecordStore &st, int field)
     // Kept per slot (and in the filter cache file), made front to back through the texts when
     // first asked; laid out here in the order's sequence, both lanes in one pass.
     const quint64 *facts = st.letterFactsOf(field);
-    ReadInWhole(facts, st.ids.size() * sizeof(quint64));
+    st.readInKept(facts);
     std::vector<quint16> &list = letters[size_t(field)];
     std::vector<quint8> &last = lasts[size_t(field)];
     const quint32 *sequence = order->data();
@@ -171,8 +171,18 @@ FilterPass::LaneSource FilterPass::readInForLane(std::vector<std::vector<T>> Pas
 {
     const bool making = (lanes_.*lanes)[size_t(field)].empty();
     if (making)
-        ReadInWhole(kept, st_.ids.size() * sizeof(quint64));
+        st_.readInKept(kept);
     return LaneSource(st_, making ? kept : nullptr);
+}
+
+void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
+{
+    // Read by slot for this many records, nearly every page of a list is reached: bringing it in
+    // at once costs less than a fault a page.
+    if (candidates < st_.ids.size() / 64)
+        return;
+    for (const quint64 *list : {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures})
+        st_.readInKept(list);
 }
 
 void FilterPass::run(const FilterHint *hint, const Visit &visit)
@@ -338,6 +348,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     if (c.byLength) {
         const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
         const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
+        readInBySlot(c, bucket.positions.size());
         if (wantLength != LengthBeyond)
             known_.lengthField = hint.lengthField;
         known_.length = hint.length;
@@ -349,6 +360,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
                 keep(bucket.positions[k]);
         }
     } else if (sweep(c, hint)) {
+        readInBySlot(c, swept_.size());
         for (const quint32 i : swept_)
             keep(i);
     } else {

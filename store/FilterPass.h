@@ -170,6 +170,8 @@ private:
     template <typename T>
     LaneSource readInForLane(std::vector<std::vector<T>> PassLanes::*lanes, int field,
                              const quint64 *kept) const;
+    // Before the lists by slot are read for `candidates` records.
+    void readInBySlot(const Checks &c, size_t candidates) const;
     void scanAll(const Visit &visit);
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);

@@ -23,11 +23,20 @@ void KeptList::push_back(quint64 value)
     own_.push_back(value);
 }
 
+void KeptList::readIn() const
+{
+    if (!file_ || resident_)
+        return;
+    ReadInWhole(mapped_, mappedCount_ * sizeof(quint64));
+    resident_ = true;
+}
+
 void KeptList::release() const
 {
 #if defined(__linux__)
     if (!file_)
         return;
+    resident_ = false;
     // Whole pages of the list only; those it shares with its neighbours stay.
     constexpr std::uintptr_t Page = 4096;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped_);

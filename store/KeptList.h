@@ -30,10 +30,14 @@ public:
     // place, which are read from the file again when next reached. Nothing for a list held in
     // memory.
     void release() const;
+    // Before a pass that reads much of it: a list read in place is brought in whole, once until
+    // it is released.
+    void readIn() const;
 
 private:
     std::shared_ptr<const void> file_;
     const quint64 *mapped_ = nullptr;
     size_t mappedCount_ = 0;
     std::vector<quint64> own_;
+    mutable bool resident_ = false; // brought in whole since it was mapped or last released
 };

@@ -237,6 +237,16 @@ void RecordStore::releaseKept(const quint64 *list) const
     }
 }
 
+void RecordStore::readInKept(const quint64 *list) const
+{
+    for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
+        for (const KeptList &kept : *kind) {
+            if (list != nullptr && kept.data() == list)
+                kept.readIn();
+        }
+    }
+}
+
 const IndexOrder *RecordStore::findIndex(const QString &name) const
 {
     if (name.isEmpty())

@@ -159,6 +159,8 @@ struct RecordStore {
     const quint64 *letterFactsOf(int field);
     // After a pass that read the kept list at `list` whole (see KeptList::release).
     void releaseKept(const quint64 *list) const;
+    // Before a pass that reads much of the kept list at `list` (see KeptList::readIn).
+    void readInKept(const quint64 *list) const;
 
     int fieldCount() const { return int(fields.size()); }
     // The fields that hold texts: all but the key field.
