@@ -189,11 +189,12 @@ class ReadOnlyMap {
 public:
     explicit ReadOnlyMap(const QString &name)
     {
-        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        // Only a plain file: a pipe or a device (or a link to one) would hold the start-up, so
+        // the opening itself never waits, and anything else is left alone.
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return;
         struct stat info = {};
-        // Only a plain file: a link to a pipe or a device would hold the start-up.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= qint64(sizeof(Header))) {
             // Read whole at once: every byte is checked before anything is used.
             void *at = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);

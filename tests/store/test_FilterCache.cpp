@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -434,6 +435,27 @@ TEST(FilterCacheRecords, ListsReadInPlaceOutliveTheirFileAndTakeNewRecords)
         EXPECT_EQ(loaded->shapes[ClueField][s], RecordStore::ShapeOf(all.at(i))) << i;
         EXPECT_EQ(loaded->anagramKeys[ClueField][s], AnagramKey(all.at(i))) << i;
         EXPECT_EQ(loaded->letterFacts[ClueField][s], RecordStore::LetterFactsOf(all.at(i))) << i;
+    }
+}
+
+// A pipe in the kept file's place, or a link to one, is no kept file: the opening neither waits
+// on it nor takes anything from it.
+TEST(FilterCacheRecords, APipeInTheFilesPlaceIsPassedOver)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("t"));
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const bool link : {false, true}) {
+        const QString name = FilterCache::FileName(base);
+        QFile::remove(name);
+        if (link)
+            ASSERT_TRUE(QFile::link(pipe, name));
+        else
+            ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        auto loaded = StoreOf(Clues, 1);
+        EXPECT_EQ(FilterCache::Load(base, *loaded), 0) << (link ? "link" : "pipe");
+        EXPECT_TRUE(loaded->signatures.empty()) << (link ? "link" : "pipe");
     }
 }
 
