@@ -217,7 +217,7 @@ public:
     qint64 size() const { return size_; }
     // Lets the system take the pages back from this process; a later read finds them in the
     // file again.
-    void release() const { ::madvise(const_cast<uchar *>(data_), size_t(size_), MADV_DONTNEED); }
+    void release() const { LetGoOfMappedPages(data_, size_t(size_)); }
 
 private:
     const uchar *data_ = nullptr;

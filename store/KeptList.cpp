@@ -2,12 +2,6 @@
 
 #include "store/LargePages.h"
 
-#include <cstdint>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 void KeptList::push_back(quint64 value)
 {
     if (file_) {
@@ -33,16 +27,8 @@ void KeptList::readIn() const
 
 void KeptList::release() const
 {
-#if defined(__linux__)
     if (!file_)
         return;
     resident_ = false;
-    // Whole pages of the list only; those it shares with its neighbours stay.
-    constexpr std::uintptr_t Page = 4096;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped_);
-    const auto from = (start + Page - 1) & ~(Page - 1);
-    const auto to = (start + mappedCount_ * sizeof(quint64)) & ~(Page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
-#endif
+    LetGoOfMappedPages(mapped_, mappedCount_ * sizeof(quint64));
 }

@@ -15,6 +15,10 @@ void PreferLargePages(void *data, size_t bytes);
 // a pass that reads all of it: pages of a mapped file then cost no fault each.
 void ReadInWhole(const void *data, size_t bytes);
 
+// Lets the system take back the pages of a read-only file mapping in [data, data + bytes); a later
+// read finds them in the file again. Never for memory of the process's own, which it would clear.
+void LetGoOfMappedPages(const void *data, size_t bytes);
+
 // Room for count items in list, backed by large pages where the system has them.
 template <typename T> void ReserveLarge(std::vector<T> &list, size_t count)
 {

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <future>
 #include <limits>
-#include <thread>
 
 // ---------------------------------------------------------------------------------------------
 // StoredText and TextArena
@@ -227,24 +226,27 @@ const quint64 *RecordStore::letterFactsOf(int field)
     return KeptBits(*this, letterFacts, field, LetterFactsOf);
 }
 
-void RecordStore::releaseKept(const quint64 *list) const
+const KeptList *RecordStore::keptAt(const quint64 *list) const
 {
     for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
         for (const KeptList &kept : *kind) {
             if (list != nullptr && kept.data() == list)
-                kept.release();
+                return &kept;
         }
     }
+    return nullptr;
+}
+
+void RecordStore::releaseKept(const quint64 *list) const
+{
+    if (const KeptList *kept = keptAt(list))
+        kept->release();
 }
 
 void RecordStore::readInKept(const quint64 *list) const
 {
-    for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
-        for (const KeptList &kept : *kind) {
-            if (list != nullptr && kept.data() == list)
-                kept.readIn();
-        }
-    }
+    if (const KeptList *kept = keptAt(list))
+        kept->readIn();
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const
@@ -367,8 +369,7 @@ void RecordStore::sort(IndexOrder &index) const
     const auto end = index.order.end();
     // Big orders are sorted in two halves at once, then merged: comparing texts is the import's
     // and the first opening's largest cost, and it only reads the records.
-    constexpr size_t Split = size_t(1) << 16;
-    if (index.order.size() < Split || std::thread::hardware_concurrency() < 2) {
+    if (PartsFor(index.order.size()) < 2) {
         std::sort(begin, end, less);
         return;
     }

@@ -216,6 +216,8 @@ private:
     static constexpr quint16 RemapFlag = 0x8000;
     static constexpr quint16 SizeMask = 0x7FFF;
     size_t stride() const { return 2 + stored(); }
+    // The kept list whose values lie at `list`, if any.
+    const KeptList *keptAt(const quint64 *list) const;
     // Per slot: where its texts start (two halves), then each stored field's length. The narrow
     // texts of a slot lie one after another, so one start serves them all; a slot with a wide or
     // long text has its own references in apart_, from the start.

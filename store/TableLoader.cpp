@@ -3,11 +3,11 @@
 #include "store/FilterCache.h"
 #include "store/NarrowText.h"
 #include "store/RowStream.h"
+#include "store/SideBySide.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <thread>
 
 namespace TableLoader {
 
@@ -57,14 +57,10 @@ std::vector<quint64> HashRecords(const RecordStore &st)
 {
     std::vector<quint64> hashes;
     ResizeLarge(hashes, st.ids.size());
-    const auto hash = [&](size_t from, size_t to) {
+    InHalves(hashes.size(), [&](size_t from, size_t to) {
         for (size_t s = from; s < to; ++s)
             hashes[s] = FilterCache::RecordHash(st, quint32(s));
-    };
-    const size_t half = hashes.size() / 2;
-    auto second = std::async(SideBySide(hashes.size()), hash, half, hashes.size());
-    hash(0, half);
-    second.get();
+    });
     return hashes;
 }
 
@@ -112,8 +108,7 @@ void ReadRows(Sql::Connection &db, const TableSchema &schema, const QString &pat
 
 std::launch SideBySide(size_t records)
 {
-    return records >= 65536 && std::thread::hardware_concurrency() > 1 ? std::launch::async
-                                                                       : std::launch::deferred;
+    return PartsFor(records) > 1 ? std::launch::async : std::launch::deferred;
 }
 
 qint64 DataVersion(Sql::Connection &db)
