@@ -4,6 +4,7 @@
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "search/RecordFilter.h"
+#include "store/RecordStore.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
@@ -475,6 +476,34 @@ void BM_ImportAgainstSqlite(benchmark::State &state)
     state.counters["cpu_ratio"] = shellCpu > 0 ? oursCpu / shellCpu : 0;
 }
 
+// The three orders of the word table sorted afresh over every record, as an import does after
+// its batch and an opening does without index files; the records as the import stores them.
+void BM_SortOrders(benchmark::State &state)
+{
+    RecordStore st;
+    st.fields = WordTable::Fields();
+    st.keyField = 0;
+    QFile text(Data.text);
+    if (!text.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the benchmark text");
+    qint64 id = 0;
+    while (!text.atEnd()) {
+        const QList<QByteArray> parts = text.readLine().chopped(1).split('\t');
+        const QString word = QString::fromUtf8(parts.value(0)).toUpper();
+        st.byId.push_back(st.addSlot(++id, {QString(), word, QString::fromUtf8(parts.value(1))}));
+    }
+    for (auto _ : state) {
+        for (const TIndexDef &def : WordTable::Indexes()) {
+            if (def.options & ixPrimary)
+                continue;
+            IndexOrder ix = st.makeIndex(def);
+            st.sort(ix);
+            benchmark::DoNotOptimize(ix.order.data());
+        }
+    }
+    state.counters["rows"] = double(st.byId.size());
+}
+
 } // namespace
 
 #define KW_REPEAT(b) (b)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -517,6 +546,11 @@ int RealTextMain(int argc, char **argv, const std::function<RealTextData()> &mak
             ->Iterations(1)
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_SortOrders", BM_SortOrders)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ImportAgainstSqlite", BM_ImportAgainstSqlite)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

@@ -102,6 +102,28 @@ template <typename A, typename B> int compareExact(const A *a, qsizetype na, con
     return 0;
 }
 
+template <typename A> quint64 foldedKey(const A *a, qsizetype n, qsizetype from)
+{
+    const Tables &t = tables();
+    quint64 key = 0;
+    for (qsizetype at = from; at < from + KeyChars; ++at)
+        key = (key << 16) | (at < n ? t.primary[Code(a[at])] : 0u);
+    return key;
+}
+
+template <typename A> quint64 exactKey(const A *a, qsizetype n, qsizetype from)
+{
+    quint64 key = 0;
+    for (qsizetype at = from; at < from + KeyChars; ++at)
+        key = (key << 16) | (at < n ? quint16(Code(a[at])) : 0u);
+    return key;
+}
+
+template quint64 foldedKey<char16_t>(const char16_t *, qsizetype, qsizetype);
+template quint64 foldedKey<char>(const char *, qsizetype, qsizetype);
+template quint64 exactKey<char16_t>(const char16_t *, qsizetype, qsizetype);
+template quint64 exactKey<char>(const char *, qsizetype, qsizetype);
+
 #define KW_COLLATION_PAIR(A, B)                                                                              \
     template int compareFolded<A, B>(const A *, qsizetype, const B *, qsizetype);                            \
     template int compareExact<A, B>(const A *, qsizetype, const B *, qsizetype);

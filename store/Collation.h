@@ -26,4 +26,11 @@ inline int compareFolded(QStringView a, QStringView b)
 // Plain character order, for indexes that respect case.
 template <typename A, typename B> int compareExact(const A *a, qsizetype na, const B *b, qsizetype nb);
 
+// Four characters of a text from `from` as one number, the first in the high bits and 0 past the
+// end: among texts that agree before `from`, a smaller key is an earlier text (equal keys settle
+// nothing). foldedKey takes the first-level weights, exactKey the characters.
+constexpr int KeyChars = 4;
+template <typename A> quint64 foldedKey(const A *a, qsizetype n, qsizetype from);
+template <typename A> quint64 exactKey(const A *a, qsizetype n, qsizetype from);
+
 } // namespace Collation

@@ -4,6 +4,7 @@
 #include "store/FilterHint.h"
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
+#include "store/PrefixSort.h"
 #include "store/SideBySide.h"
 
 #include "common/Errors.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <limits>
 
 // ---------------------------------------------------------------------------------------------
@@ -296,7 +296,7 @@ int CompareNumbers(QStringView a, QStringView b)
 namespace {
 
 // Hands f the characters of a text as they are stored.
-template <typename F> int WithChars(const StoredText &t, F f)
+template <typename F> auto WithChars(const StoredText &t, F f)
 {
     return t.wide ? f(t.utf16()) : f(t.bytes());
 }
@@ -365,19 +365,26 @@ void RecordStore::sort(IndexOrder &index) const
         return;
     index.order = byId;
     const auto less = [&](quint32 a, quint32 b) { return compare(index, a, b) < 0; };
-    const auto begin = index.order.begin();
-    const auto end = index.order.end();
-    // Big orders are sorted in two halves at once, then merged: comparing texts is the import's
-    // and the first opening's largest cost, and it only reads the records.
-    if (PartsFor(index.order.size()) < 2) {
-        std::sort(begin, end, less);
+    const int lead = index.fields.empty() ? keyField : index.fields.front();
+    if (lead == keyField || IsNumeric(fields.at(lead).type)) {
+        std::sort(index.order.begin(), index.order.end(), less);
         return;
     }
-    const auto middle = begin + std::ptrdiff_t(index.order.size() / 2);
-    std::future<void> first = std::async(std::launch::async, [&] { std::sort(begin, middle, less); });
-    std::sort(middle, end, less);
-    first.get();
-    std::inplace_merge(begin, middle, end, less);
+    const bool folded = index.caseInsensitive;
+    const auto keyAt = [&](quint32 slot, qsizetype from) {
+        const StoredText t = text(slot, lead);
+        const quint64 chars = WithChars(t, [&](const auto *c) {
+            return folded ? Collation::foldedKey(c, t.size, from) : Collation::exactKey(c, t.size, from);
+        });
+        return PrefixSort::Key{chars, t.size > from + Collation::KeyChars};
+    };
+    // Slots come in key order, which settles texts that are the same throughout.
+    const auto same = [&](quint32 a, quint32 b) {
+        return std::all_of(index.fields.begin(), index.fields.end(), [&](int f) {
+            return f != keyField && CompareTexts(text(a, f), text(b, f), false) == 0;
+        });
+    };
+    PrefixSort::Sort(index.order, keyAt, less, same);
 }
 
 void RecordStore::insertSlot(quint32 slot)

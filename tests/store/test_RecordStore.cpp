@@ -155,6 +155,54 @@ TEST(RecordStore, OrdersOfTextsHeldInBothWidthsFollowTheirCharacters)
     }
 }
 
+// A sort places most slots by a few characters of the leading text at a time and settles the
+// rest by full comparisons; whatever the texts, the result must be the comparison's own order.
+// The large case is sorted in two halves at once.
+TEST(RecordStore, SortsGiveTheOrderOfTheComparison)
+{
+    const QStringList pieces = {QStringLiteral("a"),           QStringLiteral("A"),
+                                QStringLiteral("\u00e1"),      QStringLiteral("\u00c1"),
+                                QStringLiteral("b"),           QStringLiteral("\u0141"),
+                                QStringLiteral("L"),           QString(QChar(0)),
+                                QStringLiteral("PRZE"),        QStringLiteral("przE"),
+                                QStringLiteral("\u00df"),      QStringLiteral("ss"),
+                                QStringLiteral("\u4e2d"),      QStringLiteral("\U0001F600"),
+                                QStringLiteral(" "),           QStringLiteral("zz"),
+                                QString(300, QLatin1Char('x'))};
+    const QStringList clues = {QStringLiteral("a small cat"), QStringLiteral("A SMALL CAT"),
+                               QStringLiteral("a sm\u00e1ll cat"), QString(),
+                               QStringLiteral("\u0141\u00f3d\u017a")};
+    const QList<TIndexDef> defs = {
+        {QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive},
+        {QStringLiteral("byWordExact"), QStringLiteral("Word"), 0},
+        {QStringLiteral("byBoth"), QStringLiteral("Word;Description"), ixCaseInsensitive},
+        {QStringLiteral("byClue"), QStringLiteral("Description"), ixCaseInsensitive},
+        {QStringLiteral("byClueExact"), QStringLiteral("Description;Word"), 0},
+        {QStringLiteral("byClueThenKey"), QStringLiteral("Description;Counter"), ixCaseInsensitive}};
+    for (const int count : {40, 70000}) {
+        std::mt19937 rng{unsigned(count)};
+        RecordStore st = MakeStore();
+        for (int i = 0; i < count; ++i) {
+            QString word;
+            // Few pieces, so that words often agree for many characters or throughout.
+            for (unsigned n = rng() % 6; n > 0; --n)
+                word += pieces.at(qsizetype(rng() % 4 == 0 ? rng() % pieces.size() : rng() % 3));
+            QString clue = clues.at(qsizetype(rng() % clues.size()));
+            if (rng() % 8 == 0)
+                clue += pieces.at(qsizetype(rng() % pieces.size()));
+            st.byId.push_back(st.addSlot(i + 1, {QString(), word, clue}));
+        }
+        for (const TIndexDef &def : defs) {
+            IndexOrder ix = st.makeIndex(def);
+            st.sort(ix);
+            std::vector<quint32> want(st.byId);
+            std::sort(want.begin(), want.end(),
+                      [&](quint32 a, quint32 b) { return st.compare(ix, a, b) < 0; });
+            EXPECT_TRUE(ix.order == want) << def.name.toStdString() << " over " << count << " records";
+        }
+    }
+}
+
 // Keys are kept in four bytes until one does not fit; every key reads back either way.
 TEST(RecordStore, KeysOfEverySizeReadBack)
 {
