@@ -720,11 +720,6 @@ void TTableDBF::appendRecords(const QList<QVariantList> &rows)
 
 qsizetype TTableDBF::appendRecords(const QList<QVariantList> &rows, const TAppendChoice &choose)
 {
-    d->requireOpen();
-    if (d->editing)
-        d->postEdit();
-    if (rows.isEmpty())
-        return 0;
     QList<QStringList> texts;
     texts.reserve(rows.size());
     for (const QVariantList &values : rows) {
@@ -733,8 +728,18 @@ qsizetype TTableDBF::appendRecords(const QList<QVariantList> &rows, const TAppen
             one << variantText(v);
         texts.append(one);
     }
+    return appendTexts(std::move(texts), choose);
+}
+
+qsizetype TTableDBF::appendTexts(QList<QStringList> rows, const TAppendChoice &choose)
+{
+    d->requireOpen();
+    if (d->editing)
+        d->postEdit();
+    if (rows.isEmpty())
+        return 0;
     quint32 slot = 0;
-    const qsizetype added = d->file->appendChosen(texts, choose, slot);
+    const qsizetype added = d->file->appendChosen(std::move(rows), choose, slot);
     if (added > 0)
         d->apply(false, d->file->store()->ids[slot]);
     return added;

@@ -132,6 +132,9 @@ public:
     // The rows choose keeps (see TAppendChoice), in one commit; the cursor goes to the last one
     // that went in. Returns how many went in.
     qsizetype appendRecords(const QList<QVariantList> &rows, const TAppendChoice &choose);
+    // The same with each value as the text the field is given, taken over without a copy: an
+    // import of millions of records has them so.
+    qsizetype appendTexts(QList<QStringList> rows, const TAppendChoice &choose);
     void edit();
     void post();
     void cancel();

@@ -189,18 +189,17 @@ quint32 TableFile::append(const QStringList &values)
     return appendMany({values});
 }
 
-quint32 TableFile::appendMany(const QList<QStringList> &rows)
+quint32 TableFile::appendMany(QList<QStringList> rows)
 {
     quint32 slot = 0;
-    appendChosen(rows, {}, slot);
+    appendChosen(std::move(rows), {}, slot);
     return slot;
 }
 
-qsizetype TableFile::appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose,
-                                  quint32 &lastSlot)
+qsizetype TableFile::appendChosen(QList<QStringList> rows, const TAppendChoice &choose, quint32 &lastSlot)
 {
     owner_.check("TableFile::appendChosen");
-    return TableWriter(parts()).appendChosen(rows, choose, lastSlot);
+    return TableWriter(parts()).appendChosen(std::move(rows), choose, lastSlot);
 }
 
 quint32 TableFile::update(qint64 id, const QStringList &values, const QStringList &expected)

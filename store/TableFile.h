@@ -55,9 +55,9 @@ public:
 
     // Each is committed at once; the values are complete records, by field position.
     quint32 append(const QStringList &values);
-    quint32 appendMany(const QList<QStringList> &rows); // the last one's slot
+    quint32 appendMany(QList<QStringList> rows); // the last one's slot
     // The rows choose keeps, in one commit; returns how many went in, the last one's slot in lastSlot.
-    qsizetype appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose, quint32 &lastSlot);
+    qsizetype appendChosen(QList<QStringList> rows, const TAppendChoice &choose, quint32 &lastSlot);
     // Refused when the stored record no longer holds `expected` (unless that is empty).
     quint32 update(qint64 id, const QStringList &values, const QStringList &expected = {});
     void remove(qint64 id);

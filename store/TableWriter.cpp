@@ -4,6 +4,8 @@
 #include "store/TableIndexes.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -106,24 +108,22 @@ QString TableWriter::StoredValue(const TFieldDef &def, const QString &value)
     }
 }
 
-// A complete record as its fields store it; the key is the engine's to number.
-QStringList TableWriter::storedRecord(const QStringList &values) const
+// A complete record as its fields store it; the key is the engine's to number. Made in the
+// list it is given, which an import of millions of records hands over.
+QStringList TableWriter::storedRecord(QStringList values) const
 {
     const QList<TFieldDef> &fields = parts_.schema.fields;
-    QStringList one;
+    values.resize(fields.size());
     for (int f = 0; f < fields.size(); ++f)
-        one << (f == parts_.store.keyField || f >= values.size() ? QString()
-                                                                 : StoredValue(fields.at(f), values.at(f)));
-    return one;
+        values[f] = f == parts_.store.keyField ? QString() : StoredValue(fields.at(f), values.at(f));
+    return values;
 }
 
-qsizetype TableWriter::appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose,
-                                    quint32 &lastSlot)
+qsizetype TableWriter::appendChosen(QList<QStringList> rows, const TAppendChoice &choose, quint32 &lastSlot)
 {
-    QList<QStringList> stored;
-    stored.reserve(rows.size());
-    for (const QStringList &values : rows)
-        stored.append(storedRecord(values));
+    QList<QStringList> stored = std::move(rows);
+    for (QStringList &values : stored)
+        values = storedRecord(std::move(values));
     std::vector<qint64> ids;
     ids.reserve(size_t(rows.size()));
     RequireWritable(parts_); // its own message, not a failed change
@@ -161,45 +161,70 @@ bool TableWriter::insertChosen(QList<QStringList> &stored, const TAppendChoice &
     return true;
 }
 
-// Inserts the records within the running change; the engine's numbers go to `ids`, and into
-// the texts of further auto-increment fields.
+// The highest number the table ever gave a record: the engine numbers the next one past it.
+qint64 TableWriter::lastKey()
+{
+    Statement q(
+        parts_.db,
+        QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'records'), 0), "
+                       "coalesce((SELECT max(%1) FROM records), 0))")
+            .arg(Sql::QuotedName(parts_.schema.keyColumn)));
+    return q.step() ? q.integer(0) : 0;
+}
+
+// Inserts the records within the running change, numbered as the engine would number them;
+// the numbers go to `ids`, and into the texts of further auto-increment fields. Many rows go in
+// by one statement: a statement costs the engine far more than a row.
 void TableWriter::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
 {
     const TableSchema &schema = parts_.schema;
     const int keyField = parts_.store.keyField;
-    QString cols, marks;
+    QString cols = Sql::QuotedName(schema.keyColumn);
+    QString marks = QStringLiteral("?");
     for (int f = 0; f < schema.fields.size(); ++f) {
-        if (f == keyField)
-            continue;
-        cols +=
-            (cols.isEmpty() ? QString() : QStringLiteral(", ")) + Sql::QuotedName(schema.fields.at(f).name);
-        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        if (f != keyField) {
+            cols += QStringLiteral(", ") + Sql::QuotedName(schema.fields.at(f).name);
+            marks += QStringLiteral(", ?");
+        }
     }
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO records DEFAULT VALUES")
-                            : QStringLiteral("INSERT INTO records (%1) VALUES (%2)").arg(cols, marks);
-    Statement ins(parts_.db, sql);
-    for (QStringList &one : stored) {
+    const qsizetype perRow = schema.fields.size() + (keyField < 0 ? 1 : 0);
+    // Within the engine's least limit on the values of one statement.
+    const qsizetype batch = std::clamp<qsizetype>(999 / perRow, 1, 64);
+    const auto insertOf = [&](qsizetype rows) {
+        QString values = QLatin1Char('(') + marks + QLatin1Char(')');
+        for (qsizetype r = 1; r < rows; ++r)
+            values += QStringLiteral(", (") + marks + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO records (%1) VALUES %2").arg(cols, values);
+    };
+    const qint64 last = lastKey();
+    if (stored.size() > std::numeric_limits<qint64>::max() - last)
+        throw TableError::Failed(QStringLiteral("Cannot change table"), parts_.path,
+                                 QStringLiteral("no record number is left"));
+    qint64 next = last + 1;
+    Statement full(parts_.db, insertOf(std::min(batch, stored.size())));
+    for (qsizetype at = 0; at < stored.size(); at += batch) {
+        const qsizetype rows = std::min(batch, stored.size() - at);
+        std::optional<Statement> tail;
+        if (rows < batch)
+            tail.emplace(parts_.db, insertOf(rows));
+        Statement &ins = tail ? *tail : full;
         ins.reset();
         int b = 1;
-        for (int f = 0; f < schema.fields.size(); ++f) {
-            if (f != keyField)
+        for (qsizetype r = at; r < at + rows; ++r) {
+            QStringList &one = stored[r];
+            const qint64 id = next++;
+            ids.push_back(id);
+            ins.bindInt(b++, id);
+            for (int f = 0; f < schema.fields.size(); ++f) {
+                if (f == keyField)
+                    continue;
+                // Further auto-increment fields carry the record's number too.
+                if (schema.fields.at(f).type == TFieldType::ftAutoInc)
+                    one[f] = QString::number(id);
                 BindValue(ins, b++, schema.fields.at(f), one.at(f));
-        }
-        ins.step();
-        const qint64 id = parts_.db.lastInsertRowid();
-        ids.push_back(id);
-        // Further auto-increment fields carry the record's number too.
-        for (int f = 0; f < schema.fields.size(); ++f) {
-            if (f != keyField && schema.fields.at(f).type == TFieldType::ftAutoInc) {
-                Statement up(parts_.db, QStringLiteral("UPDATE records SET %1 = ?1 WHERE %2 = ?1")
-                                            .arg(Sql::QuotedName(schema.fields.at(f).name),
-                                                 Sql::QuotedName(schema.keyColumn)));
-                up.bindInt(1, id);
-                up.step();
-                one[f] = QString::number(id);
             }
         }
+        ins.step();
     }
 }
 
@@ -223,8 +248,9 @@ quint32 TableWriter::addToStore(const QList<QStringList> &stored, const std::vec
     std::sort(st.byId.begin(), st.byId.end(), [&](quint32 a, quint32 b) { return st.ids[a] < st.ids[b]; });
     if (st.primary)
         st.sort(*st.primary);
-    for (IndexOrder &ix : st.secondary)
+    for (IndexOrder &ix : st.secondary) {
         st.sort(ix);
+    }
     return slot;
 }
 

@@ -52,7 +52,7 @@ public:
 
     // The rows choose keeps (all without it), in one commit; returns how many went in, the last
     // one's slot in lastSlot.
-    qsizetype appendChosen(const QList<QStringList> &rows, const TAppendChoice &choose, quint32 &lastSlot);
+    qsizetype appendChosen(QList<QStringList> rows, const TAppendChoice &choose, quint32 &lastSlot);
     // Refused when the stored record no longer holds `expected` (unless that is empty).
     quint32 update(qint64 id, const QStringList &values, const QStringList &expected);
     void remove(qint64 id);
@@ -60,8 +60,9 @@ public:
     void flush();
 
 private:
-    QStringList storedRecord(const QStringList &values) const;
+    QStringList storedRecord(QStringList values) const;
     bool insertChosen(QList<QStringList> &stored, const TAppendChoice &choose, std::vector<qint64> &ids);
+    qint64 lastKey();
     void insertRows(QList<QStringList> &stored, std::vector<qint64> &ids);
     quint32 addToStore(const QList<QStringList> &stored, const std::vector<qint64> &ids);
     void visitStored(const TRecordVisitor &visit);

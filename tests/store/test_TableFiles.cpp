@@ -247,6 +247,70 @@ TEST_F(TableFiles, FieldTypesOtherThanText)
     EXPECT_EQ(t.fieldAsString(QStringLiteral("Id")), QStringLiteral("1"));
 }
 
+// An append numbers its records as the engine would: past every number the table ever gave, one
+// after another through a batch that takes many statements, with the number in any further
+// auto-increment field too; after reopening, the next append goes on from there.
+TEST_F(TableFiles, AppendedRecordsAreNumberedAsTheEngineWould)
+{
+    struct Layout {
+        QString name;
+        QList<TFieldDef> fields;
+        int copy; // a further auto-increment field, or -1
+    };
+    const QList<Layout> layouts = {
+        {QStringLiteral("word"), WordTable::Fields(), -1},
+        {QStringLiteral("nokey"),
+         {{QStringLiteral("Name"), TFieldType::ftString, 20, false},
+          {QStringLiteral("Note"), TFieldType::ftString, 20, false}},
+         -1},
+        {QStringLiteral("twokeys"),
+         {{QStringLiteral("Key"), TFieldType::ftAutoInc, 0, false},
+          {QStringLiteral("Name"), TFieldType::ftString, 20, false},
+          {QStringLiteral("Copy"), TFieldType::ftAutoInc, 0, false}},
+         2}};
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name.toStdString());
+        const QString file = dir.filePath(layout.name + QStringLiteral(".db"));
+        {
+            TTableDBF t;
+            t.setTableName(file);
+            t.fieldDefs() = layout.fields;
+            t.createTable();
+        }
+        const int name = layout.fields.at(0).type == TFieldType::ftAutoInc ? 1 : 0;
+        const auto row = [&](int i) {
+            QStringList r;
+            for (const TFieldDef &f : layout.fields)
+                r << (f.type == TFieldType::ftAutoInc ? QString() : QStringLiteral("r%1").arg(i));
+            return r;
+        };
+        {
+            const std::shared_ptr<TableFile> t = TableFile::acquire(file, false, {});
+            for (int i = 1; i <= 3; ++i)
+                t->append(row(i));
+            t->remove(3);
+            QList<QStringList> batch;
+            for (int i = 4; i <= 133; ++i)
+                batch << row(i);
+            t->appendMany(batch);
+        }
+        const std::shared_ptr<TableFile> t = TableFile::acquire(file, false, {});
+        t->append(row(134));
+        const RecordStore &st = *t->store();
+        std::vector<qint64> want = {1, 2};
+        for (qint64 id = 4; id <= 134; ++id)
+            want.push_back(id);
+        std::vector<qint64> ids;
+        for (const quint32 slot : st.byId) {
+            ids.push_back(st.ids[slot]);
+            EXPECT_EQ(st.text(slot, name).toString(), QStringLiteral("r%1").arg(st.ids[slot]));
+            if (layout.copy >= 0)
+                EXPECT_EQ(st.text(slot, layout.copy).toString(), QString::number(st.ids[slot]));
+        }
+        EXPECT_EQ(ids, want);
+    }
+}
+
 // Q_ASSERT, and so the check, is there in a debug build only.
 #if !defined(QT_NO_DEBUG) && GTEST_HAS_DEATH_TEST
 using TableFilesDeathTest = TableFiles;

@@ -68,7 +68,7 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
                        const QString &databaseFile = {})
 {
     const qint64 total = static_cast<qint64>(records.size());
-    QList<QVariantList> rows;
+    QList<QStringList> rows;
     rows.reserve(qsizetype(records.size()));
     for (const WordEntry &e : records) {
         if (rows.size() % 1024 == 0) {
@@ -79,7 +79,7 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
                 options.progress(rows.size() / 2, total);
         }
         // The engine numbers the records: the counter stays empty.
-        rows.append(QVariantList{QVariant(), e.word, e.clue});
+        rows.append(QStringList{QString(), e.word, e.clue});
     }
     if (options.committing)
         options.committing(true);
@@ -100,7 +100,7 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
         };
     }
     try {
-        result.added = table.appendRecords(rows, choose);
+        result.added = table.appendTexts(std::move(rows), choose);
     } catch (...) {
         if (options.committing)
             options.committing(false);
