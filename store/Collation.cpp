@@ -13,6 +13,7 @@ namespace {
 struct Tables {
     std::array<quint16, 65536> primary{};
     std::array<quint16, 65536> secondary{};
+    std::array<quint16, 256> narrowPrimary{}; // of NarrowText bytes
 
     Tables()
     {
@@ -29,6 +30,8 @@ struct Tables {
             primary[c] = base.toUpper().unicode();
             secondary[c] = ch.toUpper().unicode();
         }
+        for (int byte = 0; byte < 256; ++byte)
+            narrowPrimary[byte] = primary[NarrowText::Decode(char(byte))];
     }
 };
 
@@ -46,6 +49,16 @@ inline char16_t Code(char16_t c)
 inline char16_t Code(char c)
 {
     return NarrowText::Decode(c);
+}
+
+inline quint16 PrimaryOf(const Tables &t, char16_t c)
+{
+    return t.primary[c];
+}
+
+inline quint16 PrimaryOf(const Tables &t, char c)
+{
+    return t.narrowPrimary[uchar(c)];
 }
 
 } // namespace
@@ -107,7 +120,7 @@ template <typename A> quint64 foldedKey(const A *a, qsizetype n, qsizetype from)
     const Tables &t = tables();
     quint64 key = 0;
     for (qsizetype at = from; at < from + KeyChars; ++at)
-        key = (key << 16) | (at < n ? t.primary[Code(a[at])] : 0u);
+        key = (key << 16) | (at < n ? PrimaryOf(t, a[at]) : 0u);
     return key;
 }
 

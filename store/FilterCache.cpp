@@ -5,6 +5,7 @@
 #include "store/FileReplacement.h"
 #include "store/LargePages.h"
 #include "store/RecordStore.h"
+#include "store/SideBySide.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +225,49 @@ private:
     qint64 size_ = 0;
 };
 
+// What the kept file holds of each record, in key order as the next load numbers its slots.
+struct Columns {
+    std::vector<qint64> ids;
+    std::vector<quint64> checks;
+    std::vector<const quint64 *> lists; // one a kept list
+    std::vector<std::vector<quint64>> copies;
+};
+
+// Usually the slots are in key order already (after an import or a load, before any deletion),
+// and the lists are written from where they lie.
+Columns InKeyOrder(const RecordStore &st, const std::vector<ListHead> &kept)
+{
+    const size_t n = st.byId.size();
+    bool inKeyOrder = n == st.ids.size();
+    for (size_t r = 0; r < n && inKeyOrder; ++r)
+        inKeyOrder = st.byId[r] == r;
+    Columns c;
+    c.ids.resize(n);
+    c.checks.resize(n);
+    c.copies.resize(inKeyOrder ? 0 : kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const KeptList &list = ListsOf(st, kept[i].kind)[kept[i].field];
+        if (inKeyOrder) {
+            c.lists.push_back(list.data());
+            continue;
+        }
+        c.copies[i].resize(n);
+        for (size_t r = 0; r < n; ++r)
+            c.copies[i][r] = list[st.byId[r]];
+        c.lists.push_back(c.copies[i].data());
+    }
+    InHalves(n, [&](size_t from, size_t to) {
+        for (size_t r = from; r < to; ++r) {
+            c.ids[r] = st.ids[st.byId[r]];
+            quint64 check = CheckStart(FilterCache::RecordHash(st, st.byId[r]));
+            for (size_t i = 0; i < kept.size(); ++i)
+                check = CheckStep(check, c.lists[i][r], kept[i].kind, kept[i].field);
+            c.checks[r] = check;
+        }
+    });
+    return c;
+}
+
 } // namespace
 
 namespace FilterCache {
@@ -346,29 +390,14 @@ void Save(const QString &base, const RecordStore &st)
     h.layout = LayoutHash(st);
     h.records = st.byId.size();
     h.lists = quint32(kept.size());
-    // In key order, as the next load numbers its slots.
-    const size_t n = st.byId.size();
-    std::vector<qint64> ids(n);
-    std::vector<quint64> checks(n);
-    std::vector<std::vector<quint64>> lists(kept.size(), std::vector<quint64>(n));
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const KeptList &list = ListsOf(st, kept[i].kind)[kept[i].field];
-        for (size_t r = 0; r < n; ++r)
-            lists[i][r] = list[st.byId[r]];
-    }
-    for (size_t r = 0; r < n; ++r) {
-        ids[r] = st.ids[st.byId[r]];
-        quint64 check = CheckStart(RecordHash(st, st.byId[r]));
-        for (size_t i = 0; i < kept.size(); ++i)
-            check = CheckStep(check, lists[i][r], kept[i].kind, kept[i].field);
-        checks[r] = check;
-    }
+    const Columns c = InKeyOrder(st, kept);
+    const size_t n = c.ids.size();
     // The file's parts in the order they follow each other; the checksum runs over them all.
     std::vector<std::pair<const void *, size_t>> parts = {
-        {&h, sizeof h}, {ids.data(), n * sizeof(qint64)}, {checks.data(), n * sizeof(quint64)}};
+        {&h, sizeof h}, {c.ids.data(), n * sizeof(qint64)}, {c.checks.data(), n * sizeof(quint64)}};
     for (size_t i = 0; i < kept.size(); ++i) {
         parts.emplace_back(&kept[i], sizeof(ListHead));
-        parts.emplace_back(lists[i].data(), n * sizeof(quint64));
+        parts.emplace_back(c.lists[i], n * sizeof(quint64));
     }
     quint64 sum = Magic;
     for (const auto &[data, bytes] : parts)

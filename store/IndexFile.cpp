@@ -4,6 +4,7 @@
 #include "store/FileReplacement.h"
 #include "store/FilterCache.h"
 #include "store/LargePages.h"
+#include "store/SideBySide.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -148,8 +149,10 @@ void Write(const QString &name, std::vector<const IndexOrder *> list, const Reco
     for (const IndexOrder *ix : list)
         out << ix->def.name << ix->def.fields << qint32(ix->def.options);
     std::vector<quint64> hashes(st.byId.size());
-    for (size_t r = 0; r < hashes.size(); ++r)
-        hashes[r] = FilterCache::RecordHash(st, st.byId[r]);
+    InHalves(hashes.size(), [&](size_t from, size_t to) {
+        for (size_t r = from; r < to; ++r)
+            hashes[r] = FilterCache::RecordHash(st, st.byId[r]);
+    });
     out << qint64(generation) << quint32(st.byId.size())
         << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]) << RecordsDigest(hashes);
     // Slots are saved as ranks in key order, which is the slot numbering of the next load.
