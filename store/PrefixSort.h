@@ -1,12 +1,14 @@
 #pragma once
 
 #include "store/Collation.h"
+#include "store/LargePages.h"
 #include "store/SideBySide.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 // Sorting record slots by a leading text read a few characters at a time as numbers (the keys
@@ -27,8 +29,8 @@ struct Entry {
     quint32 more : 1;
 };
 
-// Sorts entries by their keys, equal keys in the order they come.
-void SortByChars(Entry *begin, Entry *end);
+// Sorts entries by their keys, equal keys in the order they come; scratch has room for as many.
+void SortByChars(Entry *begin, Entry *end, Entry *scratch);
 
 struct Range {
     size_t from;
@@ -53,8 +55,12 @@ constexpr size_t Few = 4;
 template <typename KeyAt, typename Less, typename Same> class Sorter {
 public:
     Sorter(std::vector<quint32> &order, const KeyAt &keyAt, const Less &less, const Same &same)
-        : order_(order), keyAt_(keyAt), less_(less), same_(same), entries_(order.size())
+        : order_(order), keyAt_(keyAt), less_(less), same_(same),
+          entries_(std::make_unique_for_overwrite<Entry[]>(order.size())),
+          scratch_(std::make_unique_for_overwrite<Entry[]>(order.size()))
     {
+        PreferLargePages(entries_.get(), order.size() * sizeof(Entry));
+        PreferLargePages(scratch_.get(), order.size() * sizeof(Entry));
     }
 
     // The whole: keys read and sorted in two halves at once where that pays, then the ranges of
@@ -63,14 +69,12 @@ public:
     {
         const size_t n = order_.size();
         InHalves(n, [&](size_t from, size_t to) { readKeys({from, to, 0}, 0); });
-        if (PartsFor(n) < 2) {
-            SortByChars(entries_.data(), entries_.data() + n);
-        } else {
-            const auto mid = entries_.begin() + std::ptrdiff_t(n / 2);
-            InHalves(n, [&](size_t from, size_t to) {
-                SortByChars(entries_.data() + from, entries_.data() + to);
-            });
-            std::inplace_merge(entries_.begin(), mid, entries_.end(), ByChars);
+        InHalves(n, [&](size_t from, size_t to) { sortByChars({from, to, 0}); });
+        if (PartsFor(n) > 1) {
+            const size_t mid = n / 2;
+            std::merge(entries_.get(), entries_.get() + mid, entries_.get() + mid, entries_.get() + n,
+                       scratch_.get(), ByChars);
+            std::swap(entries_, scratch_);
         }
         std::vector<Range> deeper;
         writeBack({0, n, 0}, deeper);
@@ -86,6 +90,11 @@ private:
     static bool ByChars(const Entry &a, const Entry &b)
     {
         return a.chars != b.chars ? a.chars < b.chars : a.place < b.place;
+    }
+
+    void sortByChars(const Range &r)
+    {
+        SortByChars(entries_.get() + r.from, entries_.get() + r.to, scratch_.get() + r.from);
     }
 
     // Places count from `base`.
@@ -142,7 +151,7 @@ private:
                 continue;
             }
             readKeys(r, r.from);
-            SortByChars(entries_.data() + r.from, entries_.data() + r.to);
+            sortByChars(r);
             writeBack(r, work);
         }
     }
@@ -151,7 +160,9 @@ private:
     const KeyAt &keyAt_;
     const Less &less_;
     const Same &same_;
-    std::vector<Entry> entries_;
+    // Each range of slots has the same range of these to itself.
+    std::unique_ptr<Entry[]> entries_;
+    std::unique_ptr<Entry[]> scratch_;
 };
 
 } // namespace Detail
