@@ -120,8 +120,12 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
     ++revision;
     ids.push_back(id);
     dead.push_back(0);
-    std::vector<NewText> texts;
-    std::vector<std::vector<char>> bytes(stored());
+    // Kept from record to record: an import adds millions.
+    thread_local std::vector<NewText> texts;
+    thread_local std::vector<std::vector<char>> bytes;
+    texts.clear();
+    if (bytes.size() < stored())
+        bytes.resize(stored());
     for (int f = 0; f < fieldCount(); ++f) {
         if (f == keyField)
             continue;

@@ -199,7 +199,20 @@ quint32 TableFile::appendMany(QList<QStringList> rows)
 qsizetype TableFile::appendChosen(QList<QStringList> rows, const TAppendChoice &choose, quint32 &lastSlot)
 {
     owner_.check("TableFile::appendChosen");
-    return TableWriter(parts()).appendChosen(std::move(rows), choose, lastSlot);
+    const quint64 revision = store_->revision;
+    try {
+        return TableWriter(parts()).appendChosen(std::move(rows), choose, lastSlot);
+    } catch (...) {
+        // A large batch went into the records alongside a change that then failed: they are read
+        // again as the table holds them. Failing that too, the first failure is the one told.
+        if (store_->revision != revision) {
+            try {
+                store_ = loadRecords();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 quint32 TableFile::update(qint64 id, const QStringList &values, const QStringList &expected)

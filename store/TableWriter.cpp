@@ -1,9 +1,11 @@
 #include "store/TableWriter.h"
 
+#include "store/SideBySide.h"
 #include "store/TableError.h"
 #include "store/TableIndexes.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -124,41 +126,75 @@ qsizetype TableWriter::appendChosen(QList<QStringList> rows, const TAppendChoice
     QList<QStringList> stored = std::move(rows);
     for (QStringList &values : stored)
         values = storedRecord(std::move(values));
-    std::vector<qint64> ids;
-    ids.reserve(size_t(rows.size()));
     RequireWritable(parts_); // its own message, not a failed change
     try {
-        if (!insertChosen(stored, choose, ids))
-            return 0;
+        Change change(parts_);
+        keepChosen(stored, choose);
+        if (stored.isEmpty())
+            return 0; // the change is rolled back
+        const std::vector<qint64> ids = number(stored);
+        lastSlot = insertAndStore(stored, ids, change);
     } catch (const Sql::Error &e) {
         throw TableError::FromEngine(e, QStringLiteral("Cannot change table"), parts_.path);
     }
-    lastSlot = addToStore(stored, ids);
     return stored.size();
 }
 
-// In one change, the rows choose keeps; false when there is none, and so nothing to commit.
-bool TableWriter::insertChosen(QList<QStringList> &stored, const TAppendChoice &choose,
-                               std::vector<qint64> &ids)
+// Leaves the rows choose keeps, chosen against the records as the running change sees them: no
+// other writer comes between.
+void TableWriter::keepChosen(QList<QStringList> &stored, const TAppendChoice &choose)
 {
-    Change change(parts_);
-    if (choose) {
-        // Chosen against the records as this change sees them: no other writer comes between.
-        const std::vector<bool> keep =
-            choose(stored, [this](const TRecordVisitor &visit) { visitStored(visit); });
-        QList<QStringList> kept;
-        kept.reserve(stored.size());
-        for (qsizetype row = 0; row < stored.size(); ++row) {
-            if (size_t(row) >= keep.size() || keep[size_t(row)])
-                kept.append(std::move(stored[row]));
-        }
-        stored = std::move(kept);
+    if (!choose)
+        return;
+    const std::vector<bool> keep =
+        choose(stored, [this](const TRecordVisitor &visit) { visitStored(visit); });
+    QList<QStringList> kept;
+    kept.reserve(stored.size());
+    for (qsizetype row = 0; row < stored.size(); ++row) {
+        if (size_t(row) >= keep.size() || keep[size_t(row)])
+            kept.append(std::move(stored[row]));
     }
-    if (stored.isEmpty())
-        return false; // the change is rolled back
-    insertRows(stored, ids);
-    change.commit();
-    return true;
+    stored = std::move(kept);
+}
+
+// The numbers the engine would give the rows, which further auto-increment fields carry too.
+std::vector<qint64> TableWriter::number(QList<QStringList> &stored)
+{
+    const qint64 last = lastKey();
+    if (stored.size() > std::numeric_limits<qint64>::max() - last)
+        throw TableError::Failed(QStringLiteral("Cannot change table"), parts_.path,
+                                 QStringLiteral("no record number is left"));
+    std::vector<qint64> ids(size_t(stored.size()));
+    for (qsizetype r = 0; r < stored.size(); ++r) {
+        ids[size_t(r)] = last + 1 + r;
+        for (int f = 0; f < parts_.schema.fields.size(); ++f) {
+            if (f != parts_.store.keyField && parts_.schema.fields.at(f).type == TFieldType::ftAutoInc)
+                stored[r][f] = QString::number(ids[size_t(r)]);
+        }
+    }
+    return ids;
+}
+
+// Inserts and commits the rows, and adds them to the records; returns the last one's slot. Many
+// rows go into the records on a thread of their own while the engine writes them: the records
+// then hold them before the commit, and TableFile reads the records again when the change fails.
+quint32 TableWriter::insertAndStore(const QList<QStringList> &stored, const std::vector<qint64> &ids,
+                                    Change &change)
+{
+    if (PartsFor(ids.size()) < 2) {
+        insertRows(stored, ids);
+        change.commit();
+        return addToStore(stored, ids);
+    }
+    std::future<quint32> storing = std::async(std::launch::async, [&] { return addToStore(stored, ids); });
+    try {
+        insertRows(stored, ids);
+        change.commit();
+    } catch (...) {
+        storing.wait();
+        throw;
+    }
+    return storing.get();
 }
 
 // The highest number the table ever gave a record: the engine numbers the next one past it.
@@ -172,10 +208,9 @@ qint64 TableWriter::lastKey()
     return q.step() ? q.integer(0) : 0;
 }
 
-// Inserts the records within the running change, numbered as the engine would number them;
-// the numbers go to `ids`, and into the texts of further auto-increment fields. Many rows go in
-// by one statement: a statement costs the engine far more than a row.
-void TableWriter::insertRows(QList<QStringList> &stored, std::vector<qint64> &ids)
+// Inserts the numbered records within the running change. Many rows go in by one statement: a
+// statement costs the engine far more than a row.
+void TableWriter::insertRows(const QList<QStringList> &stored, const std::vector<qint64> &ids)
 {
     const TableSchema &schema = parts_.schema;
     const int keyField = parts_.store.keyField;
@@ -196,11 +231,6 @@ void TableWriter::insertRows(QList<QStringList> &stored, std::vector<qint64> &id
             values += QStringLiteral(", (") + marks + QLatin1Char(')');
         return QStringLiteral("INSERT INTO records (%1) VALUES %2").arg(cols, values);
     };
-    const qint64 last = lastKey();
-    if (stored.size() > std::numeric_limits<qint64>::max() - last)
-        throw TableError::Failed(QStringLiteral("Cannot change table"), parts_.path,
-                                 QStringLiteral("no record number is left"));
-    qint64 next = last + 1;
     Statement full(parts_.db, insertOf(std::min(batch, stored.size())));
     for (qsizetype at = 0; at < stored.size(); at += batch) {
         const qsizetype rows = std::min(batch, stored.size() - at);
@@ -211,17 +241,10 @@ void TableWriter::insertRows(QList<QStringList> &stored, std::vector<qint64> &id
         ins.reset();
         int b = 1;
         for (qsizetype r = at; r < at + rows; ++r) {
-            QStringList &one = stored[r];
-            const qint64 id = next++;
-            ids.push_back(id);
-            ins.bindInt(b++, id);
+            ins.bindInt(b++, ids[size_t(r)]);
             for (int f = 0; f < schema.fields.size(); ++f) {
-                if (f == keyField)
-                    continue;
-                // Further auto-increment fields carry the record's number too.
-                if (schema.fields.at(f).type == TFieldType::ftAutoInc)
-                    one[f] = QString::number(id);
-                BindValue(ins, b++, schema.fields.at(f), one.at(f));
+                if (f != keyField)
+                    BindValue(ins, b++, schema.fields.at(f), stored.at(r).at(f));
             }
         }
         ins.step();
@@ -241,6 +264,9 @@ quint32 TableWriter::addToStore(const QList<QStringList> &stored, const std::vec
         return slot;
     }
     // A large batch: one sort beats many insertions.
+    const size_t room = st.ids.size() + size_t(stored.size());
+    if (room > st.dead.capacity())
+        st.reserveSlots(std::max(room, st.dead.capacity() + st.dead.capacity() / 2));
     for (qsizetype i = 0; i < stored.size(); ++i) {
         slot = st.addSlot(ids[size_t(i)], stored.at(i));
         st.byId.push_back(slot);

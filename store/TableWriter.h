@@ -61,9 +61,11 @@ public:
 
 private:
     QStringList storedRecord(QStringList values) const;
-    bool insertChosen(QList<QStringList> &stored, const TAppendChoice &choose, std::vector<qint64> &ids);
+    void keepChosen(QList<QStringList> &stored, const TAppendChoice &choose);
     qint64 lastKey();
-    void insertRows(QList<QStringList> &stored, std::vector<qint64> &ids);
+    std::vector<qint64> number(QList<QStringList> &stored);
+    quint32 insertAndStore(const QList<QStringList> &stored, const std::vector<qint64> &ids, Change &change);
+    void insertRows(const QList<QStringList> &stored, const std::vector<qint64> &ids);
     quint32 addToStore(const QList<QStringList> &stored, const std::vector<qint64> &ids);
     void visitStored(const TRecordVisitor &visit);
     void writeUpdate(qint64 id, const QStringList &stored, const QStringList &expected);

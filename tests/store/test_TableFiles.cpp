@@ -1,4 +1,6 @@
+#include "store/Sqlite.h"
 #include "store/TTableDBF.h"
+#include "store/TableError.h"
 #include "store/TableFile.h"
 #include "store/WordTable.h"
 #include "support/CoreTestSupport.h"
@@ -257,17 +259,16 @@ TEST_F(TableFiles, AppendedRecordsAreNumberedAsTheEngineWould)
         QList<TFieldDef> fields;
         int copy; // a further auto-increment field, or -1
     };
-    const QList<Layout> layouts = {
-        {QStringLiteral("word"), WordTable::Fields(), -1},
-        {QStringLiteral("nokey"),
-         {{QStringLiteral("Name"), TFieldType::ftString, 20, false},
-          {QStringLiteral("Note"), TFieldType::ftString, 20, false}},
-         -1},
-        {QStringLiteral("twokeys"),
-         {{QStringLiteral("Key"), TFieldType::ftAutoInc, 0, false},
-          {QStringLiteral("Name"), TFieldType::ftString, 20, false},
-          {QStringLiteral("Copy"), TFieldType::ftAutoInc, 0, false}},
-         2}};
+    const QList<Layout> layouts = {{QStringLiteral("word"), WordTable::Fields(), -1},
+                                   {QStringLiteral("nokey"),
+                                    {{QStringLiteral("Name"), TFieldType::ftString, 20, false},
+                                     {QStringLiteral("Note"), TFieldType::ftString, 20, false}},
+                                    -1},
+                                   {QStringLiteral("twokeys"),
+                                    {{QStringLiteral("Key"), TFieldType::ftAutoInc, 0, false},
+                                     {QStringLiteral("Name"), TFieldType::ftString, 20, false},
+                                     {QStringLiteral("Copy"), TFieldType::ftAutoInc, 0, false}},
+                                    2}};
     for (const Layout &layout : layouts) {
         SCOPED_TRACE(layout.name.toStdString());
         const QString file = dir.filePath(layout.name + QStringLiteral(".db"));
@@ -309,6 +310,47 @@ TEST_F(TableFiles, AppendedRecordsAreNumberedAsTheEngineWould)
         }
         EXPECT_EQ(ids, want);
     }
+}
+
+// A large batch goes into the records while the engine writes it. When the change fails part
+// way, nothing of the batch may stay in the records or their orders, and the next append goes on
+// as if it had never been tried.
+TEST_F(TableFiles, ABatchThatFailsPartWayLeavesTheRecordsAsTheTableHoldsThem)
+{
+    const auto row = [](int i) {
+        return QStringList{QString(), QStringLiteral("W%1").arg(i), QStringLiteral("clue %1").arg(i % 7)};
+    };
+    {
+        const std::shared_ptr<TableFile> t = TableFile::acquire(path(), false, {});
+        t->appendMany({row(1), row(2)});
+    }
+    {
+        // The engine refuses one record deep inside the batch.
+        Sql::Connection db(path(), Sql::Connection::Mode::ReadWrite);
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.Word = 'W60000' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    const std::shared_ptr<TableFile> t = TableFile::acquire(path(), false, {});
+    QList<QStringList> batch;
+    for (int i = 3; i < 70003; ++i)
+        batch << row(i);
+    EXPECT_THROW(t->appendMany(batch), ETableError);
+    const auto words = [&](const std::vector<quint32> &order) {
+        QStringList out;
+        for (const quint32 slot : order)
+            out << t->store()->text(slot, 1).toString();
+        return out;
+    };
+    EXPECT_EQ(words(t->store()->byId), QStringList({QStringLiteral("W1"), QStringLiteral("W2")}));
+    for (const IndexOrder &ix : t->store()->secondary)
+        EXPECT_EQ(words(ix.order), QStringList({QStringLiteral("W1"), QStringLiteral("W2")}))
+            << ix.def.name.toStdString();
+    t->append(row(3));
+    const RecordStore &st = *t->store();
+    ASSERT_EQ(st.byId.size(), 3u);
+    EXPECT_EQ(st.ids[st.byId.back()], 3);
+    EXPECT_EQ(words(st.byId),
+              QStringList({QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")}));
 }
 
 // Q_ASSERT, and so the check, is there in a debug build only.
