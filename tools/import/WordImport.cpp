@@ -1,6 +1,7 @@
 #include "tools/import/WordImport.h"
 
 #include "common/Errors.h"
+#include "store/SideBySide.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
@@ -68,19 +69,24 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
                        const QString &databaseFile = {})
 {
     const qint64 total = static_cast<qint64>(records.size());
-    QList<QStringList> rows;
-    rows.reserve(qsizetype(records.size()));
-    for (const WordEntry &e : records) {
-        if (rows.size() % 1024 == 0) {
-            if (Cancelled(options))
-                throw EAbort(QStringLiteral("Import cancelled"));
-            // Making the rows counts for half the bar, the commit for the other half.
-            if (options.progress && !rows.isEmpty())
-                options.progress(rows.size() / 2, total);
+    QList<QStringList> rows(qsizetype(records.size()));
+    QStringList *row = rows.data();
+    // In two halves at once where that pays: millions of rows take seconds. This thread's half
+    // answers stop requests and moves the bar.
+    const size_t parts = PartsFor(records.size());
+    RunParts(records.size(), parts, [&](size_t part, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (part == 0 && (i - from) % 1024 == 0) {
+                if (Cancelled(options))
+                    throw EAbort(QStringLiteral("Import cancelled"));
+                // Making the rows counts for half the bar, the commit for the other half.
+                if (options.progress && i > from)
+                    options.progress(qint64((i - from) * parts) / 2, total);
+            }
+            // The engine numbers the records: the counter stays empty.
+            row[i] = QStringList{QString(), records[i].word, records[i].clue};
         }
-        // The engine numbers the records: the counter stays empty.
-        rows.append(QStringList{QString(), e.word, e.clue});
-    }
+    });
     if (options.committing)
         options.committing(true);
     if (options.stage)
