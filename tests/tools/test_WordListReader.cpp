@@ -65,6 +65,11 @@ TEST(DecodeUtf8OrWindows1252, KeepsValidUtf8AndReadsOtherBytesAsWindows1252)
         // A byte-order mark inside the text is kept for the reader to judge.
         {"third \xEF\xBB\xBF inside", QStringLiteral("third \uFEFF inside")},
         {"\xEF\xBB\xBF", QStringLiteral("\uFEFF")},
+        // Long ASCII runs, read eight bytes at a time, with other bytes at and beside their ends.
+        {"abcdefg\xC3\xA9hijklmnopqrstuv\xE9wxyz0123456789\xF0\x9F\x98\x80",
+         QStringLiteral("abcdefg\u00E9hijklmnopqrstuv\u00E9wxyz0123456789") +
+             QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {"abcdefgh\x93ijklmnop\x94", QStringLiteral("abcdefgh\u201Cijklmnop\u201D")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodeUtf8OrWindows1252(c.bytes), c.text) << c.bytes.toHex().constData();

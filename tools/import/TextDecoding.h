@@ -38,7 +38,9 @@ public:
 private:
     bool started_ = false;
     TextBom bom_ = TextBom::None;
-    QByteArray carry_; // bytes of a character the next chunk completes
+    QByteArray carry_;  // bytes of a character the next chunk completes
+    QByteArray joined_; // the carried bytes and the next chunk
+    QString text_;      // the last chunk's text, whose room the next one reuses
 };
 
 // Cuts text that arrives in pieces into lines at LF, CR LF or CR. A line longer than maxLength
