@@ -141,7 +141,9 @@ int BomLength(TextBom bom)
     return 0;
 }
 
-QString CleanText(QStringView text)
+namespace {
+
+QStringView Trimmed(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -149,13 +151,35 @@ QString CleanText(QStringView text)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= 0x20)
         --end;
-    const QStringView core = text.sliced(begin, end - begin);
-    // Nothing below the combining marks at U+0300 changes under NFC, so Latin-1 text skips it.
-    for (const QChar c : core) {
+    return text.sliced(begin, end - begin);
+}
+
+// Nothing below the combining marks at U+0300 changes under NFC, so Latin-1 text skips it.
+bool MayChangeUnderNfc(QStringView text)
+{
+    for (const QChar c : text) {
         if (c.unicode() >= 0x300)
-            return core.toString().normalized(QString::NormalizationForm_C);
+            return true;
     }
+    return false;
+}
+
+} // namespace
+
+QString CleanText(QStringView text)
+{
+    const QStringView core = Trimmed(text);
+    if (MayChangeUnderNfc(core))
+        return core.toString().normalized(QString::NormalizationForm_C);
     return core.toString();
+}
+
+std::optional<QStringView> CleanView(QStringView text)
+{
+    const QStringView core = Trimmed(text);
+    if (core.isEmpty() || MayChangeUnderNfc(core))
+        return std::nullopt;
+    return core;
 }
 
 bool CutText(QString &text, int max)
