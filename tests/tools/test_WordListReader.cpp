@@ -461,6 +461,43 @@ TEST(ParseWordList, UpperCasesWordsWhenAsked)
                                      QStringLiteral("STRA\u00DFE|a street")}));
 }
 
+TEST(ParseWordList, RecordTextsAreStringsOfTheirOwn)
+{
+    ReadOptions options;
+    options.upper = true;
+    // Plain lines, a quoted field, and a word that NFC changes.
+    const QByteArray text = "oak;a tree\nelm;shade\ncafe\xCC\x81;a place\nash;\"grey\"\n";
+    Parsed p = ParseWith(text, options);
+    ASSERT_EQ(p.records.size(), 4u);
+    for (const WordEntry &e : p.records) {
+        // Texts handed on as C strings must end where they do.
+        EXPECT_EQ(e.word.utf16()[e.word.size()], u'\0') << e.word.toStdString();
+        EXPECT_EQ(e.clue.utf16()[e.clue.size()], u'\0') << e.clue.toStdString();
+    }
+
+    std::vector<WordEntry> copy = p.records;
+    QString grown = copy[1].clue;
+    grown += QStringLiteral(" and more shade");
+    EXPECT_EQ(grown, QStringLiteral("shade and more shade"));
+    // A longer copy of a text sets aside room for about itself, not for all it was read with.
+    EXPECT_LE(grown.capacity(), 4 * (grown.size() + kWordSize));
+    copy[1].word[0] = u'H';
+    copy[1].word += u'S';
+    EXPECT_EQ(Pair(copy[1]), QStringLiteral("HLMS|shade"));
+    EXPECT_EQ(Pair(p.records[1]), QStringLiteral("ELM|shade"));
+
+    // Changed where no other string shares its text.
+    p.records[0].clue = QString();
+    copy.clear();
+    p.records[0].word += u'S';
+    EXPECT_EQ(p.records[0].word, QStringLiteral("OAKS"));
+    EXPECT_EQ(p.records[0].word.utf16()[4], u'\0');
+    p.records[0].word += QStringLiteral(" AND ELMS");
+    EXPECT_EQ(p.records[0].word, QStringLiteral("OAKS AND ELMS"));
+    EXPECT_EQ(Pair(p.records[3]), QStringLiteral("ASH|grey"));
+    EXPECT_EQ(Pair(p.records[2]), QStringLiteral("CAF\u00C9|a place"));
+}
+
 TEST(ShortenClue, DropsAsidesAndClausesAndNeverCutsAWord)
 {
     const QString ellipsis = QStringLiteral("\u2026");

@@ -195,6 +195,32 @@ void AdviseLargePages(const void *data, size_t bytes)
 #endif
 }
 
+// The word and the clue of a record in one allocation rather than two, which on a big list cost
+// more than all the reading. Each holds a reference to it and ends with a NUL, as any QString's
+// data does. The word comes first, so that changing either (which copies it, as for any shared
+// QString) sets aside no more room than the word took.
+void MakePair(WordEntry &entry, QStringView word, QStringView clue, bool upper)
+{
+    using Data = QTypedArrayData<char16_t>;
+    auto [header, data] = Data::allocate(word.size() + 1 + clue.size() + 1);
+    if (!header)
+        qBadAlloc();
+    char16_t *const w = data;
+    if (upper) {
+        for (qsizetype i = 0; i < word.size(); ++i)
+            w[i] = TextChars::Upper(word[i].unicode());
+    } else {
+        std::copy(word.utf16(), word.utf16() + word.size(), w);
+    }
+    w[word.size()] = 0;
+    char16_t *const c = w + word.size() + 1;
+    std::copy(clue.utf16(), clue.utf16() + clue.size(), c);
+    c[clue.size()] = 0;
+    header->ref(); // one reference each
+    entry.word = QString(QString::DataPointer(header, w, word.size()));
+    entry.clue = QString(QString::DataPointer(header, c, clue.size()));
+}
+
 // Reads the lines of one list in order. The first lines are kept until the separator and the
 // kind of list are known; a quoted text that runs over lines is gathered, up to its limits.
 class ListParser {
@@ -392,6 +418,16 @@ private:
         while (count > (scored_ ? 3u : 2u) && !HasText(f[count - 1].text))
             --count;
         WordEntry entry;
+        if (!scored_ && count == 2) {
+            // The usual record: a word and a clue that NFC leaves as they are and that fit.
+            const std::optional<QStringView> word = CleanView(f[0].text);
+            const std::optional<QStringView> clue = CleanView(f[1].text);
+            if (word && clue && word->size() <= kWordSize && clue->size() <= kClueSize) {
+                MakePair(entry, *word, *clue, options_.upper);
+                records_.push_back(std::move(entry));
+                return;
+            }
+        }
         // Upper-cased as it is cleaned, which changes no length: FitEntry need not do it again.
         entry.word = cleaned(f[0].text, options_.upper);
         if (scored_) {
