@@ -195,6 +195,46 @@ void AdviseLargePages(const void *data, size_t bytes)
 #endif
 }
 
+// The word and the clue of the usual line of a word list, read in one pass: two fields, no quote,
+// no control character, nothing NFC could change, both texts there and fitting. False for any
+// other line, which is then read the long way: the two always agree where this says true.
+bool QuickFields(QStringView line, QChar sep, QStringView &word, QStringView &clue)
+{
+    const char16_t s = sep.unicode();
+    qsizetype at = -1;
+    bool other = false; // a character but blanks and separators
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == s) {
+            if (at >= 0)
+                return false;
+            at = i;
+        } else if (c < 0x20) {
+            if (c != u'\t')
+                return false;
+        } else if (c >= 0x7F) {
+            // C1 controls, and from the combining marks on (the byte-order mark too) what NFC
+            // might change.
+            if (c <= 0x9F || c >= 0x300)
+                return false;
+            other = true;
+        } else if (c == u'"') {
+            return false;
+        } else if (c != u' ' && c != u';' && c != u',') {
+            other = true;
+        }
+    }
+    if (at < 0 || !other)
+        return false;
+    const std::optional<QStringView> cleanWord = CleanView(line.first(at));
+    const std::optional<QStringView> cleanClue = CleanView(line.sliced(at + 1));
+    if (!cleanWord || !cleanClue || cleanWord->size() > kWordSize || cleanClue->size() > kClueSize)
+        return false;
+    word = *cleanWord;
+    clue = *cleanClue;
+    return true;
+}
+
 // The word and the clue of a record in one allocation rather than two, which on a big list cost
 // more than all the reading. Each holds a reference to it and ends with a NUL, as any QString's
 // data does. The word comes first, so that changing either (which copies it, as for any shared
@@ -359,7 +399,14 @@ private:
             seenRecord_ = true;
             return;
         }
-        // The usual line: split into the same room every time.
+        // The usual line the quick way; never the first record, which may name the columns.
+        QStringView word, clue;
+        if (seenRecord_ && !scored_ && QuickFields(text, sep_, word, clue)) {
+            WordEntry entry;
+            MakePair(entry, word, clue, options_.upper);
+            records_.push_back(std::move(entry));
+            return;
+        }
         SplitLine(text, sep_, split_);
         if (split_.openQuote) {
             pending_.push_back({number, text.toString(), false});
