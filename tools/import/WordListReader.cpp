@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/TextUtils.h"
+#include "store/LargePages.h"
 #include "tools/import/TextDecoding.h"
 
 #include <QRegularExpression>
@@ -11,10 +12,6 @@
 #include <array>
 #include <deque>
 #include <optional>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -177,22 +174,6 @@ bool IsWholeNumber(QStringView text)
             return false;
     }
     return true;
-}
-
-// Asks for large pages under a stretch of memory about to be filled: on a big list the first
-// touches of small pages cost more than the filling. Only advice, where the system takes it.
-void AdviseLargePages(const void *data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-    const uintptr_t from = (uintptr_t(data) + kLarge - 1) & ~(kLarge - 1);
-    const uintptr_t to = (uintptr_t(data) + bytes) & ~(kLarge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
 }
 
 // The word and the clue of the usual line of a word list, read in one pass: two fields, no quote,
@@ -540,8 +521,9 @@ private:
 };
 
 // Room for the records the rest of the file likely holds, judged by the part read so far: a vector
-// left to double copies every record again and touches fresh memory each time. Room only set aside
-// costs little, so the guess is generous; a guess the system refuses is no error.
+// left to double copies every record again and touches fresh memory each time; large pages, where
+// the system has them, spare most first touches of the rest. Room only set aside costs little, so
+// the guess is generous; a guess the system refuses is no error.
 void MakeRoom(std::vector<WordEntry> &records, size_t before, qint64 done, qint64 total)
 {
     if (done <= 0 || total <= done)
@@ -551,9 +533,7 @@ void MakeRoom(std::vector<WordEntry> &records, size_t before, qint64 done, qint6
     if (records.capacity() >= likely)
         return;
     try {
-        records.reserve(likely + likely / 4);
-        AdviseLargePages(records.data() + records.size(),
-                         (records.capacity() - records.size()) * sizeof(WordEntry));
+        ReserveLarge(records, likely + likely / 4);
     } catch (const std::bad_alloc &) {
     }
 }
