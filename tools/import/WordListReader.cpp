@@ -176,44 +176,30 @@ bool IsWholeNumber(QStringView text)
     return true;
 }
 
-// The word and the clue of the usual line of a word list, read in one pass: two fields, no quote,
-// no control character, nothing NFC could change, both texts there and fitting. False for any
-// other line, which is then read the long way: the two always agree where this says true.
+// The word and the clue of the usual line of a word list, found in a few quick sweeps: two fields,
+// no quote, no control character, nothing NFC could change, both texts there and fitting. False
+// for any other line, which is then read the long way: the two always agree where this says true.
 bool QuickFields(QStringView line, QChar sep, QStringView &word, QStringView &clue)
 {
-    const char16_t s = sep.unicode();
-    qsizetype at = -1;
-    bool other = false; // a character but blanks and separators
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char16_t c = line[i].unicode();
-        if (c == s) {
-            if (at >= 0)
-                return false;
-            at = i;
-        } else if (c < 0x20) {
-            if (c != u'\t')
-                return false;
-        } else if (c >= 0x7F) {
-            // C1 controls, and from the combining marks on (the byte-order mark too) what NFC
-            // might change.
-            if (c <= 0x9F || c >= 0x300)
-                return false;
-            other = true;
-        } else if (c == u'"') {
-            return false;
-        } else if (c != u' ' && c != u';' && c != u',') {
-            other = true;
-        }
+    const qsizetype at = line.indexOf(sep);
+    if (at < 0 || line.indexOf(sep, at + 1) >= 0)
+        return false;
+    // Quotes, control characters but the tab, and from the combining marks on (the byte-order
+    // mark too) what NFC might change, looked for without a branch per character.
+    bool odd = false;
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        odd |= (c < 0x20 && c != u'\t') | (c >= 0x7F && c <= 0x9F) | (c >= 0x300) | (c == u'"');
     }
-    if (at < 0 || !other)
+    if (odd)
         return false;
-    const std::optional<QStringView> cleanWord = CleanView(line.first(at));
-    const std::optional<QStringView> cleanClue = CleanView(line.sliced(at + 1));
-    if (!cleanWord || !cleanClue || cleanWord->size() > kWordSize || cleanClue->size() > kClueSize)
+    // Trimmed as CleanText trims; NFC would change nothing.
+    word = TrimText(line.first(at));
+    clue = TrimText(line.sliced(at + 1));
+    if (word.isEmpty() || clue.isEmpty() || word.size() > kWordSize || clue.size() > kClueSize)
         return false;
-    word = *cleanWord;
-    clue = *cleanClue;
-    return true;
+    // A line of separators and blanks alone is no record.
+    return !OnlySeparators(word) || !OnlySeparators(clue);
 }
 
 // The word and the clue of a record in one allocation rather than two, which on a big list cost
