@@ -503,7 +503,7 @@ private:
     std::deque<Line> sample_;
     std::deque<Line> pending_;
     QString pendingText_;
-    LineResult split_;
+    LineResult split_; // the room every line read the long way is split into
 };
 
 // Room for the records the rest of the file likely holds, judged by the part read so far: a vector
