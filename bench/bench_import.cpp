@@ -42,6 +42,33 @@ void BM_ParseWordList(benchmark::State &state)
 }
 BENCHMARK(BM_ParseWordList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A list file read as the tool reads it with --upper: decoded chunk by chunk, split into lines,
+// parsed, the words upper-cased. The records are let go of outside the timing, as the tool keeps
+// them for the import.
+void BM_ReadWordListFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    {
+        QFile f(list);
+        f.open(QIODevice::WriteOnly);
+        f.write(ListText(state.range(0)).toUtf8());
+    }
+    ReadOptions options;
+    options.upper = true;
+    for (auto _ : state) {
+        std::vector<WordEntry> records;
+        ImportTally tally;
+        ReadWordListFile(list, options, records, tally);
+        benchmark::DoNotOptimize(records.data());
+        state.PauseTiming();
+        records = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadWordListFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_ImportNewTable(benchmark::State &state)
 {
     const std::vector<WordEntry> records = ListRecords(state.range(0));

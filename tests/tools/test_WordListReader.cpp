@@ -1,4 +1,5 @@
 #include "common/Errors.h"
+#include "common/TextUtils.h"
 #include "tools/import/TextDecoding.h"
 #include "tools/import/WordListReader.h"
 #include "tools/import/WordNetReader.h"
@@ -65,6 +66,11 @@ TEST(DecodeUtf8OrWindows1252, KeepsValidUtf8AndReadsOtherBytesAsWindows1252)
         // A byte-order mark inside the text is kept for the reader to judge.
         {"third \xEF\xBB\xBF inside", QStringLiteral("third \uFEFF inside")},
         {"\xEF\xBB\xBF", QStringLiteral("\uFEFF")},
+        // Long ASCII runs, read eight bytes at a time, with other bytes at and beside their ends.
+        {"abcdefg\xC3\xA9hijklmnopqrstuv\xE9wxyz0123456789\xF0\x9F\x98\x80",
+         QStringLiteral("abcdefg\u00E9hijklmnopqrstuv\u00E9wxyz0123456789") +
+             QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {"abcdefgh\x93ijklmnop\x94", QStringLiteral("abcdefgh\u201Cijklmnop\u201D")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodeUtf8OrWindows1252(c.bytes), c.text) << c.bytes.toHex().constData();
@@ -454,6 +460,154 @@ TEST(ParseWordList, UpperCasesWordsWhenAsked)
                                options);
     EXPECT_EQ(Pairs(p), (QStringList{QStringLiteral("OAK|A tree"), QStringLiteral("CAF\u00C9|a place"),
                                      QStringLiteral("STRA\u00DFE|a street")}));
+}
+
+namespace {
+
+// Records and bad lines as the tests compare them, a null text told from an empty one (the table
+// keeps them apart).
+QString Shown(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("<null>") : text;
+}
+
+} // namespace
+
+TEST(ParseWordList, ReadsTrickyLinesAlikeWhereverTheyStand)
+{
+    // The first record of a list is read the long way, since it may name the columns; the lines
+    // after it take a quicker way where they can. Each line twice must give the expected record
+    // (or reason for being bad) both times, plain and with the words upper-cased.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString w40(40, u'w'), c80(80, u'c');
+    struct Case {
+        const char *name;
+        QString line;
+        Separator sep;
+        QString record;  // "word|clue" (<null> for a null text); empty when the line gives none
+        const char *bad; // part of the reason the line is bad; nullptr when it is not
+        int cuts;        // texts cut to their field's size
+    } cases[] = {
+        {"plain", "oak\tA tree", Separator::Tab, "oak|A tree", nullptr, 0},
+        {"blanks around", "  oak \t  a tree  ", Separator::Tab, "oak|a tree", nullptr, 0},
+        {"tabs around in a ; list", "\toak\t;\tA tree\t", Separator::Semicolon, "oak|A tree", nullptr, 0},
+        {"a tab inside in a ; list", "oak\tbig;tree", Separator::Semicolon, "oak\tbig|tree", nullptr, 0},
+        {"commas in the clue", "oak\ta tree, tall; old", Separator::Tab, "oak|a tree, tall; old", nullptr, 0},
+        {"composed accents", QStringLiteral("\u017C\u00F3\u0142w\tgad"), Separator::Tab,
+         QStringLiteral("\u017C\u00F3\u0142w|gad"), nullptr, 0},
+        {"sharp s", QStringLiteral("stra\u00DFe\ta street"), Separator::Tab,
+         QStringLiteral("stra\u00DFe|a street"), nullptr, 0},
+        {"accent needing NFC in the word", QStringLiteral("cafe\u0301\ta place"), Separator::Tab,
+         QStringLiteral("caf\u00E9|a place"), nullptr, 0},
+        {"accent needing NFC in the clue", QStringLiteral("oak\tun arbre fe\u0301e"), Separator::Tab,
+         QStringLiteral("oak|un arbre f\u00E9e"), nullptr, 0},
+        {"a sign NFC replaces", QStringLiteral("ohm\t10 \u2126"), Separator::Tab,
+         QStringLiteral("ohm|10 \u03A9"), nullptr, 0},
+        {"no-break space kept", QStringLiteral("\u00A0oak\ttree\u00A0"), Separator::Tab,
+         QStringLiteral("\u00A0oak|tree\u00A0"), nullptr, 0},
+        {"surrogate pair", emoji + QStringLiteral("\tsmile"), Separator::Tab,
+         emoji + QStringLiteral("|smile"), nullptr, 0},
+        {"word and clue that just fit", w40 + u'\t' + c80, Separator::Tab, w40 + u'|' + c80, nullptr, 0},
+        {"word too long", w40 + QStringLiteral("x\tclue"), Separator::Tab, w40 + QStringLiteral("|clue"),
+         nullptr, 1},
+        {"clue too long", QStringLiteral("oak\t") + c80 + u'x', Separator::Tab, QStringLiteral("oak|") + c80,
+         nullptr, 1},
+        {"cut before a surrogate pair", QString(39, u'w') + emoji + QStringLiteral("\tclue"), Separator::Tab,
+         QString(39, u'w') + QStringLiteral("|clue"), nullptr, 1},
+        {"blanks around a word that fits", QStringLiteral("  ") + w40 + QStringLiteral("  \tclue"),
+         Separator::Tab, w40 + QStringLiteral("|clue"), nullptr, 0},
+        {"empty clue", "oak\t", Separator::Tab, "oak|", nullptr, 0},
+        {"blank clue", "oak\t   ", Separator::Tab, "oak|", nullptr, 0},
+        {"word alone", "oak", Separator::Tab, "oak|<null>", nullptr, 0},
+        {"empty fields after", "oak\ttree\t\t", Separator::Tab, "oak|tree", nullptr, 0},
+        {"quoted fields", "\"oak\"\t\"a \"\"big\"\" tree\"", Separator::Tab, "oak|a \"big\" tree", nullptr,
+         0},
+        {"quote inside a field", "5'11\"\ta height", Separator::Tab, "5'11\"|a height", nullptr, 0},
+        {"empty quoted clue", "oak\t\"\"", Separator::Tab, "oak|<null>", nullptr, 0},
+        {"blank quoted clue", "oak\t\" \"", Separator::Tab, "oak|", nullptr, 0},
+        {"a separator as the word", ";\tclue", Separator::Tab, ";|clue", nullptr, 0},
+        {"separators only", ";\t,", Separator::Tab, "", "only separators", 0},
+        {"semicolons only", " ; ", Separator::Semicolon, "", "only separators", 0},
+        {"three fields", "oak\ttree\textra", Separator::Tab, "", "3 fields", 0},
+        {"empty word", "\ttree", Separator::Tab, "", "the word is empty", 0},
+        {"control character", "oak\x01\ttree", Separator::Tab, "", "U+0001", 0},
+        {"delete", "oak\ttr\x7F", Separator::Tab, "", "U+007f", 0},
+        {"C1 control", QStringLiteral("oak\ttr\u0085ee"), Separator::Tab, "", "U+0085", 0},
+        {"byte-order mark", QStringLiteral("oak\t\uFEFFtree"), Separator::Tab, "", "byte-order mark", 0},
+        {"text after a quote", "\"oak\"x\ttree", Separator::Tab, "", "after the closing quote", 0},
+        {"blank", " \t ", Separator::Tab, "", nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        for (const bool upper : {false, true}) {
+            ReadOptions options;
+            options.separator = c.sep;
+            options.upper = upper;
+            Parsed p;
+            ParseWordList(c.line + u'\n' + c.line + u'\n', QStringLiteral("list.txt"), options, p.records,
+                          p.tally);
+            const std::string name = std::string(c.name) + (upper ? ", upper-cased" : "");
+            QStringList records;
+            for (const WordEntry &e : p.records)
+                records << Shown(e.word) + u'|' + Shown(e.clue);
+            QStringList expected;
+            if (!c.record.isEmpty()) {
+                const qsizetype bar = c.record.indexOf(u'|');
+                const QString word =
+                    upper ? UpperText(QStringView(c.record).first(bar)) : c.record.first(bar);
+                expected << word + c.record.sliced(bar) << word + c.record.sliced(bar);
+            }
+            EXPECT_EQ(records, expected) << name;
+            EXPECT_EQ(p.tally.wordsCut + p.tally.cluesCut, 2 * c.cuts) << name;
+            if (!c.bad) {
+                EXPECT_TRUE(p.tally.badLines.empty()) << name;
+                EXPECT_EQ(p.tally.blankLines, c.record.isEmpty() ? 2 : 0) << name;
+                continue;
+            }
+            ASSERT_EQ(p.tally.badLines.size(), 2u) << name;
+            EXPECT_EQ(p.tally.badLines[0].line, 1) << name;
+            EXPECT_EQ(p.tally.badLines[1].line, 2) << name;
+            EXPECT_EQ(p.tally.badLines[0].reason, p.tally.badLines[1].reason) << name;
+            EXPECT_TRUE(p.tally.badLines[0].reason.contains(QLatin1String(c.bad)))
+                << name << ": " << p.tally.badLines[0].reason.toStdString();
+        }
+    }
+}
+
+TEST(ParseWordList, RecordTextsAreStringsOfTheirOwn)
+{
+    ReadOptions options;
+    options.upper = true;
+    // Plain lines, a quoted field, and a word that NFC changes.
+    const QByteArray text = "oak;a tree\nelm;shade\ncafe\xCC\x81;a place\nash;\"grey\"\n";
+    Parsed p = ParseWith(text, options);
+    ASSERT_EQ(p.records.size(), 4u);
+    for (const WordEntry &e : p.records) {
+        // Texts handed on as C strings must end where they do.
+        EXPECT_EQ(e.word.utf16()[e.word.size()], u'\0') << e.word.toStdString();
+        EXPECT_EQ(e.clue.utf16()[e.clue.size()], u'\0') << e.clue.toStdString();
+    }
+
+    std::vector<WordEntry> copy = p.records;
+    QString grown = copy[1].clue;
+    grown += QStringLiteral(" and more shade");
+    EXPECT_EQ(grown, QStringLiteral("shade and more shade"));
+    // A longer copy of a text sets aside room for about itself, not for all it was read with.
+    EXPECT_LE(grown.capacity(), 4 * (grown.size() + kWordSize));
+    copy[1].word[0] = u'H';
+    copy[1].word += u'S';
+    EXPECT_EQ(Pair(copy[1]), QStringLiteral("HLMS|shade"));
+    EXPECT_EQ(Pair(p.records[1]), QStringLiteral("ELM|shade"));
+
+    // Changed where no other string shares its text.
+    p.records[0].clue = QString();
+    copy.clear();
+    p.records[0].word += u'S';
+    EXPECT_EQ(p.records[0].word, QStringLiteral("OAKS"));
+    EXPECT_EQ(p.records[0].word.utf16()[4], u'\0');
+    p.records[0].word += QStringLiteral(" AND ELMS");
+    EXPECT_EQ(p.records[0].word, QStringLiteral("OAKS AND ELMS"));
+    EXPECT_EQ(Pair(p.records[3]), QStringLiteral("ASH|grey"));
+    EXPECT_EQ(Pair(p.records[2]), QStringLiteral("CAF\u00C9|a place"));
 }
 
 TEST(ShortenClue, DropsAsidesAndClausesAndNeverCutsAWord)

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -52,24 +53,32 @@ char16_t Windows1252(unsigned char byte)
     return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t(byte);
 }
 
-QString DecodeUtf8OrWindows1252(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    // Most lines are plain ASCII: no work beyond the scan.
-    while (i < n && p[i] < 0x80)
-        ++i;
-    if (i == n)
-        return QString::fromLatin1(bytes);
+namespace {
 
-    QString out;
-    out.reserve(n);
-    out.append(QLatin1StringView(bytes.data(), i));
+// Decodes n bytes into out, which has room for n units (no byte gives more than one, and the four
+// that give a surrogate pair give two); returns the units written.
+qsizetype DecodeInto(const unsigned char *p, qsizetype n, char16_t *out)
+{
+    qsizetype i = 0;
+    char16_t *o = out;
     while (i < n) {
+        // Runs of ASCII, eight bytes at a time, then one by one.
+        qsizetype run = i;
+        for (quint64 eight; run + 8 <= n; run += 8) {
+            std::memcpy(&eight, p + run, 8);
+            if (eight & 0x8080808080808080u)
+                break;
+        }
+        while (run < n && p[run] < 0x80)
+            ++run;
+        for (qsizetype k = i; k < run; ++k)
+            *o++ = p[k];
+        i = run;
+        if (i == n)
+            break;
         const int len = ValidSequenceLength(p + i, n - i);
         if (len <= 1) {
-            out.append(QChar(Windows1252(p[i])));
+            *o++ = Windows1252(p[i]);
             ++i;
             continue;
         }
@@ -78,14 +87,33 @@ QString DecodeUtf8OrWindows1252(QByteArrayView bytes)
         for (int k = 1; k < len; ++k)
             code = code << 6 | (p[i + k] & 0x3F);
         if (code >= 0x10000) {
-            out.append(QChar(QChar::highSurrogate(code)));
-            out.append(QChar(QChar::lowSurrogate(code)));
+            *o++ = QChar::highSurrogate(code);
+            *o++ = QChar::lowSurrogate(code);
         } else {
-            out.append(QChar(char16_t(code)));
+            *o++ = char16_t(code);
         }
         i += len;
     }
-    return out;
+    return o - out;
+}
+
+// Decodes bytes into text, reusing its room when nothing else shares it.
+void DecodeUtf8OrWindows1252Into(QByteArrayView bytes, QString &text)
+{
+    text.resize(bytes.size());
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    text.resize(DecodeInto(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out));
+}
+
+} // namespace
+
+QString DecodeUtf8OrWindows1252(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QString::fromLatin1(bytes);
+    QString text;
+    DecodeUtf8OrWindows1252Into(bytes, text);
+    return text;
 }
 
 TextBom DetectBom(QByteArrayView bytes)
@@ -113,7 +141,9 @@ int BomLength(TextBom bom)
     return 0;
 }
 
-QString CleanText(QStringView text)
+namespace {
+
+QStringView Trimmed(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -121,13 +151,35 @@ QString CleanText(QStringView text)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= 0x20)
         --end;
-    const QStringView core = text.sliced(begin, end - begin);
-    // Nothing below the combining marks at U+0300 changes under NFC, so Latin-1 text skips it.
-    for (const QChar c : core) {
+    return text.sliced(begin, end - begin);
+}
+
+// Nothing below the combining marks at U+0300 changes under NFC, so Latin-1 text skips it.
+bool MayChangeUnderNfc(QStringView text)
+{
+    for (const QChar c : text) {
         if (c.unicode() >= 0x300)
-            return core.toString().normalized(QString::NormalizationForm_C);
+            return true;
     }
+    return false;
+}
+
+} // namespace
+
+QString CleanText(QStringView text)
+{
+    const QStringView core = Trimmed(text);
+    if (MayChangeUnderNfc(core))
+        return core.toString().normalized(QString::NormalizationForm_C);
     return core.toString();
+}
+
+std::optional<QStringView> CleanView(QStringView text)
+{
+    const QStringView core = Trimmed(text);
+    if (core.isEmpty() || MayChangeUnderNfc(core))
+        return std::nullopt;
+    return core;
 }
 
 bool CutText(QString &text, int max)
@@ -162,42 +214,54 @@ qsizetype IncompleteTail(QByteArrayView bytes)
 
 QString ChunkDecoder::decode(QByteArrayView chunk, bool last)
 {
-    QByteArray bytes = carry_ + chunk.toByteArray();
-    carry_.clear();
+    QByteArrayView bytes = chunk;
+    if (!carry_.isEmpty()) {
+        joined_.resize(0); // keeps its room
+        joined_ += carry_;
+        joined_ += chunk;
+        bytes = joined_;
+        carry_.clear();
+    }
     if (!started_) {
         // Three bytes settle the byte-order mark.
         if (bytes.size() < 3 && !last) {
-            carry_ = bytes;
+            carry_ = bytes.toByteArray();
             return {};
         }
         started_ = true;
         bom_ = DetectBom(bytes);
-        bytes.remove(0, BomLength(bom_));
+        bytes = bytes.sliced(BomLength(bom_));
     }
     if (bom_ == TextBom::Utf16LE || bom_ == TextBom::Utf16BE) {
         const qsizetype whole = last ? bytes.size() : bytes.size() & ~qsizetype(1);
         // A surrogate pair split between chunks waits for its second half.
         qsizetype keep = whole;
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
         if (!last && whole >= 2) {
-            const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
             const char16_t unit = bom_ == TextBom::Utf16LE ? char16_t(p[whole - 2] | p[whole - 1] << 8)
                                                            : char16_t(p[whole - 1] | p[whole - 2] << 8);
             if (QChar::isHighSurrogate(unit))
                 keep -= 2;
         }
-        carry_ = bytes.mid(keep);
         QString text(keep / 2, Qt::Uninitialized);
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
         for (qsizetype i = 0; i < keep / 2; ++i)
             text[i] = QChar(bom_ == TextBom::Utf16LE ? char16_t(p[2 * i] | p[2 * i + 1] << 8)
                                                      : char16_t(p[2 * i + 1] | p[2 * i] << 8));
         if (last && (keep & 1))
             text += QChar(QChar::ReplacementCharacter);
+        carry_ = bytes.sliced(keep).toByteArray();
         return text;
     }
     const qsizetype tail = last ? 0 : IncompleteTail(bytes);
-    carry_ = bytes.right(tail);
-    return DecodeUtf8OrWindows1252(QByteArrayView(bytes).first(bytes.size() - tail));
+    const QByteArrayView whole = bytes.first(bytes.size() - tail);
+    if (whole.isEmpty()) {
+        text_ = QString::fromLatin1(whole);
+    } else {
+        // Into the last chunk's room once the caller has let go of its text, else into new room.
+        DecodeUtf8OrWindows1252Into(whole, text_);
+    }
+    carry_ = bytes.last(tail).toByteArray();
+    return text_;
 }
 
 void LineSplitter::feed(QStringView text, const LineFunction &take)
@@ -208,10 +272,18 @@ void LineSplitter::feed(QStringView text, const LineFunction &take)
             i = 1;
         skipLineFeed_ = false;
     }
+    // The next CR and the next LF are each looked for again only once passed (-1: none left, -2:
+    // not looked for yet): a text with only one of them is not read to its end for every line.
+    qsizetype nextCr = -2;
+    qsizetype nextLf = -2;
     while (i < text.size()) {
-        qsizetype j = i;
-        while (j < text.size() && text[j] != u'\n' && text[j] != u'\r')
-            ++j;
+        if (nextCr == -2 || (nextCr >= 0 && nextCr < i))
+            nextCr = text.indexOf(u'\r', i);
+        if (nextLf == -2 || (nextLf >= 0 && nextLf < i))
+            nextLf = text.indexOf(u'\n', i);
+        qsizetype j = nextCr >= 0 ? nextCr : text.size();
+        if (nextLf >= 0 && nextLf < j)
+            j = nextLf;
         const QStringView piece = text.sliced(i, j - i);
         if (!carryTooLong_) {
             if (carry_.size() + piece.size() > maxLength_) {
@@ -258,25 +330,27 @@ void ReadFileInChunks(
         throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     const qint64 total = file.isSequential() ? 0 : file.size();
     QByteArray chunk(kChunk, Qt::Uninitialized);
+    QByteArray ahead(kChunk, Qt::Uninitialized);
     qint64 done = 0;
-    QByteArray ahead;
-    bool haveAhead = false;
-    // One chunk is read ahead, so that the last one is known as the last.
+    qint64 aheadSize = -1; // none yet
+    // One chunk is read ahead, so that the last one is known as the last. The two buffers take
+    // turns rather than a chunk being copied.
     for (;;) {
         const qint64 got = file.read(chunk.data(), kChunk);
         if (got < 0 || file.error() != QFileDevice::NoError)
             throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         if (got == 0)
             break;
-        if (haveAhead) {
-            done += ahead.size();
-            take(ahead, false, done, total);
+        if (aheadSize >= 0) {
+            done += aheadSize;
+            take(QByteArrayView(ahead).first(aheadSize), false, done, total);
         }
-        ahead = chunk.first(got);
-        haveAhead = true;
+        chunk.swap(ahead);
+        aheadSize = got;
     }
-    done += ahead.size();
-    take(ahead, true, done, total);
+    const QByteArrayView last = aheadSize < 0 ? QByteArrayView() : QByteArrayView(ahead).first(aheadSize);
+    done += last.size();
+    take(last, true, done, total);
 }
 
 QString NotTextReason(QByteArrayView start)

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 // Bytes of a word list or WordNet file to text. UTF-8 is the norm; a byte that does not start a
 // valid UTF-8 sequence is taken as the Windows-1252 character of that byte (Latin-1 but for
@@ -23,6 +24,9 @@ int BomLength(TextBom bom);
 
 // Trims U+0000..U+0020 from both ends (and nothing else), then normalises to NFC.
 QString CleanText(QStringView text);
+// What CleanText gives, as a view into text, when that is text merely trimmed and not empty (NFC
+// has nothing to change); nothing when CleanText has more to do.
+std::optional<QStringView> CleanView(QStringView text);
 
 // Cuts a text to at most max characters without splitting a surrogate pair; true when cut.
 bool CutText(QString &text, int max);
@@ -38,7 +42,9 @@ public:
 private:
     bool started_ = false;
     TextBom bom_ = TextBom::None;
-    QByteArray carry_; // bytes of a character the next chunk completes
+    QByteArray carry_;  // bytes of a character the next chunk completes
+    QByteArray joined_; // the carried bytes and the next chunk
+    QString text_;      // the last chunk's text, whose room the next one reuses
 };
 
 // Cuts text that arrives in pieces into lines at LF, CR LF or CR. A line longer than maxLength

@@ -2,13 +2,16 @@
 
 #include "common/Errors.h"
 #include "common/TextUtils.h"
+#include "store/LargePages.h"
 #include "tools/import/TextDecoding.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -30,17 +33,27 @@ qsizetype SkipLineBreak(QStringView text, qsizetype i)
     return i;
 }
 
+// One field of a record: a view into its line, or into its own text when a doubled quote had to
+// be undone. Moving a QString keeps its characters where they are, so the view survives the
+// field's move within the vector.
+struct Field {
+    QStringView text;
+    QString unquoted;
+};
+
 struct LineResult {
-    std::vector<QString> fields;
+    std::vector<Field> fields;
     QString error;
     bool openQuote = false; // a quoted text runs on past the end
 };
 
-// Splits one record into fields. A field that starts with a quote (after blanks) runs to the
-// next lone quote; a doubled quote inside stands for one quote.
-LineResult SplitLine(QStringView line, QChar sep)
+// Splits one record into fields, reusing result's room. A field that starts with a quote (after
+// blanks) runs to the next lone quote; a doubled quote inside stands for one quote.
+void SplitLine(QStringView line, QChar sep, LineResult &result)
 {
-    LineResult result;
+    result.fields.clear();
+    result.error.clear();
+    result.openQuote = false;
     qsizetype i = 0;
     const qsizetype n = line.size();
     for (;;) {
@@ -48,50 +61,65 @@ LineResult SplitLine(QStringView line, QChar sep)
         while (j < n && line[j] == QLatin1Char(' ') && line[j] != sep)
             ++j;
         if (j < n && line[j] == QLatin1Char('"')) {
-            QString field;
-            ++j;
+            const qsizetype start = ++j;
             bool closed = false;
+            bool doubled = false;
             while (j < n) {
                 if (line[j] == QLatin1Char('"')) {
                     if (j + 1 < n && line[j + 1] == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
+                        doubled = true;
                         j += 2;
                         continue;
                     }
                     closed = true;
-                    ++j;
                     break;
                 }
-                field += line[j++];
+                ++j;
             }
             if (!closed) {
                 result.openQuote = true;
                 result.error = QStringLiteral("a quoted text is not closed");
-                return result;
+                return;
             }
+            Field field;
+            if (doubled) {
+                field.unquoted = line.sliced(start, j - start).toString();
+                field.unquoted.replace(QLatin1String("\"\""), QLatin1String("\""));
+                field.text = field.unquoted;
+            } else if (j > start) {
+                field.text = line.sliced(start, j - start);
+            } // else empty: a null text, as an empty quoted field always read
+            ++j;
             while (j < n && line[j] != sep && line[j].unicode() <= 0x20)
                 ++j;
             if (j < n && line[j] != sep) {
                 result.error = QStringLiteral("text after the closing quote at column %1").arg(j + 1);
-                return result;
+                return;
             }
             result.fields.push_back(std::move(field));
             if (j >= n)
-                return result;
+                return;
             i = j + 1;
         } else {
             qsizetype end = i;
             while (end < n && line[end] != sep)
                 ++end;
-            result.fields.push_back(line.sliced(i, end - i).toString());
+            result.fields.push_back({line.sliced(i, end - i), QString()});
             if (end >= n)
-                return result;
+                return;
             i = end + 1;
         }
     }
 }
 
-bool HasText(const QString &s)
+LineResult SplitLine(QStringView line, QChar sep)
+{
+    LineResult result;
+    SplitLine(line, sep, result);
+    return result;
+}
+
+bool HasText(QStringView s)
 {
     for (const QChar c : s) {
         if (c.unicode() > 0x20)
@@ -127,10 +155,10 @@ bool OnlySeparators(QStringView text)
 }
 
 // Fields but for empty ones at the end.
-size_t FieldCount(const std::vector<QString> &fields)
+size_t FieldCount(const std::vector<Field> &fields)
 {
     size_t n = fields.size();
-    while (n > 1 && !HasText(fields[n - 1]))
+    while (n > 1 && !HasText(fields[n - 1].text))
         --n;
     return n;
 }
@@ -146,6 +174,58 @@ bool IsWholeNumber(QStringView text)
             return false;
     }
     return true;
+}
+
+// The word and the clue of the usual line of a word list, found in a few quick sweeps: two fields,
+// no quote, no control character, nothing NFC could change, both texts there and fitting. False
+// for any other line, which is then read the long way: the two always agree where this says true.
+bool QuickFields(QStringView line, QChar sep, QStringView &word, QStringView &clue)
+{
+    const qsizetype at = line.indexOf(sep);
+    if (at < 0 || line.indexOf(sep, at + 1) >= 0)
+        return false;
+    // Quotes, control characters but the tab, and from the combining marks on (the byte-order
+    // mark too) what NFC might change, looked for without a branch per character.
+    bool odd = false;
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        odd |= (c < 0x20 && c != u'\t') | (c >= 0x7F && c <= 0x9F) | (c >= 0x300) | (c == u'"');
+    }
+    if (odd)
+        return false;
+    // Trimmed as CleanText trims; NFC would change nothing.
+    word = TrimText(line.first(at));
+    clue = TrimText(line.sliced(at + 1));
+    if (word.isEmpty() || clue.isEmpty() || word.size() > kWordSize || clue.size() > kClueSize)
+        return false;
+    // A line of separators and blanks alone is no record.
+    return !OnlySeparators(word) || !OnlySeparators(clue);
+}
+
+// The word and the clue of a record in one allocation rather than two, which on a big list cost
+// more than all the reading. Each holds a reference to it and ends with a NUL, as any QString's
+// data does. The word comes first, so that changing either (which copies it, as for any shared
+// QString) sets aside no more room than the word took.
+void MakePair(WordEntry &entry, QStringView word, QStringView clue, bool upper)
+{
+    using Data = QTypedArrayData<char16_t>;
+    auto [header, data] = Data::allocate(word.size() + 1 + clue.size() + 1);
+    if (!header)
+        qBadAlloc();
+    char16_t *const w = data;
+    if (upper) {
+        for (qsizetype i = 0; i < word.size(); ++i)
+            w[i] = TextChars::Upper(word[i].unicode());
+    } else {
+        std::copy(word.utf16(), word.utf16() + word.size(), w);
+    }
+    w[word.size()] = 0;
+    char16_t *const c = w + word.size() + 1;
+    std::copy(clue.utf16(), clue.utf16() + clue.size(), c);
+    c[clue.size()] = 0;
+    header->ref(); // one reference each
+    entry.word = QString(QString::DataPointer(header, w, word.size()));
+    entry.clue = QString(QString::DataPointer(header, c, clue.size()));
 }
 
 // Reads the lines of one list in order. The first lines are kept until the separator and the
@@ -197,6 +277,15 @@ private:
 
     void bad(int line, const QString &reason) { tally_.badLines.push_back({fileName_, line, reason}); }
 
+    // CleanText of a field, upper-cased (as UpperText does) when asked, in one string.
+    static QString cleaned(QStringView field, bool upper = false)
+    {
+        const std::optional<QStringView> clean = CleanView(field);
+        if (!clean)
+            return upper ? UpperText(CleanText(field)) : CleanText(field);
+        return upper ? UpperText(*clean) : clean->toString();
+    }
+
     void decide()
     {
         decided_ = true;
@@ -223,7 +312,8 @@ private:
                 first = false;
                 ++lines;
                 const LineResult split = SplitLine(l.text, sep_);
-                if (split.error.isEmpty() && split.fields.size() >= 2 && IsWholeNumber(split.fields[1])) {
+                if (split.error.isEmpty() && split.fields.size() >= 2 &&
+                    IsWholeNumber(split.fields[1].text)) {
                     ++numbered;
                     if (FieldCount(split.fields) >= 3)
                         ++withClue;
@@ -266,8 +356,9 @@ private:
             }
             const int first = pending_.front().number;
             pending_.clear();
-            const QString whole = std::exchange(pendingText_, QString());
-            record(first, whole, split);
+            // The fields view the gathered text: it is let go only once the record is made.
+            record(first, pendingText_, split);
+            pendingText_.clear();
             return;
         }
         if (tooLong) {
@@ -275,13 +366,21 @@ private:
             seenRecord_ = true;
             return;
         }
-        const LineResult split = SplitLine(text, sep_);
-        if (split.openQuote) {
+        // The usual line the quick way; never the first record, which may name the columns.
+        QStringView word, clue;
+        if (seenRecord_ && !scored_ && QuickFields(text, sep_, word, clue)) {
+            WordEntry entry;
+            MakePair(entry, word, clue, options_.upper);
+            records_.push_back(std::move(entry));
+            return;
+        }
+        SplitLine(text, sep_, split_);
+        if (split_.openQuote) {
             pending_.push_back({number, text.toString(), false});
             pendingText_ = text.toString();
             return;
         }
-        record(number, text, split);
+        record(number, text, split_);
     }
 
     // The quoted text never closed: its first line is bad, and the lines after it are read again.
@@ -301,7 +400,7 @@ private:
 
     void record(int number, QStringView text, const LineResult &split)
     {
-        const bool firstRecord = !seenRecord_ && HasText(text.toString());
+        const bool firstRecord = !seenRecord_ && HasText(text);
         if (firstRecord)
             seenRecord_ = true;
         if (firstRecord && IsHeaderLine(text)) {
@@ -328,18 +427,30 @@ private:
             bad(number, QStringLiteral("only separators, no word"));
             return;
         }
-        std::vector<QString> f = split.fields;
-        while (f.size() > (scored_ ? 3u : 2u) && !HasText(f.back()))
-            f.pop_back();
+        const std::vector<Field> &f = split.fields;
+        size_t count = f.size();
+        while (count > (scored_ ? 3u : 2u) && !HasText(f[count - 1].text))
+            --count;
         WordEntry entry;
-        entry.word = CleanText(f[0]);
-        if (scored_) {
-            if (f.size() > 3) {
-                bad(number,
-                    QStringLiteral("%1 fields where a word, a score and a clue are expected").arg(f.size()));
+        if (!scored_ && count == 2) {
+            // The usual record: a word and a clue that NFC leaves as they are and that fit.
+            const std::optional<QStringView> word = CleanView(f[0].text);
+            const std::optional<QStringView> clue = CleanView(f[1].text);
+            if (word && clue && word->size() <= kWordSize && clue->size() <= kClueSize) {
+                MakePair(entry, *word, *clue, options_.upper);
+                records_.push_back(std::move(entry));
                 return;
             }
-            const QString score = f.size() > 1 ? CleanText(f[1]) : QString();
+        }
+        // Upper-cased as it is cleaned, which changes no length: FitEntry need not do it again.
+        entry.word = cleaned(f[0].text, options_.upper);
+        if (scored_) {
+            if (count > 3) {
+                bad(number,
+                    QStringLiteral("%1 fields where a word, a score and a clue are expected").arg(count));
+                return;
+            }
+            const QString score = count > 1 ? CleanText(f[1].text) : QString();
             if (!IsWholeNumber(score)) {
                 if (!entry.word.isEmpty() || HasText(score))
                     bad(number, score.isEmpty()
@@ -349,8 +460,8 @@ private:
                     ++tally_.blankLines;
                 return;
             }
-            if (f.size() > 2)
-                entry.clue = CleanText(f[2]);
+            if (count > 2)
+                entry.clue = cleaned(f[2].text);
             if (entry.word.isEmpty()) {
                 bad(number, QStringLiteral("the word is empty"));
                 return;
@@ -360,12 +471,12 @@ private:
                 return;
             }
         } else {
-            if (f.size() > 2) {
-                bad(number, QStringLiteral("%1 fields where a word and a clue are expected").arg(f.size()));
+            if (count > 2) {
+                bad(number, QStringLiteral("%1 fields where a word and a clue are expected").arg(count));
                 return;
             }
-            if (f.size() > 1)
-                entry.clue = CleanText(f[1]);
+            if (count > 1)
+                entry.clue = cleaned(f[1].text);
             if (entry.word.isEmpty()) {
                 if (entry.clue.isEmpty())
                     ++tally_.blankLines;
@@ -374,7 +485,7 @@ private:
                 return;
             }
         }
-        FitEntry(entry, tally_, options_.upper, options_.clueFit == ClueFit::Shorten);
+        FitEntry(entry, tally_, false, options_.clueFit == ClueFit::Shorten);
         records_.push_back(std::move(entry));
     }
 
@@ -392,7 +503,26 @@ private:
     std::deque<Line> sample_;
     std::deque<Line> pending_;
     QString pendingText_;
+    LineResult split_; // the room every line read the long way is split into
 };
+
+// Room for the records the rest of the file likely holds, judged by the part read so far: a vector
+// left to double copies every record again and touches fresh memory each time; large pages, where
+// the system has them, spare most first touches of the rest. Room only set aside costs little, so
+// the guess is generous; a guess the system refuses is no error.
+void MakeRoom(std::vector<WordEntry> &records, size_t before, qint64 done, qint64 total)
+{
+    if (done <= 0 || total <= done)
+        return;
+    const double perByte = double(records.size() - before) / double(done);
+    const size_t likely = before + size_t(perByte * double(total));
+    if (records.capacity() >= likely)
+        return;
+    try {
+        ReserveLarge(records, likely + likely / 4);
+    } catch (const std::bad_alloc &) {
+    }
+}
 
 void RequireScored(const ReadOptions &options, const ListParser &parser, const QString &fileName)
 {
@@ -601,9 +731,11 @@ void ParseWordList(QStringView text, const QString &fileName, const ReadOptions 
     ListParser parser(fileName, options, records, tally);
     LineSplitter splitter(kMaxLineLength);
     auto take = [&](QStringView line, bool tooLong) { parser.line(line, tooLong); };
+    const size_t before = records.size();
     constexpr qsizetype kPiece = 256 * 1024;
     for (qsizetype at = 0; at < text.size(); at += kPiece) {
         splitter.feed(text.sliced(at, std::min(kPiece, text.size() - at)), take);
+        MakeRoom(records, before, std::min(at + kPiece, text.size()), text.size());
         if (progress)
             progress(std::min(at + kPiece, text.size()), text.size());
     }
@@ -648,6 +780,7 @@ void ReadWordListFile(const QString &path, const ReadOptions &options, std::vect
                 }
             }
             splitter.feed(text, take);
+            MakeRoom(records, before, done, total);
             if (progress)
                 progress(done, total);
         });
