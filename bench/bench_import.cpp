@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
+
 namespace {
 
 // The records as a list file holds them, one "word<TAB>clue" line each.
@@ -42,18 +44,23 @@ void BM_ParseWordList(benchmark::State &state)
 }
 BENCHMARK(BM_ParseWordList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The list of `count` records as a file in dir.
+QString WriteListFile(const QTemporaryDir &dir, int count)
+{
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    QFile f(list);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ListText(count).toUtf8()) < 0)
+        throw std::runtime_error("cannot write the list file");
+    return list;
+}
+
 // A list file read as the tool reads it with --upper: decoded chunk by chunk, split into lines,
 // parsed, the words upper-cased. The records are let go of outside the timing, as the tool keeps
 // them for the import.
 void BM_ReadWordListFile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString list = dir.filePath(QStringLiteral("list.txt"));
-    {
-        QFile f(list);
-        f.open(QIODevice::WriteOnly);
-        f.write(ListText(state.range(0)).toUtf8());
-    }
+    const QString list = WriteListFile(dir, int(state.range(0)));
     ReadOptions options;
     options.upper = true;
     for (auto _ : state) {
@@ -87,12 +94,7 @@ BENCHMARK(BM_ImportNewTable)->Arg(1000000)->Unit(benchmark::kMillisecond)->Itera
 void BM_ImportListFile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString list = dir.filePath(QStringLiteral("list.txt"));
-    {
-        QFile f(list);
-        f.open(QIODevice::WriteOnly);
-        f.write(ListText(state.range(0)).toUtf8());
-    }
+    const QString list = WriteListFile(dir, int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(dir.filePath(QStringLiteral("kwirdel.db")));
