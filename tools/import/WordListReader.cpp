@@ -432,16 +432,6 @@ private:
         while (count > (scored_ ? 3u : 2u) && !HasText(f[count - 1].text))
             --count;
         WordEntry entry;
-        if (!scored_ && count == 2) {
-            // The usual record: a word and a clue that NFC leaves as they are and that fit.
-            const std::optional<QStringView> word = CleanView(f[0].text);
-            const std::optional<QStringView> clue = CleanView(f[1].text);
-            if (word && clue && word->size() <= kWordSize && clue->size() <= kClueSize) {
-                MakePair(entry, *word, *clue, options_.upper);
-                records_.push_back(std::move(entry));
-                return;
-            }
-        }
         // Upper-cased as it is cleaned, which changes no length: FitEntry need not do it again.
         entry.word = cleaned(f[0].text, options_.upper);
         if (scored_) {
