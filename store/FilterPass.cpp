@@ -81,7 +81,8 @@ void PassLanes::makeLengthBuckets(RecordStore &st, int field)
             b.firsts[k] = firsts[i];
         }
     });
-    // Kept: the heads in a bucket are read from them by slot.
+    // Let go of: the heads in a bucket are read from them by slot, which reaches few pages.
+    st.releaseKept(shapes);
 }
 
 const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
