@@ -13,7 +13,8 @@ namespace {
 struct Tables {
     std::array<quint16, 65536> primary{};
     std::array<quint16, 65536> secondary{};
-    std::array<quint16, 256> narrowPrimary{}; // of NarrowText bytes
+    std::array<quint16, 256> narrowPrimary{};  // of NarrowText bytes on the usual page
+    std::array<quint16, 256> centralPrimary{}; // on the second page
 
     Tables()
     {
@@ -30,8 +31,10 @@ struct Tables {
             primary[c] = base.toUpper().unicode();
             secondary[c] = ch.toUpper().unicode();
         }
-        for (int byte = 0; byte < 256; ++byte)
+        for (int byte = 0; byte < 256; ++byte) {
             narrowPrimary[byte] = primary[NarrowText::Decode(char(byte))];
+            centralPrimary[byte] = primary[NarrowText::DecodeCentral(uchar(byte))];
+        }
     }
 };
 
@@ -51,6 +54,11 @@ inline char16_t Code(char c)
     return NarrowText::Decode(c);
 }
 
+inline char16_t Code(char8_t c)
+{
+    return NarrowText::DecodeCentral(c);
+}
+
 inline quint16 PrimaryOf(const Tables &t, char16_t c)
 {
     return t.primary[c];
@@ -59,6 +67,11 @@ inline quint16 PrimaryOf(const Tables &t, char16_t c)
 inline quint16 PrimaryOf(const Tables &t, char c)
 {
     return t.narrowPrimary[uchar(c)];
+}
+
+inline quint16 PrimaryOf(const Tables &t, char8_t c)
+{
+    return t.centralPrimary[c];
 }
 
 } // namespace
@@ -132,18 +145,26 @@ template <typename A> quint64 exactKey(const A *a, qsizetype n, qsizetype from)
     return key;
 }
 
-template quint64 foldedKey<char16_t>(const char16_t *, qsizetype, qsizetype);
-template quint64 foldedKey<char>(const char *, qsizetype, qsizetype);
-template quint64 exactKey<char16_t>(const char16_t *, qsizetype, qsizetype);
-template quint64 exactKey<char>(const char *, qsizetype, qsizetype);
+#define KW_COLLATION_KEYS(A)                                                                                 \
+    template quint64 foldedKey<A>(const A *, qsizetype, qsizetype);                                          \
+    template quint64 exactKey<A>(const A *, qsizetype, qsizetype);
+KW_COLLATION_KEYS(char16_t)
+KW_COLLATION_KEYS(char)
+KW_COLLATION_KEYS(char8_t)
+#undef KW_COLLATION_KEYS
 
 #define KW_COLLATION_PAIR(A, B)                                                                              \
     template int compareFolded<A, B>(const A *, qsizetype, const B *, qsizetype);                            \
     template int compareExact<A, B>(const A *, qsizetype, const B *, qsizetype);
 KW_COLLATION_PAIR(char16_t, char16_t)
 KW_COLLATION_PAIR(char16_t, char)
+KW_COLLATION_PAIR(char16_t, char8_t)
 KW_COLLATION_PAIR(char, char16_t)
 KW_COLLATION_PAIR(char, char)
+KW_COLLATION_PAIR(char, char8_t)
+KW_COLLATION_PAIR(char8_t, char16_t)
+KW_COLLATION_PAIR(char8_t, char)
+KW_COLLATION_PAIR(char8_t, char8_t)
 #undef KW_COLLATION_PAIR
 
 } // namespace Collation

@@ -15,7 +15,7 @@ quint16 primary(char16_t c);
 quint16 secondary(char16_t c);
 
 // <0, 0 or >0; equal only when both levels agree over the whole text. Each text is UTF-16
-// (char16_t) or NarrowText bytes (char).
+// (char16_t) or NarrowText bytes: char on the usual page, char8_t on the second.
 template <typename A, typename B> int compareFolded(const A *a, qsizetype na, const B *b, qsizetype nb);
 inline int compareFolded(QStringView a, QStringView b)
 {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
 // Any change to what a kept value or a record's check means raises it.
-constexpr quint32 Version = 6;
+constexpr quint32 Version = 7;
 
 enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3, LetterList = 4 };
 constexpr quint32 Kinds = LetterList + 1;
@@ -294,7 +294,10 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
         const StoredText text = st.text(slot, int(f));
         const auto *p = static_cast<const unsigned char *>(text.data);
         size_t bytes = size_t(text.size) * (text.wide ? sizeof(char16_t) : 1);
-        a = rotl(a, 7) ^ (quint64(bytes) + (text.wide ? 0x632BE59BD9B4E019ull : 0x8CB92BA72F3D8DD7ull));
+        const quint64 way = text.wide                                ? 0x632BE59BD9B4E019ull
+                            : text.page == NarrowText::Page::Central ? 0x3C6EF372FE94F82Bull
+                                                                     : 0x8CB92BA72F3D8DD7ull;
+        a = rotl(a, 7) ^ (quint64(bytes) + way);
         for (; bytes >= 16; bytes -= 16, p += 16) {
             quint64 v, w;
             std::memcpy(&v, p, 8);

@@ -22,7 +22,7 @@ QString StoredText::toString() const
     if (wide)
         return QString(reinterpret_cast<const QChar *>(utf16()), size);
     QString out;
-    NarrowText::DecodeInto(bytes(), size, remapped, out);
+    NarrowText::DecodeInto(bytes(), size, page, out);
     return out;
 }
 
@@ -30,7 +30,7 @@ QStringView StoredText::view(QString &scratch) const
 {
     if (wide)
         return QStringView(utf16(), size);
-    NarrowText::DecodeInto(bytes(), size, remapped, scratch);
+    NarrowText::DecodeInto(bytes(), size, page, scratch);
     return scratch;
 }
 
@@ -51,7 +51,7 @@ template <typename Char> Char *TextArena::Blocks<Char>::take(quint32 size, quint
     return at;
 }
 
-TextRef TextArena::addNarrow(const char *text, qsizetype size, bool remapped)
+TextRef TextArena::addNarrow(const char *text, qsizetype size, NarrowText::Page page)
 {
     TextRef ref;
     if (size == 0)
@@ -60,11 +60,11 @@ TextRef TextArena::addNarrow(const char *text, qsizetype size, bool remapped)
         ref.off = quint32(long_.size());
         ref.len = quint32(size) | LongBit;
         long_.emplace_back();
-        NarrowText::DecodeInto(text, size, remapped, long_.back());
+        NarrowText::DecodeInto(text, size, page, long_.back());
         return ref;
     }
     std::memcpy(narrow_.take(quint32(size), ref.off), text, size_t(size));
-    ref.len = quint32(size) | (remapped ? RemapBit : 0);
+    ref.len = quint32(size) | PageBits(page);
     return ref;
 }
 
@@ -136,7 +136,7 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
             std::vector<char> &narrow = bytes[texts.size()];
             narrow.resize(size_t(v.size()));
             t.size = v.size();
-            if (NarrowText::Encode(chars, v.size(), narrow.data(), t.remapped))
+            if (NarrowText::Encode(chars, v.size(), narrow.data(), t.page))
                 t.bytes = narrow.data();
             else
                 t.chars = chars;
@@ -302,7 +302,11 @@ namespace {
 // Hands f the characters of a text as they are stored.
 template <typename F> auto WithChars(const StoredText &t, F f)
 {
-    return t.wide ? f(t.utf16()) : f(t.bytes());
+    if (t.wide)
+        return f(t.utf16());
+    if (t.page == NarrowText::Page::Central)
+        return f(static_cast<const char8_t *>(t.data));
+    return f(t.bytes());
 }
 
 int CompareTexts(const StoredText &a, const StoredText &b, bool caseInsensitive)
@@ -463,13 +467,16 @@ void RecordStore::pushTexts(const NewText *texts)
             if (texts[i].size != 0)
                 std::memcpy(to, texts[i].bytes, size_t(texts[i].size));
             to += texts[i].size;
-            p[2 + i] = quint16(texts[i].size) | (texts[i].remapped ? RemapFlag : 0);
+            const NarrowText::Page page = texts[i].page;
+            p[2 + i] = quint16(texts[i].size) | (page == NarrowText::Page::Windows   ? RemapFlag
+                                                 : page == NarrowText::Page::Central ? CentralFlag
+                                                                                     : 0);
         }
     } else {
         start = quint32(apart_.size());
         for (size_t i = 0; i < k; ++i) {
             const NewText &t = texts[i];
-            apart_.push_back(t.bytes ? arena.addNarrow(t.bytes, t.size, t.remapped)
+            apart_.push_back(t.bytes ? arena.addNarrow(t.bytes, t.size, t.page)
                                      : arena.addWide(QStringView(t.chars, t.size)));
         }
         p[2] = Apart;

@@ -2,6 +2,7 @@
 
 #include "store/KeptList.h"
 #include "store/LargePages.h"
+#include "store/NarrowText.h"
 #include "store/TableDefs.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ struct StoredText {
     const void *data = nullptr;
     qsizetype size = 0;
     bool wide = false;
-    bool remapped = false; // narrow, with bytes that are not their Latin-1 characters
+    NarrowText::Page page = NarrowText::Page::Latin; // of a narrow text
 
     bool isEmpty() const { return size == 0; }
     const char *bytes() const { return static_cast<const char *>(data); }
@@ -38,7 +39,7 @@ struct StoredText {
 struct TextRef {
     quint32 off = 0;
     quint32 len = 0; // top bits: a long text (off is its index in the list of them), a wide text,
-                     // a narrow text with remapped bytes
+                     // a narrow text with remapped bytes, a narrow text on the second page
 };
 
 class TextArena {
@@ -46,13 +47,13 @@ public:
     // A text with a character that has no byte in NarrowText (any text holds right so, but the
     // bytes take half the room, and RecordHash needs each text held one way only).
     TextRef addWide(QStringView text);
-    // Bytes of NarrowText; remapped: some of them are.
-    TextRef addNarrow(const char *text, qsizetype size, bool remapped);
+    // Bytes of NarrowText on their page.
+    TextRef addNarrow(const char *text, qsizetype size, NarrowText::Page page);
     StoredText text(TextRef ref) const
     {
         if (ref.len == 0)
             return {};
-        return {address(ref), size(ref), (ref.len & (LongBit | WideBit)) != 0, (ref.len & RemapBit) != 0};
+        return {address(ref), size(ref), (ref.len & (LongBit | WideBit)) != 0, PageOf(ref.len)};
     }
     // Where a text's characters lie, for fetching them ahead.
     const void *address(TextRef ref) const
@@ -63,13 +64,13 @@ public:
             return wide_.chunks[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
         return narrow_.chunks[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
     }
-    static qsizetype size(TextRef ref) { return ref.len & ~(LongBit | WideBit | RemapBit); }
+    static qsizetype size(TextRef ref) { return ref.len & ~(LongBit | WideBit | RemapBit | CentralBit); }
     // Room for size bytes of narrow texts, in one block; off is where it starts.
     char *takeNarrow(qsizetype size, quint32 &off) { return narrow_.take(quint32(size), off); }
     // The narrow text of size bytes at off.
-    static TextRef Narrow(quint32 off, qsizetype size, bool remapped)
+    static TextRef Narrow(quint32 off, qsizetype size, NarrowText::Page page)
     {
-        return {off, quint32(size) | (remapped ? RemapBit : 0)};
+        return {off, quint32(size) | PageBits(page)};
     }
     // Texts this long are kept apart, each in a string of its own.
     static constexpr qsizetype LongText = 4096;
@@ -80,6 +81,19 @@ private:
     static constexpr quint32 LongBit = 0x80000000u;
     static constexpr quint32 WideBit = 0x40000000u;
     static constexpr quint32 RemapBit = 0x20000000u;
+    static constexpr quint32 CentralBit = 0x10000000u;
+    static quint32 PageBits(NarrowText::Page page)
+    {
+        return page == NarrowText::Page::Windows   ? RemapBit
+               : page == NarrowText::Page::Central ? CentralBit
+                                                   : 0;
+    }
+    static NarrowText::Page PageOf(quint32 len)
+    {
+        return (len & RemapBit)     ? NarrowText::Page::Windows
+               : (len & CentralBit) ? NarrowText::Page::Central
+                                    : NarrowText::Page::Latin;
+    }
     template <typename Char> struct Blocks {
         struct Free {
             void operator()(Char *block) const { ::operator delete(block, std::align_val_t(LargePageBytes)); }
@@ -180,7 +194,11 @@ struct RecordStore {
         quint32 off = start;
         for (size_t i = 0; i < column; ++i)
             off += p[2 + i] & SizeMask;
-        return TextArena::Narrow(off, p[2 + column] & SizeMask, (p[2 + column] & RemapFlag) != 0);
+        const quint16 length = p[2 + column];
+        return TextArena::Narrow(off, length & SizeMask,
+                                 (length & RemapFlag)     ? NarrowText::Page::Windows
+                                 : (length & CentralFlag) ? NarrowText::Page::Central
+                                                          : NarrowText::Page::Latin);
     }
     // Where a slot's places lie, for fetching them ahead.
     const void *refPlace(quint32 slot) const { return &places_[size_t(slot) * stride()]; }
@@ -190,7 +208,7 @@ struct RecordStore {
         const char *bytes = nullptr;
         const char16_t *chars = nullptr;
         qsizetype size = 0;
-        bool remapped = false;
+        NarrowText::Page page = NarrowText::Page::Latin;
     };
     // Loading: the texts of the next slot, in field order without the key field.
     void reserveSlots(size_t count);
@@ -214,7 +232,8 @@ struct RecordStore {
 private:
     static constexpr quint16 Apart = 0xFFFF; // as the first length: the slot's texts are in apart_
     static constexpr quint16 RemapFlag = 0x8000;
-    static constexpr quint16 SizeMask = 0x7FFF;
+    static constexpr quint16 CentralFlag = 0x4000;
+    static constexpr quint16 SizeMask = 0x3FFF; // texts kept together are shorter than LongText
     size_t stride() const { return 2 + stored(); }
     // The kept list whose values lie at `list`, if any.
     const KeptList *keptAt(const quint64 *list) const;

@@ -32,7 +32,7 @@ void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::
             const char *text = bytes;
             bytes += n;
             RecordStore::NewText &t = texts[i];
-            t = {text, nullptr, n, false};
+            t = {text, nullptr, n, NarrowText::Page::Latin};
             unsigned char high = 0;
             for (qint32 c = 0; c < n; ++c)
                 high |= static_cast<unsigned char>(text[c]);
@@ -41,11 +41,12 @@ void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::
             std::vector<char> &buffer = buffers[i];
             if (buffer.size() < size_t(n))
                 buffer.resize(size_t(n));
-            t.size = NarrowText::FromUtf8(text, n, buffer.data(), t.remapped);
+            t.size = NarrowText::FromUtf8(text, n, buffer.data(), t.page);
             t.bytes = buffer.data();
             if (t.size < 0) {
                 wide[i] = QString::fromUtf8(text, n);
-                t = {nullptr, reinterpret_cast<const char16_t *>(wide[i].constData()), wide[i].size(), false};
+                t = {nullptr, reinterpret_cast<const char16_t *>(wide[i].constData()), wide[i].size(),
+                     NarrowText::Page::Latin};
             }
         }
         st.pushTexts(texts.data());

@@ -507,8 +507,8 @@ TEST(FilterCacheRecords, AFileOfAnotherVersionIsIgnored)
 } // namespace
 
 // The hash that says a kept value still belongs to its record: any one character changed, at any
-// place of a text held a byte a character or in UTF-16, gives another hash; the same texts give the
-// same hash however they were put in.
+// place of a text held a byte a character (on either page) or in UTF-16, gives another hash; the same texts
+// give the same hash however they were put in.
 TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
 {
     const auto hashOf = [](const QString &word, const QString &clue) {
@@ -534,6 +534,9 @@ TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
     }
     EXPECT_NE(hashOf(QStringLiteral("AB"), QStringLiteral("C")),
               hashOf(QStringLiteral("A"), QStringLiteral("BC")));
+    // The same bytes on the two byte pages stand for other texts.
+    EXPECT_NE(hashOf(QStringLiteral("\u00a3\u00f3d\u00bc"), QStringLiteral("x")),
+              hashOf(QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("x")));
 
     // As the loader puts them in: ASCII bytes straight from the file.
     RecordStore read;
@@ -542,8 +545,8 @@ TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
     const QByteArray word("CAT"), clue("a small cat, tame");
     read.ids.push_back(7);
     read.dead.push_back(0);
-    const RecordStore::NewText texts[] = {{word.constData(), nullptr, word.size(), false},
-                                          {clue.constData(), nullptr, clue.size(), false}};
+    const RecordStore::NewText texts[] = {{word.constData(), nullptr, word.size(), NarrowText::Page::Latin},
+                                          {clue.constData(), nullptr, clue.size(), NarrowText::Page::Latin}};
     read.pushTexts(texts);
     EXPECT_EQ(FilterCache::RecordHash(read, 0), hashOf(QString::fromLatin1(word), QString::fromLatin1(clue)));
 }

@@ -153,6 +153,7 @@ TEST(KeptFileLayout, TheKeptSearchDataOfAFixedTableIsWhatItsVersionSays)
                    {4, "264d35111dc8fd41890e7b516930399483f21b8f5de35bb9b0f6899e8de4fb56"},
                    {5, "d34ccc083c26bf0d31f4ff1612d5eac5b1567eb7044c1ecf641f1ad1cb43c1bf"},
                    {6, "d2686b77c415cf95dbd8901c1ff8710eda3da01cacb7fe474e61ae56f9ebc409"},
+                   {7, "f57e8c17e1a38ba5a824b8d13aec776251599ed345b41f2b9b007790a113aa93"},
                });
 }
 
@@ -167,7 +168,11 @@ TEST(KeptFileLayout, TheIndexFileOfAFixedTableIsWhatItsVersionSays)
     IndexFile::Write(name, list, st, 7);
     ExpectHeld("index file", Read(name), true,
                {
-                   {2, "2ad6ec1e4a4dc22bbbd2c0914d0adda9f72eb2338e79de924bdc8137114edd72"},
+                   // The records' digest changed when texts of Central Europe moved from UTF-16
+                   // to the second byte page. The version stayed: a digest that does not match
+                   // costs only a check of the orders, and a program of either side still reads
+                   // the other's index definitions.
+                   {2, "cfd4f8ff06cdb1bc3bf2b2b6cd2ff54f4aac17af368f6d85c2c6b7a09f44e633"},
                });
 }
 

@@ -50,6 +50,7 @@ TEST(RecordStore, EveryFieldOfEverySlotReadsBackItsOwnText)
         {QString(), QStringLiteral("A\U0001F600B"), longText},
         {QString(), QStringLiteral("it\u2019s"), QStringLiteral("cut short\u2026")},
         {QString(), QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("caf\u00e9 \u00ff\u0080")},
+        {QString(), QStringLiteral("\u017c\u00f3\u0142w"), QStringLiteral("\u2014 \u0142")},
         {QString(), QStringLiteral("DOG")}}; // a field short
     RecordStore st = MakeStore();
     for (qsizetype i = 0; i < rows.size(); ++i)
@@ -100,9 +101,44 @@ TEST(RecordStore, OrdersStayRightThroughInsertsAndRemovals)
     EXPECT_EQ(&st.orderOf(nullptr), &st.byId);
 }
 
-// Latin-1 texts are held a byte a character and the rest in UTF-16: orders mixing both must be
-// the orders of their characters.
-TEST(RecordStore, OrdersOfTextsHeldInBothWidthsFollowTheirCharacters)
+// Every text is held on the first of these that has a byte for each of its characters: the usual
+// page, the second page, UTF-16.
+TEST(RecordStore, TextsAreHeldTheNarrowestWayTheyFit)
+{
+    using NarrowText::Page;
+    struct Case {
+        QString text;
+        bool wide;
+        Page page;
+    } const cases[] = {
+        {QStringLiteral("CAT"), false, Page::Latin},
+        {QStringLiteral("\u00e9t\u00e9"), false, Page::Latin},
+        {QStringLiteral("it\u2019s"), false, Page::Windows},
+        {QStringLiteral("\u0141\u00f3d\u017a"), false, Page::Central},
+        {QStringLiteral("\u017dlu\u0165"), false, Page::Central},
+        {QStringLiteral("PRZEJ\u0104\u0106"), false, Page::Central},
+        {QStringLiteral("\u2014 \u0142"), true, Page::Latin},
+        {QStringLiteral("\u4e2d"), true, Page::Latin},
+    };
+    RecordStore st = MakeStore();
+    for (const Case &c : cases) {
+        const quint32 slot = st.addSlot(qint64(st.ids.size()) + 1, {QString(), c.text, c.text + c.text});
+        for (int f = 1; f < st.fieldCount(); ++f) {
+            const StoredText t = st.text(slot, f);
+            EXPECT_EQ(t.wide, c.wide) << c.text.toStdString();
+            if (!c.wide) {
+                EXPECT_EQ(t.page, c.page) << c.text.toStdString();
+            }
+            EXPECT_EQ(t.toString(), f == 1 ? c.text : c.text + c.text);
+            QString scratch = QStringLiteral("an earlier, longer text in the scratch");
+            EXPECT_EQ(t.view(scratch), f == 1 ? c.text : c.text + c.text);
+        }
+    }
+}
+
+// Texts are held on either byte page or in UTF-16: orders mixing them must be the orders of
+// their characters.
+TEST(RecordStore, OrdersOfTextsHeldEveryWayFollowTheirCharacters)
 {
     const QStringList words = {QStringLiteral("eclair"),
                                QStringLiteral("\u00c9clair"),
@@ -111,6 +147,14 @@ TEST(RecordStore, OrdersOfTextsHeldInBothWidthsFollowTheirCharacters)
                                QStringLiteral("\u0141\u00f3d\u017a"),
                                QStringLiteral("lodz"),
                                QStringLiteral("LODZ"),
+                               QStringLiteral("\u0142\u00f3d\u017a"),
+                               QStringLiteral("\u0141\u00d3D\u0179"),
+                               QStringLiteral("\u0142\u00f3dka"),
+                               QStringLiteral("\u0142\u2014"),
+                               QStringLiteral("\u017dlu\u0165"),
+                               QStringLiteral("\u017dlut\u00fd"),
+                               QStringLiteral("zlut"),
+                               QStringLiteral("\u02d9"),
                                QStringLiteral("\u00ff"),
                                QStringLiteral("\u0178"),
                                QStringLiteral("y"),
