@@ -31,6 +31,32 @@ const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, qui
     return buckets[length];
 }
 
+const std::vector<quint64> &PassLanes::valuesInBucket(RecordStore &st, int field, quint8 length,
+                                                      const quint64 *list)
+{
+    for (const BucketValues &b : bucketValues) {
+        if (b.field == field && b.length == length && b.list == list)
+            return b.values;
+    }
+    const Bucket &bucket = lengthBucket(st, field, length);
+    const quint32 *sequence = order->data();
+    const size_t n = bucket.positions.size();
+    // Read for this many records, nearly every page of the list is reached.
+    const bool whole = n >= order->size() / 64;
+    if (whole)
+        st.readInKept(list);
+    std::vector<quint64> values(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 16 < n)
+            prefetch(&list[sequence[bucket.positions[k + 16]]]);
+        values[k] = list[sequence[bucket.positions[k]]];
+    }
+    if (whole)
+        st.releaseKept(list);
+    bucketValues.push_back({field, length, list, std::move(values)});
+    return bucketValues.back().values;
+}
+
 void PassLanes::makeLengthBuckets(RecordStore &st, int field)
 {
     // Kept per record (measured front to back through the texts when first asked): in the
@@ -42,7 +68,9 @@ void PassLanes::makeLengthBuckets(RecordStore &st, int field)
     const quint32 *sequence = order->data();
     const size_t n = order->size();
     st.readInKept(shapes);
-    std::vector<quint8> &list = lengths[size_t(field)];
+    // The lengths lane, when not made yet, is scratch here: the buckets hold what it says.
+    std::vector<quint8> scratch;
+    std::vector<quint8> &list = lengths[size_t(field)].empty() ? scratch : lengths[size_t(field)];
     const bool made = !list.empty() || n == 0;
     ResizeLarge(list, n);
     std::vector<quint8> firsts;
@@ -188,6 +216,17 @@ void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
 
 void FilterPass::run(const FilterHint *hint, const Visit &visit)
 {
+    // A few records' values read by slot reach a page each: cheap to map again next time, and
+    // costly to hold, as questions that reach other records add theirs. The scratch of the
+    // lanes and of the answer is handed back too.
+    struct LetGo {
+        const RecordStore &st;
+        ~LetGo()
+        {
+            st.releaseReachedKept();
+            GiveBackFreedMemory();
+        }
+    } letGo{st_};
     readMask_ = 0;
     textReads_ = 0;
     known_ = Known();
@@ -303,7 +342,19 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
 
 void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
 {
-    const Checks c = prepare(hint);
+    Checks c = prepare(hint);
+    // Within one length the clue lists are read in the bucket's sequence, not by slot.
+    const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
+    const quint64 *bucketSignatures = nullptr;
+    const quint64 *bucketDetails = nullptr;
+    if (c.byLength && c.signatures) {
+        bucketSignatures = lanes_.valuesInBucket(st_, hint.lengthField, wantLength, c.signatures).data();
+        c.signatures = nullptr;
+    }
+    if (c.byLength && c.details) {
+        bucketDetails = lanes_.valuesInBucket(st_, hint.lengthField, wantLength, c.details).data();
+        c.details = nullptr;
+    }
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
     // Copied out of the hint, so that the loops over every record keep them in registers.
@@ -347,7 +398,6 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             flush();
     };
     if (c.byLength) {
-        const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
         const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
         readInBySlot(c, bucket.positions.size());
         if (wantLength != LengthBeyond)
@@ -356,9 +406,16 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
         if (c.shapes)
             known_.headField = hint.headField;
         // The first byte of a head in the bucket spares most far reads of the rest of it.
+        const quint64 required = hint.required;
+        const quint64 detailRequired = hint.detailRequired;
         for (size_t k = 0; k < bucket.positions.size(); ++k) {
-            if (!c.headInBucket || !FirstRulesOut(bucket.firsts[k], wantHead, headMask))
-                keep(bucket.positions[k]);
+            if (c.headInBucket && FirstRulesOut(bucket.firsts[k], wantHead, headMask))
+                continue;
+            if (bucketSignatures && (bucketSignatures[k] & required) != required)
+                continue;
+            if (bucketDetails && (bucketDetails[k] & detailRequired) != detailRequired)
+                continue;
+            keep(bucket.positions[k]);
         }
     } else if (sweep(c, hint)) {
         readInBySlot(c, swept_.size());

@@ -39,6 +39,15 @@ struct PassLanes {
         std::vector<quint8> firsts;
     };
     std::vector<std::vector<Bucket>> byLength; // per field and kept length
+    // A kept list's values for the records of one bucket, in the bucket's sequence: a question
+    // within one length then reads them front to back instead of a page a record.
+    struct BucketValues {
+        int field;
+        quint8 length;
+        const quint64 *list;
+        std::vector<quint64> values;
+    };
+    std::vector<BucketValues> bucketValues;
 
     // A field's lane, made over the whole order on first use from each slot's value.
     // Made in two halves at once on a big order: make() may only read.
@@ -58,6 +67,9 @@ struct PassLanes {
     }
     // The positions whose field is `length` long (kept length), in order.
     const Bucket &lengthBucket(RecordStore &st, int field, quint8 length);
+    // The values of the kept list at `list` for that bucket's positions, made on first use.
+    const std::vector<quint64> &valuesInBucket(RecordStore &st, int field, quint8 length,
+                                               const quint64 *list);
     // The field's TextLetters in the order's sequence, counted front to back through the slots.
     const std::vector<quint16> &lettersLane(RecordStore &st, int field);
     // The field's TextLastLetter in the order's sequence, made the same way.

@@ -25,6 +25,12 @@ void KeptList::readIn() const
     resident_ = true;
 }
 
+void KeptList::releaseReached() const
+{
+    if (!resident_)
+        release();
+}
+
 void KeptList::release() const
 {
     if (!file_)

@@ -30,6 +30,9 @@ public:
     // place, which are read from the file again when next reached. Nothing for a list held in
     // memory.
     void release() const;
+    // After a pass that read it here and there: the pages it reached are let go of, unless the
+    // list was brought in whole for passes that read much of it.
+    void releaseReached() const;
     // Before a pass that reads much of it: a list read in place is brought in whole, once until
     // it is released.
     void readIn() const;

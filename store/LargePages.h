@@ -19,6 +19,11 @@ void ReadInWhole(const void *data, size_t bytes);
 // read finds them in the file again. Never for memory of the process's own, which it would clear.
 void LetGoOfMappedPages(const void *data, size_t bytes);
 
+// Hands the system the free pages the allocator holds: a pass that builds large lists frees
+// larger ones still, which the allocator would otherwise keep for itself. Costs tens of
+// microseconds when there is nothing to hand back.
+void GiveBackFreedMemory();
+
 // Room for count items in list, backed by large pages where the system has them.
 template <typename T> void ReserveLarge(std::vector<T> &list, size_t count)
 {

@@ -247,6 +247,14 @@ void RecordStore::releaseKept(const quint64 *list) const
         kept->release();
 }
 
+void RecordStore::releaseReachedKept() const
+{
+    for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
+        for (const KeptList &kept : *kind)
+            kept.releaseReached();
+    }
+}
+
 void RecordStore::readInKept(const quint64 *list) const
 {
     if (const KeptList *kept = keptAt(list))

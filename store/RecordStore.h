@@ -173,6 +173,8 @@ struct RecordStore {
     const quint64 *letterFactsOf(int field);
     // After a pass that read the kept list at `list` whole (see KeptList::release).
     void releaseKept(const quint64 *list) const;
+    // After a pass: the pages of lists read in place here and there (see KeptList::releaseReached).
+    void releaseReachedKept() const;
     // Before a pass that reads much of the kept list at `list` (see KeptList::readIn).
     void readInKept(const quint64 *list) const;
 
