@@ -25,10 +25,10 @@ bool SameStore(const std::weak_ptr<RecordStore> &a, const std::shared_ptr<Record
 
 const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
 {
-    std::vector<Bucket> &buckets = byLength[size_t(field)];
-    if (buckets.empty())
+    const LengthBuckets &made = buckets[size_t(field)];
+    if (made.byLength.empty())
         makeLengthBuckets(st, field);
-    return buckets[length];
+    return made.byLength[length];
 }
 
 const std::vector<quint64> &PassLanes::valuesInBucket(RecordStore &st, int field, quint8 length,
@@ -68,13 +68,14 @@ void PassLanes::makeLengthBuckets(RecordStore &st, int field)
     const quint32 *sequence = order->data();
     const size_t n = order->size();
     st.readInKept(shapes);
-    // The lengths lane, when not made yet, is scratch here: the buckets hold what it says.
+    // Scratch in one block: the heads' first bytes in the order's sequence, then the lengths
+    // unless their lane is made (the buckets hold what it would say).
+    std::vector<quint8> &lane = lengths[size_t(field)];
+    const bool laneMade = !lane.empty() || n == 0;
     std::vector<quint8> scratch;
-    std::vector<quint8> &list = lengths[size_t(field)].empty() ? scratch : lengths[size_t(field)];
-    const bool made = !list.empty() || n == 0;
-    ResizeLarge(list, n);
-    std::vector<quint8> firsts;
-    ResizeLarge(firsts, n);
+    ResizeLarge(scratch, laneMade ? n : 2 * n);
+    quint8 *firsts = scratch.data();
+    quint8 *list = laneMade ? lane.data() : scratch.data() + n;
     constexpr size_t Kinds = size_t(LengthBeyond) + 1;
     const size_t parts = PartsFor(n);
     std::vector<std::vector<size_t>> counts(parts, std::vector<size_t>(Kinds));
@@ -84,29 +85,32 @@ void PassLanes::makeLengthBuckets(RecordStore &st, int field)
             if (i + 16 < to)
                 prefetch(&shapes[sequence[i + 16]]);
             const quint64 shape = shapes[sequence[i]];
-            if (!made)
+            if (!laneMade)
                 list[i] = quint8(shape);
             firsts[i] = quint8(shape >> 8);
             ++count[list[i]];
         }
     });
-    std::vector<Bucket> &buckets = byLength[size_t(field)];
-    buckets.resize(Kinds);
-    // counts[part][k] becomes where the part's positions of length k start in bucket k.
+    LengthBuckets &made = buckets[size_t(field)];
+    ResizeLarge(made.positions, n);
+    ResizeLarge(made.firsts, n);
+    made.byLength.resize(Kinds);
+    // counts[part][k] becomes where the part's positions of length k start in both lists.
+    size_t start = 0;
     for (size_t k = 0; k < Kinds; ++k) {
         size_t total = 0;
         for (std::vector<size_t> &count : counts)
-            total += std::exchange(count[k], total);
-        ResizeLarge(buckets[k].positions, total);
-        ResizeLarge(buckets[k].firsts, total);
+            total += std::exchange(count[k], start + total);
+        made.byLength[k] = {std::span(made.positions).subspan(start, total),
+                            std::span(made.firsts).subspan(start, total)};
+        start += total;
     }
     RunParts(n, parts, [&](size_t part, size_t from, size_t to) {
         std::vector<size_t> &at = counts[part];
         for (size_t i = from; i < to; ++i) {
-            Bucket &b = buckets[list[i]];
             const size_t k = at[list[i]]++;
-            b.positions[k] = quint32(i);
-            b.firsts[k] = firsts[i];
+            made.positions[k] = quint32(i);
+            made.firsts[k] = firsts[i];
         }
     });
     // Let go of: the heads in a bucket are read from them by slot, which reaches few pages.
@@ -180,7 +184,7 @@ PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, cons
     l->anagramKeys.resize(fields);
     l->letters.resize(fields);
     l->lasts.resize(fields);
-    l->byLength.resize(fields);
+    l->buckets.resize(fields);
     lanes_.insert(lanes_.begin(), std::move(l));
     if (lanes_.size() > Kept)
         lanes_.pop_back();

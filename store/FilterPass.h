@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 // A length kept in a byte: this one says "look at the text".
@@ -17,6 +18,10 @@ constexpr quint8 LengthBeyond = 255;
 // back instead of jumping to every record. A slot's text never changes, so the lanes stay right
 // while their store has not changed since they were made.
 struct PassLanes {
+    PassLanes() = default;
+    PassLanes(const PassLanes &) = delete; // the buckets point into their own lists
+    PassLanes &operator=(const PassLanes &) = delete;
+
     std::weak_ptr<RecordStore> store;
     quint64 revision = 0;
     const quint32 *source = nullptr; // the order's data when the lanes were made
@@ -35,10 +40,17 @@ struct PassLanes {
     // The positions of the texts of one kept length, in order, with the first byte of each
     // one's head; the rest of a head is read through the order from the kept shapes.
     struct Bucket {
+        std::span<const quint32> positions;
+        std::span<const quint8> firsts;
+    };
+    // A field's buckets, each a stretch of two lists as long as the order: two large blocks
+    // fault in far fewer pages than a pair of lists per length.
+    struct LengthBuckets {
         std::vector<quint32> positions;
         std::vector<quint8> firsts;
+        std::vector<Bucket> byLength; // per kept length
     };
-    std::vector<std::vector<Bucket>> byLength; // per field and kept length
+    std::vector<LengthBuckets> buckets; // per field
     // A kept list's values for the records of one bucket, in the bucket's sequence: a question
     // within one length then reads them front to back instead of a page a record.
     struct BucketValues {
