@@ -173,7 +173,6 @@ int RunCold(const QString &table, const QStringList &names)
     SearchTable search(table);
     std::printf("open_ms %.3f\nopen_cpu %.3f\n", double(clock.nsecsElapsed()) / 1e6, CpuMs() - cpu);
     std::printf("rss_open %lld\n", static_cast<long long>(ResidentBytes()));
-    if (qEnvironmentVariableIsSet("SMAPS_OUT")) std::system(("cat /proc/" + std::to_string(getpid()) + "/smaps > " + qEnvironmentVariable("SMAPS_OUT").toStdString() + ".open").c_str());
     for (const QString &name : names) {
         clock.restart();
         cpu = CpuMs();
@@ -181,11 +180,8 @@ int RunCold(const QString &table, const QStringList &names)
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         std::printf("%s_ms %.3f\n%s_cpu %.3f\n%s_rows %d\n", qPrintable(name), ms, qPrintable(name),
                     CpuMs() - cpu, qPrintable(name), rows);
-        std::printf("rss_%s %lld\n", qPrintable(name), static_cast<long long>(ResidentBytes()));
-        if (qEnvironmentVariableIsSet("SMAPS_OUT")) std::system(("cat /proc/" + std::to_string(getpid()) + "/smaps > " + qEnvironmentVariable("SMAPS_OUT").toStdString() + "." + name.toStdString()).c_str());
     }
     std::printf("rss_end %lld\n", static_cast<long long>(ResidentBytes()));
-    if (qEnvironmentVariableIsSet("SMAPS_OUT")) std::system(("cat /proc/" + std::to_string(getpid()) + "/smaps > " + qEnvironmentVariable("SMAPS_OUT").toStdString()).c_str());
     return 0;
 }
 
