@@ -220,17 +220,20 @@ void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
 
 void FilterPass::run(const FilterHint *hint, const Visit &visit)
 {
-    // A few records' values read by slot reach a page each: cheap to map again next time, and
-    // costly to hold, as questions that reach other records add theirs. The scratch of the
-    // lanes and of the answer is handed back too.
+    // A few records' values read by slot reach a page each: costly to hold, as questions that
+    // reach other records add theirs. The lists this pass read stay mapped for the same kind
+    // of question asked again; the others are let go of. The scratch of the lanes and of the
+    // answer is handed back too.
     struct LetGo {
         const RecordStore &st;
+        const std::array<const quint64 *, 5> &keep;
         ~LetGo()
         {
-            st.releaseReachedKept();
+            st.releaseReachedKept(keep);
             GiveBackFreedMemory();
         }
-    } letGo{st_};
+    } letGo{st_, readBySlot_};
+    readBySlot_ = {};
     readMask_ = 0;
     textReads_ = 0;
     known_ = Known();
@@ -359,6 +362,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
         bucketDetails = lanes_.valuesInBucket(st_, hint.lengthField, wantLength, c.details).data();
         c.details = nullptr;
     }
+    readBySlot_ = {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures};
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
     // Copied out of the hint, so that the loops over every record keep them in registers.

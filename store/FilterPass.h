@@ -6,6 +6,7 @@
 #include "store/SideBySide.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -220,6 +221,7 @@ private:
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
     std::vector<Entry> batch_;
-    std::vector<quint32> swept_;  // positions the last sweep let through
-    std::vector<TextRef> places_; // of the texts the visitor reads, per field read
+    std::vector<quint32> swept_;                  // positions the last sweep let through
+    std::array<const quint64 *, 5> readBySlot_{}; // the kept lists the pass reads by slot
+    std::vector<TextRef> places_;                 // of the texts the visitor reads, per field read
 };

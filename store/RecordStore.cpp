@@ -247,11 +247,13 @@ void RecordStore::releaseKept(const quint64 *list) const
         kept->release();
 }
 
-void RecordStore::releaseReachedKept() const
+void RecordStore::releaseReachedKept(std::span<const quint64 *const> keep) const
 {
     for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
-        for (const KeptList &kept : *kind)
-            kept.releaseReached();
+        for (const KeptList &kept : *kind) {
+            if (std::find(keep.begin(), keep.end(), kept.data()) == keep.end())
+                kept.releaseReached();
+        }
     }
 }
 

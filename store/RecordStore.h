@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The records of one file in memory: their texts, their slots and their orders. Knows nothing of
@@ -173,8 +174,9 @@ struct RecordStore {
     const quint64 *letterFactsOf(int field);
     // After a pass that read the kept list at `list` whole (see KeptList::release).
     void releaseKept(const quint64 *list) const;
-    // After a pass: the pages of lists read in place here and there (see KeptList::releaseReached).
-    void releaseReachedKept() const;
+    // After a pass: the pages of lists read in place here and there (see KeptList::releaseReached),
+    // but for the lists in `keep`, which the same kind of question asked again reads.
+    void releaseReachedKept(std::span<const quint64 *const> keep) const;
     // Before a pass that reads much of the kept list at `list` (see KeptList::readIn).
     void readInKept(const quint64 *list) const;
 
