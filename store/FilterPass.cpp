@@ -350,15 +350,18 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
 void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
 {
     Checks c = prepare(hint);
-    // Within one length the clue lists are read in the bucket's sequence, not by slot.
+    // Within one length the clue lists are read in the bucket's sequence, not by slot, unless
+    // the heads in the bucket leave few records to read them for: gathering them for the whole
+    // bucket would cost the first question more than it spares the next.
     const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
     const quint64 *bucketSignatures = nullptr;
     const quint64 *bucketDetails = nullptr;
-    if (c.byLength && c.signatures) {
+    const bool gather = c.byLength && !c.headInBucket;
+    if (gather && c.signatures) {
         bucketSignatures = lanes_.valuesInBucket(st_, hint.lengthField, wantLength, c.signatures).data();
         c.signatures = nullptr;
     }
-    if (c.byLength && c.details) {
+    if (gather && c.details) {
         bucketDetails = lanes_.valuesInBucket(st_, hint.lengthField, wantLength, c.details).data();
         c.details = nullptr;
     }
