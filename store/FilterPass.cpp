@@ -41,8 +41,7 @@ const std::vector<quint64> &PassLanes::valuesInBucket(RecordStore &st, int field
     const Bucket &bucket = lengthBucket(st, field, length);
     const quint32 *sequence = order->data();
     const size_t n = bucket.positions.size();
-    // Read for this many records, nearly every page of the list is reached.
-    const bool whole = n >= order->size() / 64;
+    const bool whole = ReachesMostPages(n, order->size());
     if (whole)
         st.readInKept(list);
     std::vector<quint64> values(n);
@@ -210,9 +209,7 @@ FilterPass::LaneSource FilterPass::readInForLane(std::vector<std::vector<T>> Pas
 
 void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
 {
-    // Read by slot for this many records, nearly every page of a list is reached: bringing it in
-    // at once costs less than a fault a page.
-    if (candidates < st_.ids.size() / 64)
+    if (!ReachesMostPages(candidates, st_.ids.size()))
         return;
     for (const quint64 *list : {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures})
         st_.readInKept(list);

@@ -15,6 +15,13 @@
 // A length kept in a byte: this one says "look at the text".
 constexpr quint8 LengthBeyond = 255;
 
+// Whether reading a kept list by slot for `reads` of its `records` reaches nearly every page of
+// it: bringing it in at once then costs less than a fault a page.
+inline bool ReachesMostPages(size_t reads, size_t records)
+{
+    return reads >= records / 64;
+}
+
 // Per-record facts laid out in one order's sequence, so that a filter pass reads them front to
 // back instead of jumping to every record. A slot's text never changes, so the lanes stay right
 // while their store has not changed since they were made.

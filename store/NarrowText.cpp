@@ -82,9 +82,13 @@ void DecodeInto(const char *bytes, qsizetype size, Page page, QString &scratch)
     if (page == Page::Latin)
         return;
     char16_t *out = reinterpret_cast<char16_t *>(scratch.data());
+    if (page == Page::Central) {
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = DecodeCentral(static_cast<unsigned char>(bytes[i]));
+        return;
+    }
     for (qsizetype i = 0; i < size; ++i)
-        out[i] =
-            page == Page::Central ? DecodeCentral(static_cast<unsigned char>(bytes[i])) : Decode(bytes[i]);
+        out[i] = Decode(bytes[i]);
 }
 
 } // namespace NarrowText

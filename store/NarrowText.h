@@ -35,6 +35,16 @@ enum class Page : quint8 {
     Central, // the second page
 };
 
+// A page kept in the two bits at `shift` of a text's length.
+template <typename T> constexpr T PageBits(Page page, int shift)
+{
+    return T(T(page) << shift);
+}
+template <typename T> constexpr Page PageIn(T length, int shift)
+{
+    return Page((length >> shift) & 3u);
+}
+
 // The character a byte stands for.
 inline char16_t Decode(char byte)
 {

@@ -64,7 +64,7 @@ TextRef TextArena::addNarrow(const char *text, qsizetype size, NarrowText::Page 
         return ref;
     }
     std::memcpy(narrow_.take(quint32(size), ref.off), text, size_t(size));
-    ref.len = quint32(size) | PageBits(page);
+    ref.len = quint32(size) | NarrowText::PageBits<quint32>(page, PageShift);
     return ref;
 }
 
@@ -477,10 +477,7 @@ void RecordStore::pushTexts(const NewText *texts)
             if (texts[i].size != 0)
                 std::memcpy(to, texts[i].bytes, size_t(texts[i].size));
             to += texts[i].size;
-            const NarrowText::Page page = texts[i].page;
-            p[2 + i] = quint16(texts[i].size) | (page == NarrowText::Page::Windows   ? RemapFlag
-                                                 : page == NarrowText::Page::Central ? CentralFlag
-                                                                                     : 0);
+            p[2 + i] = quint16(texts[i].size) | NarrowText::PageBits<quint16>(texts[i].page, PageShift);
         }
     } else {
         start = quint32(apart_.size());

@@ -40,7 +40,7 @@ struct StoredText {
 struct TextRef {
     quint32 off = 0;
     quint32 len = 0; // top bits: a long text (off is its index in the list of them), a wide text,
-                     // a narrow text with remapped bytes, a narrow text on the second page
+                     // then two for a narrow text's page
 };
 
 class TextArena {
@@ -54,7 +54,8 @@ public:
     {
         if (ref.len == 0)
             return {};
-        return {address(ref), size(ref), (ref.len & (LongBit | WideBit)) != 0, PageOf(ref.len)};
+        return {address(ref), size(ref), (ref.len & (LongBit | WideBit)) != 0,
+                NarrowText::PageIn(ref.len, PageShift)};
     }
     // Where a text's characters lie, for fetching them ahead.
     const void *address(TextRef ref) const
@@ -65,13 +66,13 @@ public:
             return wide_.chunks[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
         return narrow_.chunks[ref.off >> ChunkBits].get() + (ref.off & (ChunkSize - 1));
     }
-    static qsizetype size(TextRef ref) { return ref.len & ~(LongBit | WideBit | RemapBit | CentralBit); }
+    static qsizetype size(TextRef ref) { return ref.len & ~(LongBit | WideBit | PageMask); }
     // Room for size bytes of narrow texts, in one block; off is where it starts.
     char *takeNarrow(qsizetype size, quint32 &off) { return narrow_.take(quint32(size), off); }
     // The narrow text of size bytes at off.
     static TextRef Narrow(quint32 off, qsizetype size, NarrowText::Page page)
     {
-        return {off, quint32(size) | PageBits(page)};
+        return {off, quint32(size) | NarrowText::PageBits<quint32>(page, PageShift)};
     }
     // Texts this long are kept apart, each in a string of its own.
     static constexpr qsizetype LongText = 4096;
@@ -81,20 +82,8 @@ private:
     static constexpr quint32 ChunkSize = 1u << ChunkBits;
     static constexpr quint32 LongBit = 0x80000000u;
     static constexpr quint32 WideBit = 0x40000000u;
-    static constexpr quint32 RemapBit = 0x20000000u;
-    static constexpr quint32 CentralBit = 0x10000000u;
-    static quint32 PageBits(NarrowText::Page page)
-    {
-        return page == NarrowText::Page::Windows   ? RemapBit
-               : page == NarrowText::Page::Central ? CentralBit
-                                                   : 0;
-    }
-    static NarrowText::Page PageOf(quint32 len)
-    {
-        return (len & RemapBit)     ? NarrowText::Page::Windows
-               : (len & CentralBit) ? NarrowText::Page::Central
-                                    : NarrowText::Page::Latin;
-    }
+    static constexpr int PageShift = 28;
+    static constexpr quint32 PageMask = 3u << PageShift;
     template <typename Char> struct Blocks {
         struct Free {
             void operator()(Char *block) const { ::operator delete(block, std::align_val_t(LargePageBytes)); }
@@ -199,10 +188,7 @@ struct RecordStore {
         for (size_t i = 0; i < column; ++i)
             off += p[2 + i] & SizeMask;
         const quint16 length = p[2 + column];
-        return TextArena::Narrow(off, length & SizeMask,
-                                 (length & RemapFlag)     ? NarrowText::Page::Windows
-                                 : (length & CentralFlag) ? NarrowText::Page::Central
-                                                          : NarrowText::Page::Latin);
+        return TextArena::Narrow(off, length & SizeMask, NarrowText::PageIn(length, PageShift));
     }
     // Where a slot's places lie, for fetching them ahead.
     const void *refPlace(quint32 slot) const { return &places_[size_t(slot) * stride()]; }
@@ -234,9 +220,8 @@ struct RecordStore {
     qint64 slotOfId(qint64 id) const; // live slot or -1
 
 private:
-    static constexpr quint16 Apart = 0xFFFF; // as the first length: the slot's texts are in apart_
-    static constexpr quint16 RemapFlag = 0x8000;
-    static constexpr quint16 CentralFlag = 0x4000;
+    static constexpr quint16 Apart = 0xFFFF;    // as the first length: the slot's texts are in apart_
+    static constexpr int PageShift = 14;        // a length's top two bits: its text's page
     static constexpr quint16 SizeMask = 0x3FFF; // texts kept together are shorter than LongText
     size_t stride() const { return 2 + stored(); }
     // The kept list whose values lie at `list`, if any.
