@@ -480,9 +480,7 @@ void BM_ImportAgainstSqlite(benchmark::State &state)
 // its batch and an opening does without index files; the records as the import stores them.
 void BM_SortOrders(benchmark::State &state)
 {
-    RecordStore st;
-    st.fields = WordTable::Fields();
-    st.keyField = 0;
+    RecordStore::Builder built(WordTable::Fields(), 0);
     QFile text(Data.text);
     if (!text.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read the benchmark text");
@@ -490,8 +488,10 @@ void BM_SortOrders(benchmark::State &state)
     while (!text.atEnd()) {
         const QList<QByteArray> parts = text.readLine().chopped(1).split('\t');
         const QString word = QString::fromUtf8(parts.value(0)).toUpper();
-        st.byId.push_back(st.addSlot(++id, {QString(), word, QString::fromUtf8(parts.value(1))}));
+        built.add(++id, {QString(), word, QString::fromUtf8(parts.value(1))});
     }
+    const std::shared_ptr<RecordStore> held = built.build();
+    const RecordStore &st = *held;
     for (auto _ : state) {
         for (const TIndexDef &def : WordTable::Indexes()) {
             if (def.options & ixPrimary)
@@ -501,7 +501,7 @@ void BM_SortOrders(benchmark::State &state)
             benchmark::DoNotOptimize(ix.order.data());
         }
     }
-    state.counters["rows"] = double(st.byId.size());
+    state.counters["rows"] = double(st.byId().size());
 }
 
 } // namespace

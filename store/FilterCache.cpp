@@ -63,8 +63,8 @@ quint64 HashWords(quint64 h, const void *data, size_t bytes)
 
 quint64 LayoutHash(const RecordStore &st)
 {
-    quint64 h = Mix(0x6b77666cu, quint64(st.fieldCount()) << 32 | quint32(st.keyField + 1));
-    for (const TFieldDef &f : st.fields) {
+    quint64 h = Mix(0x6b77666cu, quint64(st.fieldCount()) << 32 | quint32(st.keyField() + 1));
+    for (const TFieldDef &f : st.fields()) {
         h = HashBytes(h, f.name.constData(), size_t(f.name.size()) * sizeof(QChar));
         h = Mix(h, quint64(f.type) << 32 | quint32(f.size));
     }
@@ -97,42 +97,33 @@ struct ListHead {
     quint32 kind = 0;
 };
 
-std::vector<KeptList> &ListsOf(RecordStore &st, quint32 kind)
+// The file numbers the kinds as the search lists do; the numbers are part of its layout.
+constexpr bool SameNumber(Kind file, SearchLists::Kind lists)
 {
-    return kind == SignatureList ? st.signatures
-           : kind == DetailList  ? st.details
-           : kind == ShapeList   ? st.shapes
-           : kind == AnagramList ? st.anagramKeys
-                                 : st.letterFacts;
+    return quint32(file) == quint32(lists);
 }
+static_assert(SameNumber(SignatureList, SearchLists::Signatures) &&
+              SameNumber(DetailList, SearchLists::Details) && SameNumber(ShapeList, SearchLists::Shapes) &&
+              SameNumber(AnagramList, SearchLists::AnagramKeys) &&
+              SameNumber(LetterList, SearchLists::LetterFacts) && Kinds == SearchLists::KindCount);
 
-const std::vector<KeptList> &ListsOf(const RecordStore &st, quint32 kind)
+std::vector<KeptList> &ListsOf(const RecordStore &st, quint32 kind)
 {
-    return kind == SignatureList ? st.signatures
-           : kind == DetailList  ? st.details
-           : kind == ShapeList   ? st.shapes
-           : kind == AnagramList ? st.anagramKeys
-                                 : st.letterFacts;
+    return st.search().lists(SearchLists::Kind(kind));
 }
 
 quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QString &scratch)
 {
-    const QStringView text = st.text(slot, int(list.field)).view(scratch);
-    return list.kind == SignatureList ? ClueSignature(text)
-           : list.kind == DetailList  ? ClueDetailSignature(text)
-           : list.kind == ShapeList   ? RecordStore::ShapeOf(text)
-           : list.kind == AnagramList ? AnagramKey(text)
-                                      : RecordStore::LetterFactsOf(text);
+    return SearchLists::ValueOf(SearchLists::Kind(list.kind), st.text(slot, int(list.field)).view(scratch));
 }
 
-// The lists the store keeps for every slot.
 std::vector<ListHead> KeptLists(const RecordStore &st)
 {
     std::vector<ListHead> out;
     for (const quint32 kind : {SignatureList, DetailList, ShapeList, AnagramList, LetterList}) {
         const auto &lists = ListsOf(st, kind);
         for (size_t f = 0; f < lists.size(); ++f) {
-            if (!lists[f].empty() && lists[f].size() == st.ids.size())
+            if (!lists[f].empty() && lists[f].size() == st.slotCount())
                 out.push_back({quint32(f), kind});
         }
     }
@@ -177,7 +168,7 @@ bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
     for (quint32 i = 0; i < h.lists; ++i) {
         ListHead &head = c.heads[i];
         std::memcpy(&head, c.lists + i * c.listBytes, sizeof(ListHead));
-        if (head.field >= quint32(st.fieldCount()) || int(head.field) == st.keyField ||
+        if (head.field >= quint32(st.fieldCount()) || int(head.field) == st.keyField() ||
             head.kind > LetterList)
             return false;
     }
@@ -237,10 +228,10 @@ struct Columns {
 // and the lists are written from where they lie.
 Columns InKeyOrder(const RecordStore &st, const std::vector<ListHead> &kept)
 {
-    const size_t n = st.byId.size();
-    bool inKeyOrder = n == st.ids.size();
+    const size_t n = st.byId().size();
+    bool inKeyOrder = n == st.slotCount();
     for (size_t r = 0; r < n && inKeyOrder; ++r)
-        inKeyOrder = st.byId[r] == r;
+        inKeyOrder = st.byId()[r] == r;
     Columns c;
     c.ids.resize(n);
     c.checks.resize(n);
@@ -253,13 +244,13 @@ Columns InKeyOrder(const RecordStore &st, const std::vector<ListHead> &kept)
         }
         c.copies[i].resize(n);
         for (size_t r = 0; r < n; ++r)
-            c.copies[i][r] = list[st.byId[r]];
+            c.copies[i][r] = list[st.byId()[r]];
         c.lists.push_back(c.copies[i].data());
     }
     InHalves(n, [&](size_t from, size_t to) {
         for (size_t r = from; r < to; ++r) {
-            c.ids[r] = st.ids[st.byId[r]];
-            quint64 check = CheckStart(FilterCache::RecordHash(st, st.byId[r]));
+            c.ids[r] = st.ids()[st.byId()[r]];
+            quint64 check = CheckStart(FilterCache::RecordHash(st, st.byId()[r]));
             for (size_t i = 0; i < kept.size(); ++i)
                 check = CheckStep(check, c.lists[i][r], kept[i].kind, kept[i].field);
             c.checks[r] = check;
@@ -285,10 +276,10 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
     constexpr quint64 L = 0x9E3779B97F4A7C15ull;
     const auto rotl = [](quint64 x, int n) { return (x << n) | (x >> (64 - n)); };
     const size_t fields = size_t(st.fieldCount());
-    quint64 a = quint64(st.ids[slot]) * L;
-    quint64 b = quint64(st.ids[slot]) ^ K;
+    quint64 a = quint64(st.ids()[slot]) * L;
+    quint64 b = quint64(st.ids()[slot]) ^ K;
     for (size_t f = 0; f < fields; ++f) {
-        if (int(f) == st.keyField)
+        if (int(f) == st.keyField())
             continue;
         // The bytes as held: a text is held one way only, whichever way it came in.
         const StoredText text = st.text(slot, int(f));
@@ -317,10 +308,10 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
     return Mix(a ^ rotl(b, 32), 0x165667B19E3779F9ull);
 }
 
-int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashes)
+int Load(const QString &base, const RecordStore &st, const std::vector<quint64> &hashes)
 {
-    const size_t count = st.ids.size();
-    if (count == 0 || st.byId.size() != count || (!hashes.empty() && hashes.size() != count))
+    const size_t count = st.slotCount();
+    if (count == 0 || st.byId().size() != count || (!hashes.empty() && hashes.size() != count))
         return 0;
     const auto file = std::make_shared<const ReadOnlyMap>(FileName(base));
     const uchar *map = file->data();
@@ -353,15 +344,14 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     // where they lie.
     bool all = n == count;
     for (size_t r = 0; r < count && all; ++r)
-        all = st.byId[r] == r && qint64(word(c.ids, r)) == st.ids[r] &&
+        all = st.byId()[r] == r && qint64(word(c.ids, r)) == st.ids()[r] &&
               word(c.checks, r) == checkOf(quint32(r), r);
     if (all) {
         for (quint32 i = 0; i < listCount; ++i)
             place(c.heads[i].field, c.heads[i].kind,
                   KeptList(file, reinterpret_cast<const quint64 *>(listAt(i)), count));
         file->release();
-        st.cachedRevision = st.revision;
-        st.cachedLists = KeptLists(st).size();
+        st.search().markSaved(st.revision(), KeptLists(st).size());
         return int(listCount);
     }
     std::vector<std::vector<quint64>> lists(listCount);
@@ -370,8 +360,8 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
     QString scratch;
     size_t at = 0;
     for (size_t r = 0; r < count; ++r) {
-        const quint32 slot = st.byId[r];
-        const qint64 id = st.ids[slot];
+        const quint32 slot = st.byId()[r];
+        const qint64 id = st.ids()[slot];
         while (at < n && qint64(word(c.ids, at)) < id)
             ++at;
         const bool same = at < n && qint64(word(c.ids, at)) == id && word(c.checks, at) == checkOf(slot, at);
@@ -386,12 +376,11 @@ int Load(const QString &base, RecordStore &st, const std::vector<quint64> &hashe
 void Save(const QString &base, const RecordStore &st)
 {
     const std::vector<ListHead> kept = KeptLists(st);
-    if (kept.empty() || st.byId.empty() ||
-        (st.cachedRevision == st.revision && st.cachedLists == kept.size()))
+    if (kept.empty() || st.byId().empty() || st.search().isSaved(st.revision(), kept.size()))
         return;
     Header h;
     h.layout = LayoutHash(st);
-    h.records = st.byId.size();
+    h.records = st.byId().size();
     h.lists = quint32(kept.size());
     const Columns c = InKeyOrder(st, kept);
     const size_t n = c.ids.size();
@@ -436,11 +425,10 @@ void Save(const QString &base, const RecordStore &st)
             QStringLiteral("Cannot write filter cache: %1 (%2)").arg(name, file.errorString()));
 }
 
-void SaveHeld(const QString &base, RecordStore &st)
+void SaveHeld(const QString &base, const RecordStore &st)
 {
     Save(base, st);
-    st.cachedRevision = st.revision;
-    st.cachedLists = KeptLists(st).size();
+    st.search().markSaved(st.revision(), KeptLists(st).size());
 }
 
 } // namespace FilterCache

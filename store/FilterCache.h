@@ -5,7 +5,7 @@
 
 #include <vector>
 
-struct RecordStore;
+class RecordStore;
 
 // What the filter passes keep per record and take long to compute (the clue signatures of a text
 // field, the lengths and first characters of a word field), saved beside the orders so that the
@@ -24,11 +24,11 @@ QString FileName(const QString &base);
 // A hash of a record's key and texts.
 quint64 RecordHash(const RecordStore &store, quint32 slot);
 
-// Fills the store's kept lists from the file, for a store just loaded (slots in key order,
+// Fills the store's search lists from the file, for a store just loaded (slots in key order,
 // none dead); the values of records the file does not hold as they are now are computed. The
 // records' hashes are taken from `hashes` (by slot) when given. Returns the number of lists
 // filled.
-int Load(const QString &base, RecordStore &store, const std::vector<quint64> &hashes = {});
+int Load(const QString &base, const RecordStore &store, const std::vector<quint64> &hashes = {});
 
 // Writes the kept lists of the store, unless the file holds exactly these bytes already, with the
 // permission bits of the table (base + ".db"); a link in the file's place is replaced, never
@@ -37,6 +37,6 @@ void Save(const QString &base, const RecordStore &store);
 
 // Save, after which the store counts as held by the file: a later Save writes nothing until the
 // store changes.
-void SaveHeld(const QString &base, RecordStore &store);
+void SaveHeld(const QString &base, const RecordStore &store);
 
 } // namespace FilterCache

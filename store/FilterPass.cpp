@@ -16,14 +16,14 @@ inline void prefetch(const void *address)
 #endif
 }
 
-bool SameStore(const std::weak_ptr<RecordStore> &a, const std::shared_ptr<RecordStore> &b)
+bool SameStore(const std::weak_ptr<const RecordStore> &a, const std::shared_ptr<const RecordStore> &b)
 {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
 } // namespace
 
-const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, quint8 length)
+const PassLanes::Bucket &PassLanes::lengthBucket(const RecordStore &st, int field, quint8 length)
 {
     const LengthBuckets &made = buckets[size_t(field)];
     if (made.byLength.empty())
@@ -31,7 +31,7 @@ const PassLanes::Bucket &PassLanes::lengthBucket(RecordStore &st, int field, qui
     return made.byLength[length];
 }
 
-const std::vector<quint64> &PassLanes::valuesInBucket(RecordStore &st, int field, quint8 length,
+const std::vector<quint64> &PassLanes::valuesInBucket(const RecordStore &st, int field, quint8 length,
                                                       const quint64 *list)
 {
     for (const BucketValues &b : bucketValues) {
@@ -43,7 +43,7 @@ const std::vector<quint64> &PassLanes::valuesInBucket(RecordStore &st, int field
     const size_t n = bucket.positions.size();
     const bool whole = ReachesMostPages(n, order->size());
     if (whole)
-        st.readInKept(list);
+        st.search().readInKept(list);
     std::vector<quint64> values(n);
     for (size_t k = 0; k < n; ++k) {
         if (k + 16 < n)
@@ -51,22 +51,22 @@ const std::vector<quint64> &PassLanes::valuesInBucket(RecordStore &st, int field
         values[k] = list[sequence[bucket.positions[k]]];
     }
     if (whole)
-        st.releaseKept(list);
+        st.search().releaseKept(list);
     bucketValues.push_back({field, length, list, std::move(values)});
     return bucketValues.back().values;
 }
 
-void PassLanes::makeLengthBuckets(RecordStore &st, int field)
+void PassLanes::makeLengthBuckets(const RecordStore &st, int field)
 {
     // Kept per record (measured front to back through the texts when first asked): in the
     // order's sequence every text would be a far read. One pass through the order gathers both
     // bytes, fetching a few records ahead; on a big order each half of it on a processor of its
     // own, each counting its lengths, so that the second then places its positions after the
     // first's.
-    const quint64 *shapes = st.shapesOf(field);
+    const quint64 *shapes = st.search().shapesOf(field);
     const quint32 *sequence = order->data();
     const size_t n = order->size();
-    st.readInKept(shapes);
+    st.search().readInKept(shapes);
     // Scratch in one block: the heads' first bytes in the order's sequence, then the lengths
     // unless their lane is made (the buckets hold what it would say).
     std::vector<quint8> &lane = lengths[size_t(field)];
@@ -113,10 +113,10 @@ void PassLanes::makeLengthBuckets(RecordStore &st, int field)
         }
     });
     // Let go of: the heads in a bucket are read from them by slot, which reaches few pages.
-    st.releaseKept(shapes);
+    st.search().releaseKept(shapes);
 }
 
-const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
+const std::vector<quint16> &PassLanes::lettersLane(const RecordStore &st, int field)
 {
     std::vector<quint16> &list = letters[size_t(field)];
     if (list.empty() && !order->empty())
@@ -124,7 +124,7 @@ const std::vector<quint16> &PassLanes::lettersLane(RecordStore &st, int field)
     return list;
 }
 
-const std::vector<quint8> &PassLanes::lastLettersLane(RecordStore &st, int field)
+const std::vector<quint8> &PassLanes::lastLettersLane(const RecordStore &st, int field)
 {
     std::vector<quint8> &list = lasts[size_t(field)];
     if (list.empty() && !order->empty())
@@ -132,12 +132,12 @@ const std::vector<quint8> &PassLanes::lastLettersLane(RecordStore &st, int field
     return list;
 }
 
-void PassLanes::makeLetterLanes(RecordStore &st, int field)
+void PassLanes::makeLetterLanes(const RecordStore &st, int field)
 {
     // Kept per slot (and in the filter cache file), made front to back through the texts when
     // first asked; laid out here in the order's sequence, both lanes in one pass.
-    const quint64 *facts = st.letterFactsOf(field);
-    st.readInKept(facts);
+    const quint64 *facts = st.search().letterFactsOf(field);
+    st.search().readInKept(facts);
     std::vector<quint16> &list = letters[size_t(field)];
     std::vector<quint8> &last = lasts[size_t(field)];
     const quint32 *sequence = order->data();
@@ -153,14 +153,15 @@ void PassLanes::makeLetterLanes(RecordStore &st, int field)
             last[i] = quint8(f >> 16);
         }
     });
-    st.releaseKept(facts);
+    st.search().releaseKept(facts);
 }
 
-PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
+PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<const RecordStore> &st,
+                                    const std::vector<quint32> &order)
 {
     for (size_t i = 0; i < lanes_.size(); ++i) {
         const PassLanes &l = *lanes_[i];
-        if (SameStore(l.store, st) && !l.store.expired() && l.revision == st->revision &&
+        if (SameStore(l.store, st) && !l.store.expired() && l.revision == st->revision() &&
             l.source == order.data() && l.order->size() == order.size()) {
             std::rotate(lanes_.begin(), lanes_.begin() + qsizetype(i), lanes_.begin() + qsizetype(i) + 1);
             return *lanes_.front();
@@ -168,11 +169,11 @@ PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, cons
     }
     // Lanes of a store's earlier state are never right again.
     std::erase_if(lanes_, [&](const std::unique_ptr<PassLanes> &l) {
-        return l->store.expired() || (SameStore(l->store, st) && l->revision != st->revision);
+        return l->store.expired() || (SameStore(l->store, st) && l->revision != st->revision());
     });
     auto l = std::make_unique<PassLanes>();
     l->store = st;
-    l->revision = st->revision;
+    l->revision = st->revision();
     l->source = order.data();
     l->order = &order;
     const size_t fields = size_t(st->fieldCount());
@@ -190,11 +191,13 @@ PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<RecordStore> &st, cons
     return *lanes_.front();
 }
 
-FilterPass::FilterPass(RecordStore &st, PassLanes &lanes) : st_(st), lanes_(lanes), order_(*lanes.order) {}
+FilterPass::FilterPass(const RecordStore &st, PassLanes &lanes) : st_(st), lanes_(lanes), order_(*lanes.order)
+{
+}
 
 bool FilterPass::usable(int field) const
 {
-    return field >= 0 && field < st_.fieldCount() && field != st_.keyField;
+    return field >= 0 && field < st_.fieldCount() && field != st_.keyField();
 }
 
 template <typename T>
@@ -203,16 +206,16 @@ FilterPass::LaneSource FilterPass::readInForLane(std::vector<std::vector<T>> Pas
 {
     const bool making = (lanes_.*lanes)[size_t(field)].empty();
     if (making)
-        st_.readInKept(kept);
+        st_.search().readInKept(kept);
     return LaneSource(st_, making ? kept : nullptr);
 }
 
 void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
 {
-    if (!ReachesMostPages(candidates, st_.ids.size()))
+    if (!ReachesMostPages(candidates, st_.slotCount()))
         return;
     for (const quint64 *list : {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures})
-        st_.readInKept(list);
+        st_.search().readInKept(list);
 }
 
 void FilterPass::run(const FilterHint *hint, const Visit &visit)
@@ -226,7 +229,7 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit)
         const std::array<const quint64 *, 5> &keep;
         ~LetGo()
         {
-            st.releaseReachedKept(keep);
+            st.search().releaseReachedKept(keep);
             GiveBackFreedMemory();
         }
     } letGo{st_, readBySlot_};
@@ -274,7 +277,7 @@ void FilterPass::fetchAhead(size_t later, size_t soon) const
     const int fields = st_.fieldCount();
     for (int f = 0; f < fields && f < 32; ++f) {
         if (readMask_ & (1u << f))
-            prefetch(st_.arena.address(st_.ref(order_[soon], f)));
+            prefetch(st_.textAddress(st_.ref(order_[soon], f)));
     }
 }
 
@@ -286,7 +289,7 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         const int f = hint.anagramField;
         // Kept per slot (and in the filter cache file), laid out here folded in the order's
         // sequence; the full keys are read for the few records the folded ones let through.
-        const quint64 *keys = st_.anagramKeysOf(f);
+        const quint64 *keys = st_.search().anagramKeysOf(f);
         const LaneSource source = readInForLane(&PassLanes::anagramKeys, f, keys);
         c.anagramLane =
             lanes_.lane(&PassLanes::anagramKeys, f, [&](quint32 slot) { return AnagramLaneKey(keys[slot]); })
@@ -302,11 +305,11 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     // Within one length the heads come with the bucket's records, from the kept shapes.
     c.headInBucket = byLength && hint.headField == hint.lengthField && hint.headMask != 0;
     if (c.headInBucket)
-        c.shapes = st_.shapesOf(hint.lengthField);
+        c.shapes = st_.search().shapesOf(hint.lengthField);
     if (usable(hint.signatureField)) {
         const int f = hint.signatureField;
-        const quint64 *signatures = hint.required != 0 ? st_.signaturesOf(f) : nullptr;
-        const quint64 *details = hint.detailRequired != 0 ? st_.detailsOf(f) : nullptr;
+        const quint64 *signatures = hint.required != 0 ? st_.search().signaturesOf(f) : nullptr;
+        const quint64 *details = hint.detailRequired != 0 ? st_.search().detailsOf(f) : nullptr;
         // Within one length, or behind an anagram key that lets few records through, both are
         // read through the order, record by record: laying one out for the whole order costs
         // more than the few asked. Otherwise the details, which rule out more, are laid out.
@@ -325,16 +328,16 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         c.signatures = signatures;
         c.details = details;
         if (!hint.anyOf.empty()) {
-            const quint64 *allDetails = st_.detailsOf(f);
+            const quint64 *allDetails = st_.search().detailsOf(f);
             const LaneSource source = readInForLane(&PassLanes::details, f, allDetails);
-            c.optionSignatures = st_.signaturesOf(f);
+            c.optionSignatures = st_.search().signaturesOf(f);
             c.optionDetails =
                 lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
         }
     }
     if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
         // From the kept shapes, which hold each text's head.
-        const quint64 *shapes = st_.shapesOf(hint.headField);
+        const quint64 *shapes = st_.search().shapesOf(hint.headField);
         const LaneSource source = readInForLane(&PassLanes::heads, hint.headField, shapes);
         c.heads = lanes_
                       .lane(&PassLanes::heads, hint.headField,
@@ -613,7 +616,7 @@ void FilterPass::runBatch(bool headInBucket, const Visit &visit)
     }
     for (size_t k = 0; k < n; ++k) {
         for (size_t at = k + Ahead; at < places_.size() && k + Ahead < n; at += n)
-            prefetch(st_.arena.address(places_[at]));
+            prefetch(st_.textAddress(places_[at]));
         if (headInBucket)
             known_.head = batch_[k].head;
         visitAt(batch_[k].position, visit);

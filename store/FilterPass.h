@@ -30,7 +30,7 @@ struct PassLanes {
     PassLanes(const PassLanes &) = delete; // the buckets point into their own lists
     PassLanes &operator=(const PassLanes &) = delete;
 
-    std::weak_ptr<RecordStore> store;
+    std::weak_ptr<const RecordStore> store;
     quint64 revision = 0;
     const quint32 *source = nullptr; // the order's data when the lanes were made
     // The order itself, in the store: right while the store's revision stays.
@@ -86,16 +86,16 @@ struct PassLanes {
         return list;
     }
     // The positions whose field is `length` long (kept length), in order.
-    const Bucket &lengthBucket(RecordStore &st, int field, quint8 length);
+    const Bucket &lengthBucket(const RecordStore &st, int field, quint8 length);
     // The values of the kept list at `list` for that bucket's positions, made on first use.
-    const std::vector<quint64> &valuesInBucket(RecordStore &st, int field, quint8 length,
+    const std::vector<quint64> &valuesInBucket(const RecordStore &st, int field, quint8 length,
                                                const quint64 *list);
     // The field's TextLetters in the order's sequence, counted front to back through the slots.
-    const std::vector<quint16> &lettersLane(RecordStore &st, int field);
+    const std::vector<quint16> &lettersLane(const RecordStore &st, int field);
     // The field's TextLastLetter in the order's sequence, made the same way.
-    const std::vector<quint8> &lastLettersLane(RecordStore &st, int field);
-    void makeLetterLanes(RecordStore &st, int field);
-    void makeLengthBuckets(RecordStore &st, int field);
+    const std::vector<quint8> &lastLettersLane(const RecordStore &st, int field);
+    void makeLetterLanes(const RecordStore &st, int field);
+    void makeLengthBuckets(const RecordStore &st, int field);
 };
 
 // An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
@@ -119,7 +119,7 @@ inline bool AnagramLaneHolds(quint32 key, quint32 required)
 // The lanes of the last few orders filtered, the last used first.
 class PassLanesCache {
 public:
-    PassLanes &lanesFor(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order);
+    PassLanes &lanesFor(const std::shared_ptr<const RecordStore> &st, const std::vector<quint32> &order);
 
 private:
     static constexpr size_t Kept = 4;
@@ -132,7 +132,7 @@ class FilterPass {
 public:
     using Visit = std::function<void(quint32 slot)>;
 
-    FilterPass(RecordStore &st, PassLanes &lanes);
+    FilterPass(const RecordStore &st, PassLanes &lanes);
     FilterPass(const FilterPass &) = delete;
     FilterPass &operator=(const FilterPass &) = delete;
 
@@ -190,7 +190,7 @@ private:
     class LaneSource {
     public:
         LaneSource(const RecordStore &st, const quint64 *list) : st_(st), list_(list) {}
-        ~LaneSource() { st_.releaseKept(list_); }
+        ~LaneSource() { st_.search().releaseKept(list_); }
         LaneSource(const LaneSource &) = delete;
         LaneSource &operator=(const LaneSource &) = delete;
 
@@ -220,7 +220,7 @@ private:
     }
     void fetchAhead(size_t later, size_t soon) const;
 
-    RecordStore &st_;
+    const RecordStore &st_;
     PassLanes &lanes_;
     const std::vector<quint32> &order_;
     Known known_;

@@ -75,8 +75,8 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
     in >> gen >> records >> maxId;
     if (version == IndexVersion)
         in >> digest;
-    const qint64 ourMax = st.ids.empty() ? 0 : st.ids.back();
-    if (in.status() != QDataStream::Ok || gen != generation || records != st.ids.size() || maxId != ourMax)
+    const qint64 ourMax = st.ids().empty() ? 0 : st.ids().back();
+    if (in.status() != QDataStream::Ok || gen != generation || records != st.slotCount() || maxId != ourMax)
         return true;
     for (quint32 i = 0; i < count; ++i) {
         quint32 n = 0;
@@ -104,14 +104,14 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
         out.orders.push_back(std::move(order));
     }
     out.ordersValid = true;
-    out.ordersTrusted = version == IndexVersion && recordHashes && recordHashes->size() == st.byId.size() &&
+    out.ordersTrusted = version == IndexVersion && recordHashes && recordHashes->size() == st.byId().size() &&
                         digest == RecordsDigest(*recordHashes);
     return true;
 }
 
 bool InOrder(const RecordStore &st, const IndexOrder &ix)
 {
-    if (ix.order.size() != st.byId.size())
+    if (ix.order.size() != st.byId().size())
         return false;
     for (size_t i = 1; i < ix.order.size(); ++i) {
         if (st.compare(ix, ix.order[i - 1], ix.order[i]) >= 0)
@@ -148,20 +148,20 @@ void Write(const QString &name, std::vector<const IndexOrder *> list, const Reco
     out << IndexMagic << IndexVersion << quint32(list.size());
     for (const IndexOrder *ix : list)
         out << ix->def.name << ix->def.fields << qint32(ix->def.options);
-    std::vector<quint64> hashes(st.byId.size());
+    std::vector<quint64> hashes(st.byId().size());
     InHalves(hashes.size(), [&](size_t from, size_t to) {
         for (size_t r = from; r < to; ++r)
-            hashes[r] = FilterCache::RecordHash(st, st.byId[r]);
+            hashes[r] = FilterCache::RecordHash(st, st.byId()[r]);
     });
-    out << qint64(generation) << quint32(st.byId.size())
-        << qint64(st.byId.empty() ? 0 : st.ids[st.byId.back()]) << RecordsDigest(hashes);
+    out << qint64(generation) << quint32(st.byId().size())
+        << qint64(st.byId().empty() ? 0 : st.ids()[st.byId().back()]) << RecordsDigest(hashes);
     // Slots are saved as ranks in key order, which is the slot numbering of the next load.
-    std::vector<quint32> rank(st.ids.size(), 0);
-    for (quint32 r = 0; r < st.byId.size(); ++r)
-        rank[st.byId[r]] = r;
+    std::vector<quint32> rank(st.slotCount(), 0);
+    for (quint32 r = 0; r < st.byId().size(); ++r)
+        rank[st.byId()[r]] = r;
     std::vector<quint32> ranks;
     for (const IndexOrder *ix : list) {
-        if (ix->byKey || ix->order.size() != st.byId.size()) {
+        if (ix->byKey || ix->order.size() != st.byId().size()) {
             out << quint32(0);
             continue;
         }

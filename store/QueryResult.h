@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-struct RecordStore;
+class RecordStore;
 
 // The rows a question gave: the record slots that passed, in the order asked for, over the
 // shared records they came from. Never changes once made: the records may grow, records may be
@@ -16,7 +16,7 @@ class QueryResult {
 public:
     // No records: no rows, no fields.
     QueryResult() = default;
-    QueryResult(std::shared_ptr<RecordStore> store, std::vector<quint32> rowSlots);
+    QueryResult(std::shared_ptr<const RecordStore> store, std::vector<quint32> rowSlots);
     QueryResult(const QueryResult &) = delete;
     QueryResult &operator=(const QueryResult &) = delete;
 
@@ -26,7 +26,7 @@ public:
     int count() const { return int(rowSlots_.size()); }
     bool isEmpty() const { return rowSlots_.empty(); }
     const std::vector<quint32> &rowSlots() const { return rowSlots_; }
-    const std::shared_ptr<RecordStore> &store() const { return store_; }
+    const std::shared_ptr<const RecordStore> &store() const { return store_; }
 
     int fieldCount() const;
     int fieldIndex(const QString &name) const; // -1 when there is no such field
@@ -36,6 +36,6 @@ public:
     qint64 id(int row) const;
 
 private:
-    std::shared_ptr<RecordStore> store_;
+    std::shared_ptr<const RecordStore> store_;
     std::vector<quint32> rowSlots_;
 };

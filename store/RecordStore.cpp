@@ -114,12 +114,14 @@ void SlotKeys::push_back(qint64 key)
 // ---------------------------------------------------------------------------------------------
 // RecordStore
 
+RecordStore::RecordStore(Key, QList<TFieldDef> fields, int keyField)
+    : fields_(std::move(fields)), keyField_(keyField)
+{
+}
+
 quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
 {
-    const quint32 slot = quint32(ids.size());
-    ++revision;
-    ids.push_back(id);
-    dead.push_back(0);
+    const quint32 slot = quint32(ids_.size());
     // Kept from record to record: an import adds millions.
     thread_local std::vector<NewText> texts;
     thread_local std::vector<std::vector<char>> bytes;
@@ -127,7 +129,7 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
     if (bytes.size() < stored())
         bytes.resize(stored());
     for (int f = 0; f < fieldCount(); ++f) {
-        if (f == keyField)
+        if (f == keyField_)
             continue;
         NewText t;
         if (f < values.size()) {
@@ -143,131 +145,65 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
         }
         texts.push_back(t);
     }
-    pushTexts(texts.data());
-    const auto value = [&](size_t f) {
-        return int(f) != keyField && f < size_t(values.size()) ? QStringView(values.at(qsizetype(f)))
-                                                               : QStringView();
-    };
-    for (size_t f = 0; f < signatures.size(); ++f) {
-        if (!signatures[f].empty())
-            signatures[f].push_back(ClueSignature(value(f)));
-    }
-    for (size_t f = 0; f < details.size(); ++f) {
-        if (!details[f].empty())
-            details[f].push_back(ClueDetailSignature(value(f)));
-    }
-    for (size_t f = 0; f < shapes.size(); ++f) {
-        if (!shapes[f].empty())
-            shapes[f].push_back(ShapeOf(value(f)));
-    }
-    for (size_t f = 0; f < anagramKeys.size(); ++f) {
-        if (!anagramKeys[f].empty())
-            anagramKeys[f].push_back(AnagramKey(value(f)));
-    }
-    for (size_t f = 0; f < letterFacts.size(); ++f) {
-        if (!letterFacts[f].empty())
-            letterFacts[f].push_back(LetterFactsOf(value(f)));
-    }
+    pushSlot(id, texts.data());
+    search_.added(values, keyField_);
     return slot;
 }
 
-namespace {
-
-// A field's list of bits per slot, made for every slot on first use.
-const quint64 *KeptBits(const RecordStore &st, std::vector<KeptList> &lists, int field,
-                        quint64 (*bitsOf)(QStringView))
+quint32 RecordStore::add(std::span<const qint64> ids, const QList<QStringList> &values)
 {
-    if (lists.size() < size_t(st.fieldCount()))
-        lists.resize(size_t(st.fieldCount()));
-    KeptList &list = lists[size_t(field)];
-    if (list.empty() && !st.ids.empty()) {
-        std::vector<quint64> values;
-        ResizeLarge(values, st.ids.size());
-        InHalves(values.size(), [&](size_t from, size_t to) {
-            QString scratch;
-            for (size_t s = from; s < to; ++s)
-                values[s] = bitsOf(st.text(quint32(s), field).view(scratch));
-        });
-        list = KeptList(std::move(values));
-    }
-    return list.data();
-}
-
-} // namespace
-
-const quint64 *RecordStore::signaturesOf(int field)
-{
-    return KeptBits(*this, signatures, field, ClueSignature);
-}
-
-const quint64 *RecordStore::detailsOf(int field)
-{
-    return KeptBits(*this, details, field, ClueDetailSignature);
-}
-
-quint64 RecordStore::ShapeOf(QStringView text)
-{
-    return quint64(std::min<qsizetype>(text.size(), 255)) | quint64(TextHead(text)) << 8;
-}
-
-const quint64 *RecordStore::shapesOf(int field)
-{
-    return KeptBits(*this, shapes, field, ShapeOf);
-}
-
-const quint64 *RecordStore::anagramKeysOf(int field)
-{
-    return KeptBits(*this, anagramKeys, field, AnagramKey);
-}
-
-quint64 RecordStore::LetterFactsOf(QStringView text)
-{
-    return quint64(TextLetters(text)) | quint64(TextLastLetter(text)) << 16;
-}
-
-const quint64 *RecordStore::letterFactsOf(int field)
-{
-    return KeptBits(*this, letterFacts, field, LetterFactsOf);
-}
-
-const KeptList *RecordStore::keptAt(const quint64 *list) const
-{
-    for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
-        for (const KeptList &kept : *kind) {
-            if (list != nullptr && kept.data() == list)
-                return &kept;
+    Q_ASSERT(ids.size() == size_t(values.size()));
+    ++revision_;
+    quint32 slot = 0;
+    if (values.size() < 256) {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            slot = addSlot(ids[size_t(i)], values.at(i));
+            insertSlot(slot);
         }
+        return slot;
     }
-    return nullptr;
-}
-
-void RecordStore::releaseKept(const quint64 *list) const
-{
-    if (const KeptList *kept = keptAt(list))
-        kept->release();
-}
-
-void RecordStore::releaseReachedKept(std::span<const quint64 *const> keep) const
-{
-    for (const auto *kind : {&signatures, &details, &shapes, &anagramKeys, &letterFacts}) {
-        for (const KeptList &kept : *kind) {
-            if (std::find(keep.begin(), keep.end(), kept.data()) == keep.end())
-                kept.releaseReached();
-        }
+    // A large batch: one sort beats many insertions.
+    const size_t room = ids_.size() + size_t(values.size());
+    if (room > dead_.capacity())
+        reserveSlots(std::max(room, dead_.capacity() + dead_.capacity() / 2));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        slot = addSlot(ids[size_t(i)], values.at(i));
+        byId_.push_back(slot);
     }
+    std::sort(byId_.begin(), byId_.end(), [&](quint32 a, quint32 b) { return ids_[a] < ids_[b]; });
+    if (primary_)
+        sort(*primary_);
+    for (IndexOrder &ix : secondary_)
+        sort(ix);
+    return slot;
 }
 
-void RecordStore::readInKept(const quint64 *list) const
+void RecordStore::putIndex(IndexOrder index)
 {
-    if (const KeptList *kept = keptAt(list))
-        kept->readIn();
+    ++revision_;
+    placeIndex(std::move(index));
+}
+
+void RecordStore::placeIndex(IndexOrder index)
+{
+    if (index.def.options & ixPrimary) {
+        primary_ = std::move(index);
+        return;
+    }
+    auto same = std::find_if(secondary_.begin(), secondary_.end(), [&](const IndexOrder &o) {
+        return o.def.name.compare(index.def.name, Qt::CaseInsensitive) == 0;
+    });
+    if (same != secondary_.end())
+        *same = std::move(index);
+    else
+        secondary_.push_back(std::move(index));
 }
 
 const IndexOrder *RecordStore::findIndex(const QString &name) const
 {
     if (name.isEmpty())
-        return primary ? &*primary : nullptr;
-    for (const IndexOrder &ix : secondary) {
+        return primary_ ? &*primary_ : nullptr;
+    for (const IndexOrder &ix : secondary_) {
         if (ix.def.name.compare(name, Qt::CaseInsensitive) == 0)
             return &ix;
     }
@@ -284,7 +220,7 @@ IndexOrder RecordStore::makeIndex(const TIndexDef &def) const
         const QString name = raw.trimmed();
         int found = -1;
         for (int f = 0; f < fieldCount(); ++f) {
-            if (fields.at(f).name.compare(name, Qt::CaseInsensitive) == 0)
+            if (fields_.at(f).name.compare(name, Qt::CaseInsensitive) == 0)
                 found = f;
         }
         if (found < 0)
@@ -293,7 +229,7 @@ IndexOrder RecordStore::makeIndex(const TIndexDef &def) const
     }
     if (ix.fields.empty())
         throw EDatabaseError(QStringLiteral("Index '%1' has no fields").arg(def.name));
-    ix.byKey = ix.fields.size() == 1 && ix.fields.front() == keyField;
+    ix.byKey = ix.fields.size() == 1 && ix.fields.front() == keyField_;
     return ix;
 }
 
@@ -335,12 +271,12 @@ int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
 {
     for (const int f : index.fields) {
         int c;
-        if (f == keyField) {
-            c = ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
+        if (f == keyField_) {
+            c = ids_[a] < ids_[b] ? -1 : (ids_[a] > ids_[b] ? 1 : 0);
         } else {
             const StoredText ta = text(a, f);
             const StoredText tb = text(b, f);
-            if (IsNumeric(fields.at(f).type)) {
+            if (IsNumeric(fields_.at(f).type)) {
                 // Kept, so that sorting a numeric index does not allocate at every comparison.
                 thread_local QString sa, sb;
                 c = CompareNumbers(ta.view(sa), tb.view(sb));
@@ -351,7 +287,7 @@ int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
         if (c != 0)
             return c;
     }
-    return ids[a] < ids[b] ? -1 : (ids[a] > ids[b] ? 1 : 0);
+    return ids_[a] < ids_[b] ? -1 : (ids_[a] > ids_[b] ? 1 : 0);
 }
 
 int RecordStore::compareKey(const IndexOrder &index, quint32 slot, const QStringList &key) const
@@ -361,9 +297,9 @@ int RecordStore::compareKey(const IndexOrder &index, quint32 slot, const QString
         const int f = index.fields[i];
         const QString &k = key.at(qsizetype(i));
         int c;
-        if (f == keyField) {
-            c = CompareNumbers(QString::number(ids[slot]), k);
-        } else if (IsNumeric(fields.at(f).type)) {
+        if (f == keyField_) {
+            c = CompareNumbers(QString::number(ids_[slot]), k);
+        } else if (IsNumeric(fields_.at(f).type)) {
             QString scratch;
             c = CompareNumbers(text(slot, f).view(scratch), k);
         } else {
@@ -381,10 +317,10 @@ void RecordStore::sort(IndexOrder &index) const
     index.order.clear();
     if (index.byKey)
         return;
-    index.order = byId;
+    index.order = byId_;
     const auto less = [&](quint32 a, quint32 b) { return compare(index, a, b) < 0; };
-    const int lead = index.fields.empty() ? keyField : index.fields.front();
-    if (lead == keyField || IsNumeric(fields.at(lead).type)) {
+    const int lead = index.fields.empty() ? keyField_ : index.fields.front();
+    if (lead == keyField_ || IsNumeric(fields_.at(lead).type)) {
         std::sort(index.order.begin(), index.order.end(), less);
         return;
     }
@@ -399,7 +335,7 @@ void RecordStore::sort(IndexOrder &index) const
     // Slots come in key order, which settles texts that are the same throughout.
     const auto same = [&](quint32 a, quint32 b) {
         return std::all_of(index.fields.begin(), index.fields.end(), [&](int f) {
-            return f != keyField && CompareTexts(text(a, f), text(b, f), false) == 0;
+            return f != keyField_ && CompareTexts(text(a, f), text(b, f), false) == 0;
         });
     };
     PrefixSort::Sort(index.order, keyAt, less, same);
@@ -407,10 +343,10 @@ void RecordStore::sort(IndexOrder &index) const
 
 void RecordStore::insertSlot(quint32 slot)
 {
-    ++revision;
-    const qint64 id = ids[slot];
-    auto at = std::upper_bound(byId.begin(), byId.end(), id, [&](qint64 v, quint32 s) { return v < ids[s]; });
-    byId.insert(at, slot);
+    const qint64 id = ids_[slot];
+    auto at =
+        std::upper_bound(byId_.begin(), byId_.end(), id, [&](qint64 v, quint32 s) { return v < ids_[s]; });
+    byId_.insert(at, slot);
     auto insertInto = [&](IndexOrder &ix) {
         if (ix.byKey)
             return;
@@ -418,20 +354,21 @@ void RecordStore::insertSlot(quint32 slot)
                                     [&](quint32 s, quint32 x) { return compare(ix, s, x) < 0; });
         ix.order.insert(pos, slot);
     };
-    if (primary)
-        insertInto(*primary);
-    for (IndexOrder &ix : secondary)
+    if (primary_)
+        insertInto(*primary_);
+    for (IndexOrder &ix : secondary_)
         insertInto(ix);
 }
 
-void RecordStore::removeSlot(quint32 slot)
+void RecordStore::remove(quint32 slot)
 {
-    ++revision;
-    dead[slot] = 1;
-    const qint64 id = ids[slot];
-    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
-    if (at != byId.end() && *at == slot)
-        byId.erase(at);
+    ++revision_;
+    dead_[slot] = 1;
+    const qint64 id = ids_[slot];
+    auto at =
+        std::lower_bound(byId_.begin(), byId_.end(), id, [&](quint32 s, qint64 v) { return ids_[s] < v; });
+    if (at != byId_.end() && *at == slot)
+        byId_.erase(at);
     auto removeFrom = [&](IndexOrder &ix) {
         if (ix.byKey)
             return;
@@ -442,22 +379,25 @@ void RecordStore::removeSlot(quint32 slot)
         if (pos != ix.order.end())
             ix.order.erase(pos);
     };
-    if (primary)
-        removeFrom(*primary);
-    for (IndexOrder &ix : secondary)
+    if (primary_)
+        removeFrom(*primary_);
+    for (IndexOrder &ix : secondary_)
         removeFrom(ix);
 }
 
 qint64 RecordStore::slotOfId(qint64 id) const
 {
-    auto at = std::lower_bound(byId.begin(), byId.end(), id, [&](quint32 s, qint64 v) { return ids[s] < v; });
-    if (at != byId.end() && ids[*at] == id)
+    auto at =
+        std::lower_bound(byId_.begin(), byId_.end(), id, [&](quint32 s, qint64 v) { return ids_[s] < v; });
+    if (at != byId_.end() && ids_[*at] == id)
         return *at;
     return -1;
 }
 
-void RecordStore::pushTexts(const NewText *texts)
+void RecordStore::pushSlot(qint64 id, const NewText *texts)
 {
+    ids_.push_back(id);
+    dead_.push_back(0);
     const size_t k = stored();
     qsizetype total = 0;
     bool together = true;
@@ -472,7 +412,7 @@ void RecordStore::pushTexts(const NewText *texts)
     quint16 *p = &places_[at];
     quint32 start = 0;
     if (together) {
-        char *to = total != 0 ? arena.takeNarrow(total, start) : nullptr;
+        char *to = total != 0 ? arena_.takeNarrow(total, start) : nullptr;
         for (size_t i = 0; i < k; ++i) {
             if (texts[i].size != 0)
                 std::memcpy(to, texts[i].bytes, size_t(texts[i].size));
@@ -483,8 +423,8 @@ void RecordStore::pushTexts(const NewText *texts)
         start = quint32(apart_.size());
         for (size_t i = 0; i < k; ++i) {
             const NewText &t = texts[i];
-            apart_.push_back(t.bytes ? arena.addNarrow(t.bytes, t.size, t.page)
-                                     : arena.addWide(QStringView(t.chars, t.size)));
+            apart_.push_back(t.bytes ? arena_.addNarrow(t.bytes, t.size, t.page)
+                                     : arena_.addWide(QStringView(t.chars, t.size)));
         }
         p[2] = Apart;
     }
@@ -494,7 +434,55 @@ void RecordStore::pushTexts(const NewText *texts)
 
 void RecordStore::reserveSlots(size_t count)
 {
-    ids.reserve(count);
-    ReserveLarge(dead, count);
+    ids_.reserve(count);
+    ReserveLarge(dead_, count);
     ReserveLarge(places_, count * stride());
+}
+
+// ---------------------------------------------------------------------------------------------
+// RecordStore::Builder
+
+RecordStore::Builder::Builder(QList<TFieldDef> fields, int keyField, qint64 generation)
+    : store_(std::make_shared<RecordStore>(Key{}, std::move(fields), keyField))
+{
+    store_->generation_ = generation;
+}
+
+void RecordStore::Builder::reserve(size_t count)
+{
+    store_->reserveSlots(count);
+}
+
+void RecordStore::Builder::add(qint64 id, const NewText *texts)
+{
+    Q_ASSERT(!slotsEnded_);
+    store_->pushSlot(id, texts);
+}
+
+quint32 RecordStore::Builder::add(qint64 id, const QStringList &values)
+{
+    Q_ASSERT(!slotsEnded_);
+    return store_->addSlot(id, values);
+}
+
+void RecordStore::Builder::endSlots()
+{
+    if (slotsEnded_)
+        return;
+    slotsEnded_ = true;
+    RecordStore &st = *store_;
+    ResizeLarge(st.byId_, st.ids_.size());
+    for (quint32 i = 0; i < st.byId_.size(); ++i)
+        st.byId_[i] = i;
+    // Slots are loaded in key order, but a store built otherwise need not be.
+    if (!std::is_sorted(st.byId_.begin(), st.byId_.end(),
+                        [&](quint32 a, quint32 b) { return st.ids_[a] < st.ids_[b]; }))
+        std::stable_sort(st.byId_.begin(), st.byId_.end(),
+                         [&](quint32 a, quint32 b) { return st.ids_[a] < st.ids_[b]; });
+}
+
+std::shared_ptr<RecordStore> RecordStore::Builder::build()
+{
+    endSlots();
+    return std::move(store_);
 }

@@ -3,6 +3,7 @@
 #include "store/KeptList.h"
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
+#include "store/SearchLists.h"
 #include "store/TableDefs.h"
 
 #include <QList>
@@ -126,62 +127,53 @@ struct IndexOrder {
     std::vector<quint32> order;
 };
 
-// The records of one file as loaded at one moment. A record changed through a table object gets
-// a new slot; the old slot keeps its text, marked dead, until the store is dropped.
-struct RecordStore {
-    QList<TFieldDef> fields;
-    int keyField = -1; // the auto-increment field numbered by the engine, -1 when there is none
-    SlotKeys ids;
-    std::vector<quint8> dead;
-    TextArena arena;
-    std::vector<quint32> byId; // live slots in key order
-    std::optional<IndexOrder> primary;
-    std::vector<IndexOrder> secondary;
-    qint64 generation = 0;
+// The records of one file as loaded at one moment: made by a Builder, then read through const
+// views. A record changed through a table object gets a new slot; the old slot keeps its text,
+// marked dead, until the store is dropped. Every change goes through the few members below that
+// move the revision on. What searches compute from the texts is held apart, in search().
+//
+// A store belongs to the thread of the table objects that share it; only its search lists may be
+// filled from a second thread (see SearchLists::of).
+class RecordStore {
+    struct Key {}; // only a Builder makes a store
+public:
+    class Builder;
+    RecordStore(Key, QList<TFieldDef> fields, int keyField);
+    RecordStore(const RecordStore &) = delete;
+    RecordStore &operator=(const RecordStore &) = delete;
+
+    const QList<TFieldDef> &fields() const { return fields_; }
+    int fieldCount() const { return int(fields_.size()); }
+    int keyField() const
+    {
+        return keyField_;
+    } // the auto-increment field numbered by the engine, -1 when none
+    // The fields that hold texts: all but the key field.
+    size_t stored() const { return size_t(fields_.size()) - (keyField_ >= 0 ? 1 : 0); }
+    size_t slotCount() const { return ids_.size(); }
+    const SlotKeys &ids() const { return ids_; }
+    bool isDead(quint32 slot) const { return dead_[slot] != 0; }
+    const std::vector<quint32> &byId() const { return byId_; } // live slots in key order
+    const IndexOrder *primary() const { return primary_ ? &*primary_ : nullptr; }
+    const std::vector<IndexOrder> &secondary() const { return secondary_; }
+    // The file's generation the records were read or last written at; -1 when unknown.
+    qint64 generation() const { return generation_; }
     // Moves on with every change to the slots or the orders, so a copy made from them can tell
     // it is still right without comparing.
-    quint64 revision = 0;
-    std::vector<KeptList> signatures;  // per field, one a slot, filled on first use
-    std::vector<KeptList> details;     // the same for ClueDetailSignature
-    std::vector<KeptList> shapes;      // the same for ShapeOf
-    std::vector<KeptList> anagramKeys; // the same for AnagramKey
-    std::vector<KeptList> letterFacts; // the same for LetterFactsOf
-    // The revision and number of lists the filter cache file holds as they are, if any.
-    quint64 cachedRevision = ~quint64(0);
-    size_t cachedLists = 0;
-    // The clue signature of a slot's field text, kept for every slot once asked for.
-    quint64 signature(quint32 slot, int field) { return signaturesOf(field)[slot]; }
-    const quint64 *signaturesOf(int field);
-    quint64 detail(quint32 slot, int field) { return detailsOf(field)[slot]; }
-    const quint64 *detailsOf(int field);
-    // A text's length (255 for any longer) in the low byte, its TextHead above it.
-    static quint64 ShapeOf(QStringView text);
-    const quint64 *shapesOf(int field);
-    const quint64 *anagramKeysOf(int field);
-    // A text's TextLetters in the low 16 bits, its TextLastLetter above them.
-    static quint64 LetterFactsOf(QStringView text);
-    const quint64 *letterFactsOf(int field);
-    // After a pass that read the kept list at `list` whole (see KeptList::release).
-    void releaseKept(const quint64 *list) const;
-    // After a pass: the pages of lists read in place here and there (see KeptList::releaseReached),
-    // but for the lists in `keep`, which the same kind of question asked again reads.
-    void releaseReachedKept(std::span<const quint64 *const> keep) const;
-    // Before a pass that reads much of the kept list at `list` (see KeptList::readIn).
-    void readInKept(const quint64 *list) const;
+    quint64 revision() const { return revision_; }
+    // The search data of these records. A search fills it through a const view of the records.
+    SearchLists &search() const { return search_; }
 
-    int fieldCount() const { return int(fields.size()); }
-    // The fields that hold texts: all but the key field.
-    size_t stored() const { return size_t(fields.size()) - (keyField >= 0 ? 1 : 0); }
     // The key field's text is empty: its value is the slot's id.
-    StoredText text(quint32 slot, int field) const { return arena.text(ref(slot, field)); }
+    StoredText text(quint32 slot, int field) const { return arena_.text(ref(slot, field)); }
     // Where a slot's field text lies.
     TextRef ref(quint32 slot, int field) const
     {
-        if (field == keyField)
+        if (field == keyField_)
             return {};
         const quint16 *p = &places_[size_t(slot) * stride()];
         const quint32 start = quint32(p[0]) | quint32(p[1]) << 16;
-        const size_t column = size_t(field) - (keyField >= 0 && field > keyField ? 1 : 0);
+        const size_t column = size_t(field) - (keyField_ >= 0 && field > keyField_ ? 1 : 0);
         if (p[2] == Apart)
             return apart_[start + column];
         quint32 off = start;
@@ -190,23 +182,13 @@ struct RecordStore {
         const quint16 length = p[2 + column];
         return TextArena::Narrow(off, length & SizeMask, NarrowText::PageIn(length, PageShift));
     }
+    // Where a text's characters lie, for fetching them ahead.
+    const void *textAddress(TextRef ref) const { return arena_.address(ref); }
     // Where a slot's places lie, for fetching them ahead.
     const void *refPlace(quint32 slot) const { return &places_[size_t(slot) * stride()]; }
-    // A text of a new slot: bytes of NarrowText, or, when bytes is null, the UTF-16 characters
-    // of a text with a character that has no byte.
-    struct NewText {
-        const char *bytes = nullptr;
-        const char16_t *chars = nullptr;
-        qsizetype size = 0;
-        NarrowText::Page page = NarrowText::Page::Latin;
-    };
-    // Loading: the texts of the next slot, in field order without the key field.
-    void reserveSlots(size_t count);
-    void pushTexts(const NewText *texts);
-    quint32 addSlot(qint64 id, const QStringList &values);
     const std::vector<quint32> &orderOf(const IndexOrder *index) const
     {
-        return (index == nullptr || index->byKey) ? byId : index->order;
+        return (index == nullptr || index->byKey) ? byId_ : index->order;
     }
     const IndexOrder *findIndex(const QString &name) const; // "" gives the primary index or none
     IndexOrder makeIndex(const TIndexDef &def) const;       // throws for an unknown field
@@ -215,20 +197,75 @@ struct RecordStore {
     int compare(const IndexOrder &index, quint32 a, quint32 b) const;
     // Compares a slot's leading index fields with the given key texts.
     int compareKey(const IndexOrder &index, quint32 slot, const QStringList &key) const;
-    void insertSlot(quint32 slot);
-    void removeSlot(quint32 slot);
     qint64 slotOfId(qint64 id) const; // live slot or -1
+
+    // Changes, each moving the revision on.
+    // New records with these keys and field texts, in every order; returns the last one's slot.
+    quint32 add(std::span<const qint64> ids, const QList<QStringList> &values);
+    // The record in a live slot leaves every order; its texts stay.
+    void remove(quint32 slot);
+    // An order made with makeIndex and sorted, in place of the primary one or of the secondary
+    // one of the same name, or beside them.
+    void putIndex(IndexOrder index);
+    void setGeneration(qint64 generation) { generation_ = generation; }
+
+    // A text of a new slot: bytes of NarrowText, or, when bytes is null, the UTF-16 characters
+    // of a text with a character that has no byte.
+    struct NewText {
+        const char *bytes = nullptr;
+        const char16_t *chars = nullptr;
+        qsizetype size = 0;
+        NarrowText::Page page = NarrowText::Page::Latin;
+    };
 
 private:
     static constexpr quint16 Apart = 0xFFFF;    // as the first length: the slot's texts are in apart_
     static constexpr int PageShift = 14;        // a length's top two bits: its text's page
     static constexpr quint16 SizeMask = 0x3FFF; // texts kept together are shorter than LongText
     size_t stride() const { return 2 + stored(); }
-    // The kept list whose values lie at `list`, if any.
-    const KeptList *keptAt(const quint64 *list) const;
+    void reserveSlots(size_t count);
+    // A new slot, dead to every order until inserted.
+    void pushSlot(qint64 id, const NewText *texts);
+    quint32 addSlot(qint64 id, const QStringList &values);
+    void insertSlot(quint32 slot);
+    void placeIndex(IndexOrder index);
     // Per slot: where its texts start (two halves), then each stored field's length. The narrow
     // texts of a slot lie one after another, so one start serves them all; a slot with a wide or
     // long text has its own references in apart_, from the start.
     std::vector<quint16> places_;
     std::vector<TextRef> apart_;
+
+    QList<TFieldDef> fields_;
+    int keyField_ = -1;
+    SlotKeys ids_;
+    std::vector<quint8> dead_;
+    TextArena arena_;
+    std::vector<quint32> byId_;
+    std::optional<IndexOrder> primary_;
+    std::vector<IndexOrder> secondary_;
+    qint64 generation_ = 0;
+    quint64 revision_ = 0;
+    mutable SearchLists search_{*this};
+};
+
+// Makes a store: the loaded slots, then their orders. Belongs to the thread that loads; while
+// it fills the orders, a second thread may fill the store's search lists.
+class RecordStore::Builder {
+public:
+    Builder(QList<TFieldDef> fields, int keyField, qint64 generation = 0);
+    void reserve(size_t count);
+    // The next slot: its key and its texts in field order without the key field.
+    void add(qint64 id, const NewText *texts);
+    quint32 add(qint64 id, const QStringList &values);
+    // No slot comes after: the key order is laid out.
+    void endSlots();
+    // The records so far, to check, sort and hash against.
+    const RecordStore &records() const { return *store_; }
+    // The revision stays: the search lists, which a second thread may be filling, are of it.
+    void putIndex(IndexOrder index) { store_->placeIndex(std::move(index)); }
+    std::shared_ptr<RecordStore> build();
+
+private:
+    std::shared_ptr<RecordStore> store_;
+    bool slotsEnded_ = false;
 };

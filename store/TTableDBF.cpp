@@ -24,13 +24,13 @@ public:
     SlotRecord(const RecordStore &store, quint32 slot) : store_(store), slot_(slot) {}
     QString text(int field) const override
     {
-        if (field == store_.keyField)
-            return QString::number(store_.ids[slot_]);
+        if (field == store_.keyField())
+            return QString::number(store_.ids()[slot_]);
         return store_.text(slot_, field).toString();
     }
     bool isNull(int field) const override
     {
-        return field != store_.keyField && store_.text(slot_, field).isEmpty();
+        return field != store_.keyField() && store_.text(slot_, field).isEmpty();
     }
 
 private:
@@ -74,7 +74,7 @@ struct TTableDBF::Impl {
     TFilterHintEvent onHint;
 
     std::shared_ptr<TableFile> file;
-    std::shared_ptr<RecordStore> store; // the one the result was made from
+    std::shared_ptr<const RecordStore> store; // the one the result was made from
     // The rows the cursor shows; never null. Shared, so those who took it keep it as it was.
     std::shared_ptr<const QueryResult> result = QueryResult::Empty();
     int row = -1;
@@ -142,8 +142,8 @@ struct TTableDBF::Impl {
 
     QString slotText(const RecordStore &st, quint32 slot, int field) const
     {
-        if (field == st.keyField)
-            return QString::number(st.ids[slot]);
+        if (field == st.keyField())
+            return QString::number(st.ids()[slot]);
         return st.text(slot, field).toString();
     }
 
@@ -166,7 +166,7 @@ struct TTableDBF::Impl {
         if (reread)
             file->syncWithDisk();
         store = file->store();
-        const std::shared_ptr<RecordStore> st = store;
+        const std::shared_ptr<const RecordStore> st = store;
         const std::vector<quint32> &order = st->orderOf(st->findIndex(indexName));
         result = QueryResult::Empty();
         row = -1;
@@ -182,7 +182,8 @@ struct TTableDBF::Impl {
     }
 
     // The rows of the order that the free filter and the callback accept.
-    std::vector<quint32> filterPass(const std::shared_ptr<RecordStore> &st, const std::vector<quint32> &order)
+    std::vector<quint32> filterPass(const std::shared_ptr<const RecordStore> &st,
+                                    const std::vector<quint32> &order)
     {
         std::vector<quint32> passed;
         FilterPass running(*st, lanes.lanesFor(st, order));
@@ -228,7 +229,7 @@ struct TTableDBF::Impl {
         if (keepId < 0)
             return;
         for (size_t i = 0; i < rows.size(); ++i) {
-            if (st.ids[rows[i]] == keepId) {
+            if (st.ids()[rows[i]] == keepId) {
                 row = int(i);
                 return;
             }
@@ -241,7 +242,7 @@ struct TTableDBF::Impl {
         editing = false;
         if (slot < 0)
             return;
-        const qint64 id = store->ids[size_t(slot)];
+        const qint64 id = store->ids()[size_t(slot)];
         try {
             file->update(id, editValues, editOriginal);
         } catch (const EDatabaseError &) {
@@ -330,13 +331,13 @@ void TTableDBF::open()
         throw EDatabaseError(QStringLiteral("Table name is missing"));
     std::shared_ptr<TableFile> file =
         TableFile::acquire(filePath(), d->exclusive, TSession::Default().passwords());
-    const std::shared_ptr<RecordStore> &st = file->store();
+    const std::shared_ptr<const RecordStore> &st = file->store();
     RequireIndex(*st, d->indexName);
-    d->fieldDefs = st->fields;
+    d->fieldDefs = st->fields();
     d->indexDefs.clear();
-    if (st->primary)
-        d->indexDefs.append(st->primary->def);
-    for (const IndexOrder &ix : st->secondary)
+    if (st->primary())
+        d->indexDefs.append(st->primary()->def);
+    for (const IndexOrder &ix : st->secondary())
         d->indexDefs.append(ix.def);
     std::unique_ptr<FilterExpression> expr;
     if (!d->filterText.isEmpty())
@@ -591,8 +592,8 @@ const QString &TTableDBF::fieldText(int field) const
         return d->empty;
     QString &out = d->scratch[size_t(field)];
     const RecordStore &st = *d->store;
-    if (field == st.keyField) {
-        out.setNum(st.ids[size_t(slot)]);
+    if (field == st.keyField()) {
+        out.setNum(st.ids()[size_t(slot)]);
         return out;
     }
     // Copied into a buffer that keeps its capacity, so reading a record does not allocate.
@@ -609,7 +610,7 @@ qsizetype TTableDBF::fieldLength(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
         return 0;
-    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField())
         return fieldText(field).size();
     const qint64 slot = d->currentSlot();
     if (slot < 0)
@@ -630,7 +631,7 @@ quint32 TTableDBF::fieldHead(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
         return 0;
-    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField())
         return HeadOf(fieldText(field));
     const qint64 slot = d->currentSlot();
     if (slot < 0)
@@ -640,7 +641,7 @@ quint32 TTableDBF::fieldHead(int field) const
     if (field == d->pass->known().headField)
         return d->pass->known().head;
     // From the kept shapes, which hold each text's head.
-    const quint64 *shapes = d->store->shapesOf(field);
+    const quint64 *shapes = d->store->search().shapesOf(field);
     return d->laneValue(&PassLanes::heads, field, [&](quint32 s) { return quint32(shapes[s] >> 8); });
 }
 
@@ -648,7 +649,7 @@ QStringView TTableDBF::fieldView(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
         return {};
-    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField())
         return fieldText(field);
     const qint64 slot = d->currentSlot();
     if (slot < 0)
@@ -660,7 +661,7 @@ quint64 TTableDBF::fieldSignature(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
         return ClueSignature(QStringView());
-    if ((d->editing && d->candidate < 0) || field == d->store->keyField)
+    if ((d->editing && d->candidate < 0) || field == d->store->keyField())
         return ClueSignature(fieldText(field));
     const qint64 slot = d->currentSlot();
     if (slot < 0)
@@ -672,7 +673,7 @@ quint64 TTableDBF::fieldSignature(int field) const
         if (!lane.empty())
             return lane[d->pass->position()];
     }
-    return d->store->signature(quint32(slot), field);
+    return d->store->search().signaturesOf(field)[slot];
 }
 
 void TTableDBF::setFieldAsString(const QString &name, const QString &value)
@@ -682,7 +683,7 @@ void TTableDBF::setFieldAsString(const QString &name, const QString &value)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
     if (!d->editing)
         throw EDatabaseError(QStringLiteral("Table is not in edit mode: %1").arg(filePath()));
-    if (f == d->store->keyField || d->fieldDefs.at(f).type == TFieldType::ftAutoInc)
+    if (f == d->store->keyField() || d->fieldDefs.at(f).type == TFieldType::ftAutoInc)
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(d->fieldDefs.at(f).name));
     d->editValues[f] = d->file->storedValue(f, value);
 }
@@ -696,7 +697,7 @@ void TTableDBF::appendRecord(const QVariantList &values)
     for (const QVariant &v : values)
         texts << variantText(v);
     const quint32 slot = d->file->append(texts);
-    d->apply(false, d->file->store()->ids[slot]);
+    d->apply(false, d->file->store()->ids()[slot]);
 }
 
 void TTableDBF::appendRecords(const QList<QVariantList> &rows)
@@ -715,7 +716,7 @@ void TTableDBF::appendRecords(const QList<QVariantList> &rows)
         texts.append(one);
     }
     const quint32 slot = d->file->appendMany(texts);
-    d->apply(false, d->file->store()->ids[slot]);
+    d->apply(false, d->file->store()->ids()[slot]);
 }
 
 qsizetype TTableDBF::appendRecords(const QList<QVariantList> &rows, const TAppendChoice &choose)
@@ -741,7 +742,7 @@ qsizetype TTableDBF::appendTexts(QList<QStringList> rows, const TAppendChoice &c
     quint32 slot = 0;
     const qsizetype added = d->file->appendChosen(std::move(rows), choose, slot);
     if (added > 0)
-        d->apply(false, d->file->store()->ids[slot]);
+        d->apply(false, d->file->store()->ids()[slot]);
     return added;
 }
 
@@ -776,7 +777,7 @@ void TTableDBF::deleteRecord()
     if (slot < 0)
         throw EDatabaseError(QStringLiteral("Cannot delete: no current record in %1").arg(filePath()));
     const int oldRow = d->row;
-    d->file->remove(d->store->ids[size_t(slot)]);
+    d->file->remove(d->store->ids()[size_t(slot)]);
     d->apply(false);
     if (!d->result->isEmpty())
         d->moveTo(std::min(oldRow, d->result->count() - 1), false);
@@ -811,11 +812,11 @@ void TTableDBF::findNearest(const QString &key)
     const IndexOrder *ix = st.findIndex(d->indexName);
     IndexOrder byKey;
     if (ix == nullptr || ix->byKey) {
-        if (st.keyField < 0) {
+        if (st.keyField() < 0) {
             first();
             return;
         }
-        byKey.fields = {st.keyField};
+        byKey.fields = {st.keyField()};
         ix = &byKey;
     }
     const QStringList keys{key};

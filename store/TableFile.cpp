@@ -148,8 +148,8 @@ qint64 TableFile::dataVersion()
 std::shared_ptr<RecordStore> TableFile::loadRecords()
 {
     TableLoader::Loaded loaded = TableLoader::Load(
-        *db_, schema_, path_, base_, [this](RecordStore &st, const std::vector<quint64> &hashes) {
-            indexes_.adopt(st, store_.get(), hashes);
+        *db_, schema_, path_, base_, [this](RecordStore::Builder &built, const std::vector<quint64> &hashes) {
+            indexes_.adopt(built, store_.get(), hashes);
         });
     dataVersion_ = loaded.dataVersion;
     return std::move(loaded.store);
@@ -199,13 +199,13 @@ quint32 TableFile::appendMany(QList<QStringList> rows)
 qsizetype TableFile::appendChosen(QList<QStringList> rows, const TAppendChoice &choose, quint32 &lastSlot)
 {
     owner_.check("TableFile::appendChosen");
-    const quint64 revision = store_->revision;
+    const quint64 revision = store_->revision();
     try {
         return TableWriter(parts()).appendChosen(std::move(rows), choose, lastSlot);
     } catch (...) {
         // A large batch went into the records alongside a change that then failed: they are read
         // again as the table holds them. Failing that too, the first failure is the one told.
-        if (store_->revision != revision) {
+        if (store_->revision() != revision) {
             try {
                 store_ = loadRecords();
             } catch (...) {

@@ -49,7 +49,8 @@ public:
     bool exclusive() const { return exclusive_; }
     // Why the table cannot be written; empty when it can.
     const QString &readOnlyReason() const { return readOnlyReason_; }
-    const std::shared_ptr<RecordStore> &store() const { return store_; }
+    // The records as they are now, to read; they change only through the calls below.
+    std::shared_ptr<const RecordStore> store() const { return store_; }
     // Picks up another process's committed changes; true when the records were reloaded.
     bool syncWithDisk();
 

@@ -37,32 +37,36 @@ void TableIndexes::Forget(const QString &path)
     memoryIndexes().remove(path);
 }
 
-void TableIndexes::adopt(RecordStore &st, const RecordStore *previous, const std::vector<quint64> &hashes)
+void TableIndexes::adopt(RecordStore::Builder &built, const RecordStore *previous,
+                         const std::vector<quint64> &hashes)
 {
     if (!previous) {
-        loadFiles(st, hashes);
+        loadFiles(built, hashes);
         return;
     }
-    if (previous->primary) {
-        st.primary = st.makeIndex(previous->primary->def);
-        st.sort(*st.primary);
-    }
-    for (const IndexOrder &ix : previous->secondary) {
-        st.secondary.push_back(st.makeIndex(ix.def));
-        st.sort(st.secondary.back());
-    }
+    const RecordStore &st = built.records();
+    const auto remake = [&](const IndexOrder &was) {
+        IndexOrder ix = st.makeIndex(was.def);
+        st.sort(ix);
+        built.putIndex(std::move(ix));
+    };
+    if (previous->primary())
+        remake(*previous->primary());
+    for (const IndexOrder &ix : previous->secondary())
+        remake(ix);
     dirty_ = true;
 }
 
-void TableIndexes::loadFiles(RecordStore &st, const std::vector<quint64> &hashes)
+void TableIndexes::loadFiles(RecordStore::Builder &built, const std::vector<quint64> &hashes)
 {
+    const RecordStore &st = built.records();
     const struct {
         QString suffix;
         bool primary;
     } kinds[] = {{QStringLiteral(".px"), true}, {QStringLiteral(".xg0"), false}};
     for (const auto &kind : kinds) {
         IndexFile::Content content;
-        if (!IndexFile::Read(base_ + kind.suffix, st.generation, st, content, &hashes))
+        if (!IndexFile::Read(base_ + kind.suffix, st.generation(), st, content, &hashes))
             continue;
         for (qsizetype i = 0; i < content.defs.size(); ++i) {
             IndexOrder ix;
@@ -82,18 +86,16 @@ void TableIndexes::loadFiles(RecordStore &st, const std::vector<quint64> &hashes
                     dirty_ = true;
                 }
             }
-            if (kind.primary)
-                st.primary = std::move(ix);
-            else
-                st.secondary.push_back(std::move(ix));
+            built.putIndex(std::move(ix));
         }
     }
-    addKeptInMemory(st);
+    addKeptInMemory(built);
 }
 
 // Indexes added while the files could not be written are newer than what the files say.
-void TableIndexes::addKeptInMemory(RecordStore &st)
+void TableIndexes::addKeptInMemory(RecordStore::Builder &built)
 {
+    const RecordStore &st = built.records();
     for (const TIndexDef &def : memoryIndexes().value(path_)) {
         IndexOrder ix;
         try {
@@ -102,12 +104,7 @@ void TableIndexes::addKeptInMemory(RecordStore &st)
             continue;
         }
         st.sort(ix);
-        if (def.options & ixPrimary) {
-            st.primary = std::move(ix);
-        } else {
-            std::erase_if(st.secondary, [&](const IndexOrder &o) { return SameIndex(o.def, def); });
-            st.secondary.push_back(std::move(ix));
-        }
+        built.putIndex(std::move(ix));
         dirty_ = true;
     }
 }
@@ -120,19 +117,19 @@ void TableIndexes::save(Sql::Connection &db, const RecordStore &st, bool mustSto
     // next load sorts afresh; their definitions are written all the same when they must be stored.
     bool current = false;
     try {
-        current = st.generation >= 0 && st.generation == TableSchema::Generation(db, path_);
+        current = st.generation() >= 0 && st.generation() == TableSchema::Generation(db, path_);
     } catch (const Sql::Error &e) {
         throw TableError::FromEngine(e, QStringLiteral("Cannot read table"), path_);
     }
     if (!current && !mustStore)
         return;
-    if (st.primary)
-        IndexFile::Write(base_ + QStringLiteral(".px"), {&*st.primary}, st, current ? st.generation : -1);
-    if (!st.secondary.empty()) {
+    if (st.primary())
+        IndexFile::Write(base_ + QStringLiteral(".px"), {st.primary()}, st, current ? st.generation() : -1);
+    if (!st.secondary().empty()) {
         std::vector<const IndexOrder *> list;
-        for (const IndexOrder &ix : st.secondary)
+        for (const IndexOrder &ix : st.secondary())
             list.push_back(&ix);
-        IndexFile::Write(base_ + QStringLiteral(".xg0"), list, st, current ? st.generation : -1);
+        IndexFile::Write(base_ + QStringLiteral(".xg0"), list, st, current ? st.generation() : -1);
     }
     dirty_ = false;
 }
@@ -148,37 +145,26 @@ void TableIndexes::add(Sql::Connection &db, RecordStore &st, const TIndexDef &de
         kept.append(def);
     }
     st.sort(ix);
-    ++st.revision;
-    if (def.options & ixPrimary) {
-        st.primary = std::move(ix);
-    } else {
-        auto same = std::find_if(st.secondary.begin(), st.secondary.end(), [&](const IndexOrder &o) {
-            return o.def.name.compare(def.name, Qt::CaseInsensitive) == 0;
-        });
-        if (same != st.secondary.end())
-            *same = std::move(ix);
-        else
-            st.secondary.push_back(std::move(ix));
-    }
+    st.putIndex(std::move(ix));
     dirty_ = true;
     if (writable)
         save(db, st, true);
 }
 
-void TableIndexes::keepSearchData(Sql::Connection &db, RecordStore &st, int clueField, int wordField)
+void TableIndexes::keepSearchData(Sql::Connection &db, const RecordStore &st, int clueField, int wordField)
 {
-    const auto kept = [&](int f) { return f >= 0 && f < st.fieldCount() && f != st.keyField; };
+    const auto kept = [&](int f) { return f >= 0 && f < st.fieldCount() && f != st.keyField(); };
     // The clue lists on one processor and the word lists on the other: each fills lists of its own.
-    auto clue = std::async(TableLoader::SideBySide(st.ids.size()), [&] {
+    auto clue = std::async(TableLoader::SideBySide(st.slotCount()), [&] {
         if (kept(clueField)) {
-            st.signaturesOf(clueField);
-            st.detailsOf(clueField);
+            st.search().signaturesOf(clueField);
+            st.search().detailsOf(clueField);
         }
     });
     if (kept(wordField)) {
-        st.shapesOf(wordField);
-        st.anagramKeysOf(wordField);
-        st.letterFactsOf(wordField);
+        st.search().shapesOf(wordField);
+        st.search().anagramKeysOf(wordField);
+        st.search().letterFactsOf(wordField);
     }
     clue.get();
     save(db, st, false);

@@ -22,7 +22,7 @@ public:
     // Fills the orders of freshly loaded records, given each slot's FilterCache::RecordHash: on a
     // reload (`previous` holds the records before) the definitions stay as they were and are
     // sorted afresh; on a first load they come from the index files.
-    void adopt(RecordStore &st, const RecordStore *previous, const std::vector<quint64> &hashes);
+    void adopt(RecordStore::Builder &built, const RecordStore *previous, const std::vector<quint64> &hashes);
     // Adds the order `def`, or puts it in place of the one of that name, and stores it. Where the
     // index files cannot be written (`writable` false) it is kept in memory for as long as the
     // process runs, so that a table object opened again finds it.
@@ -30,17 +30,17 @@ public:
     // Writes the index files of a table that can be written: when they are behind, or whenever
     // `mustStore`. Throws EDatabaseError when the generation cannot be read or a file written.
     void save(Sql::Connection &db, const RecordStore &st, bool mustStore);
-    // Makes every kept list that clue questions on clueField and word questions on wordField read
+    // Makes every search list that clue questions on clueField and word questions on wordField read
     // (-1 leaves a kind out), and writes them and the orders; for a table that can be written. The
     // clue lists are made on a second thread, which touches nothing else.
-    void keepSearchData(Sql::Connection &db, RecordStore &st, int clueField, int wordField);
+    void keepSearchData(Sql::Connection &db, const RecordStore &st, int clueField, int wordField);
 
     // Forgets the orders kept in memory for the table at `path`: it was replaced.
     static void Forget(const QString &path);
 
 private:
-    void loadFiles(RecordStore &st, const std::vector<quint64> &hashes);
-    void addKeptInMemory(RecordStore &st);
+    void loadFiles(RecordStore::Builder &built, const std::vector<quint64> &hashes);
+    void addKeptInMemory(RecordStore::Builder &built);
 
     const QString path_;
     const QString base_;

@@ -15,18 +15,16 @@ namespace {
 
 // One batch of the records' rows into the store: ASCII texts, the most, are copied as they are,
 // the rest decoded from UTF-8.
-void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::vector<char>> &buffers,
-               std::vector<QString> &wide)
+void StoreRows(const RowStream::Batch &batch, RecordStore::Builder &built,
+               std::vector<std::vector<char>> &buffers, std::vector<QString> &wide)
 {
-    const size_t k = st.stored();
+    const size_t k = built.records().stored();
     buffers.resize(k);
     wide.resize(k);
     std::vector<RecordStore::NewText> texts(k);
     const char *bytes = batch.bytes.data();
     const qint32 *size = batch.sizes.data();
     for (const qint64 key : batch.keys) {
-        st.ids.push_back(key);
-        st.dead.push_back(0);
         for (size_t i = 0; i < k; ++i) {
             const qint32 n = std::max(*size++, 0);
             const char *text = bytes;
@@ -49,7 +47,7 @@ void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::
                      NarrowText::Page::Latin};
             }
         }
-        st.pushTexts(texts.data());
+        built.add(key, texts.data());
     }
 }
 
@@ -57,7 +55,7 @@ void StoreRows(const RowStream::Batch &batch, RecordStore &st, std::vector<std::
 std::vector<quint64> HashRecords(const RecordStore &st)
 {
     std::vector<quint64> hashes;
-    ResizeLarge(hashes, st.ids.size());
+    ResizeLarge(hashes, st.slotCount());
     InHalves(hashes.size(), [&](size_t from, size_t to) {
         for (size_t s = from; s < to; ++s)
             hashes[s] = FilterCache::RecordHash(st, quint32(s));
@@ -80,9 +78,10 @@ QString RowsQuery(const TableSchema &schema, int keyField)
 // so the file's size bounds how many records it holds.
 constexpr qint64 LeastRecordBytes = 8;
 
-void ReadRows(Sql::Connection &db, const TableSchema &schema, const QString &path, RecordStore &st)
+void ReadRows(Sql::Connection &db, const TableSchema &schema, const QString &path,
+              RecordStore::Builder &built)
 {
-    Sql::Statement q(db, RowsQuery(schema, st.keyField));
+    Sql::Statement q(db, RowsQuery(schema, built.records().keyField()));
     size_t room = 0;
     {
         // Room for the records up to the highest key, so that loading never moves them; room not
@@ -94,15 +93,15 @@ void ReadRows(Sql::Connection &db, const TableSchema &schema, const QString &pat
             const qint64 bytes = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
             room = size_t(
                 std::clamp<qint64>(top.integer(0), 0, std::max<qint64>(bytes / LeastRecordBytes, 1 << 16)));
-            st.reserveSlots(room);
+            built.reserve(room);
         }
     }
     // The engine reads the next rows on another processor while these are stored.
-    RowStream rows(q, int(st.stored()), SideBySide(room) == std::launch::async);
+    RowStream rows(q, int(built.records().stored()), SideBySide(room) == std::launch::async);
     std::vector<std::vector<char>> buffers;
     std::vector<QString> wide;
     while (const RowStream::Batch *batch = rows.next())
-        StoreRows(*batch, st, buffers, wide);
+        StoreRows(*batch, built, buffers, wide);
 }
 
 } // namespace
@@ -123,17 +122,11 @@ Loaded Load(Sql::Connection &db, const TableSchema &schema, const QString &path,
             const IndexAdopter &adoptIndexes)
 {
     Loaded loaded;
-    loaded.store = std::make_shared<RecordStore>();
-    RecordStore &st = *loaded.store;
-    st.fields = schema.fields;
-    st.keyField = schema.keyField();
-
     Sql::Transaction read(db, Sql::Transaction::Read);
-    st.generation = TableSchema::Generation(db, path);
-    ReadRows(db, schema, path, st);
-    ResizeLarge(st.byId, st.ids.size());
-    for (quint32 i = 0; i < st.byId.size(); ++i)
-        st.byId[i] = i;
+    RecordStore::Builder built(schema.fields, schema.keyField(), TableSchema::Generation(db, path));
+    ReadRows(db, schema, path, built);
+    built.endSlots();
+    const RecordStore &st = built.records();
     loaded.dataVersion = DataVersion(db);
     // Hashed when there are kept signatures or orders to check them with.
     const bool cached = QFileInfo::exists(FilterCache::FileName(base)) ||
@@ -141,9 +134,10 @@ Loaded Load(Sql::Connection &db, const TableSchema &schema, const QString &path,
                         QFileInfo::exists(base + QStringLiteral(".px"));
     const std::vector<quint64> hashes = cached ? HashRecords(st) : std::vector<quint64>();
     // The kept search data is read beside the index files: each fills its own part of the store.
-    auto kept = std::async(SideBySide(st.ids.size()), [&] { FilterCache::Load(base, st, hashes); });
-    adoptIndexes(st, hashes);
+    auto kept = std::async(SideBySide(st.slotCount()), [&] { FilterCache::Load(base, st, hashes); });
+    adoptIndexes(built, hashes);
     kept.get();
+    loaded.store = built.build();
     return loaded;
 }
 

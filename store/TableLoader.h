@@ -24,7 +24,7 @@ qint64 DataVersion(Sql::Connection &db);
 
 // Fills the orders of freshly loaded records, given each slot's FilterCache::RecordHash (empty
 // when nothing kept beside the table could be checked with them).
-using IndexAdopter = std::function<void(RecordStore &store, const std::vector<quint64> &hashes)>;
+using IndexAdopter = std::function<void(RecordStore::Builder &built, const std::vector<quint64> &hashes)>;
 
 struct Loaded {
     std::shared_ptr<RecordStore> store;
@@ -35,8 +35,8 @@ struct Loaded {
 // (beside `base`, the path without ".db") and its orders. Throws the engine's errors.
 // Runs on the thread that owns `db`, which adoptIndexes runs on too. The second threads touch
 // only what they are handed, and are done before Load returns: the engine's reader steps the rows
-// query while this thread stores the rows before it, and FilterCache::Load fills the store's kept
-// lists while adoptIndexes fills its orders.
+// query while this thread stores the rows before it, and FilterCache::Load fills the store's search
+// lists while adoptIndexes fills its orders through the builder.
 Loaded Load(Sql::Connection &db, const TableSchema &schema, const QString &path, const QString &base,
             const IndexAdopter &adoptIndexes);
 

@@ -66,7 +66,7 @@ void TableWriter::Change::commit()
     write_.commit();
     RecordStore &st = parts_.store;
     // Another process wrote in between: our records are behind until the next re-read.
-    st.generation = gen == st.generation + 1 ? gen : -1;
+    st.setGeneration(gen == st.generation() + 1 ? gen : -1);
     parts_.indexes.markChanged();
 }
 
@@ -117,7 +117,7 @@ QStringList TableWriter::storedRecord(QStringList values) const
     const QList<TFieldDef> &fields = parts_.schema.fields;
     values.resize(fields.size());
     for (int f = 0; f < fields.size(); ++f)
-        values[f] = f == parts_.store.keyField ? QString() : StoredValue(fields.at(f), values.at(f));
+        values[f] = f == parts_.store.keyField() ? QString() : StoredValue(fields.at(f), values.at(f));
     return values;
 }
 
@@ -168,7 +168,7 @@ std::vector<qint64> TableWriter::number(QList<QStringList> &stored)
     for (qsizetype r = 0; r < stored.size(); ++r) {
         ids[size_t(r)] = last + 1 + r;
         for (int f = 0; f < parts_.schema.fields.size(); ++f) {
-            if (f != parts_.store.keyField && parts_.schema.fields.at(f).type == TFieldType::ftAutoInc)
+            if (f != parts_.store.keyField() && parts_.schema.fields.at(f).type == TFieldType::ftAutoInc)
                 stored[r][f] = QString::number(ids[size_t(r)]);
         }
     }
@@ -184,9 +184,10 @@ quint32 TableWriter::insertAndStore(const QList<QStringList> &stored, const std:
     if (PartsFor(ids.size()) < 2) {
         insertRows(stored, ids);
         change.commit();
-        return addToStore(stored, ids);
+        return parts_.store.add(ids, stored);
     }
-    std::future<quint32> storing = std::async(std::launch::async, [&] { return addToStore(stored, ids); });
+    std::future<quint32> storing =
+        std::async(std::launch::async, [&] { return parts_.store.add(ids, stored); });
     try {
         insertRows(stored, ids);
         change.commit();
@@ -213,7 +214,7 @@ qint64 TableWriter::lastKey()
 void TableWriter::insertRows(const QList<QStringList> &stored, const std::vector<qint64> &ids)
 {
     const TableSchema &schema = parts_.schema;
-    const int keyField = parts_.store.keyField;
+    const int keyField = parts_.store.keyField();
     QString cols = Sql::QuotedName(schema.keyColumn);
     QString marks = QStringLiteral("?");
     for (int f = 0; f < schema.fields.size(); ++f) {
@@ -251,40 +252,11 @@ void TableWriter::insertRows(const QList<QStringList> &stored, const std::vector
     }
 }
 
-// The committed records into the store; returns the last one's slot.
-quint32 TableWriter::addToStore(const QList<QStringList> &stored, const std::vector<qint64> &ids)
-{
-    RecordStore &st = parts_.store;
-    quint32 slot = 0;
-    if (stored.size() < 256) {
-        for (qsizetype i = 0; i < stored.size(); ++i) {
-            slot = st.addSlot(ids[size_t(i)], stored.at(i));
-            st.insertSlot(slot);
-        }
-        return slot;
-    }
-    // A large batch: one sort beats many insertions.
-    const size_t room = st.ids.size() + size_t(stored.size());
-    if (room > st.dead.capacity())
-        st.reserveSlots(std::max(room, st.dead.capacity() + st.dead.capacity() / 2));
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        slot = st.addSlot(ids[size_t(i)], stored.at(i));
-        st.byId.push_back(slot);
-    }
-    std::sort(st.byId.begin(), st.byId.end(), [&](quint32 a, quint32 b) { return st.ids[a] < st.ids[b]; });
-    if (st.primary)
-        st.sort(*st.primary);
-    for (IndexOrder &ix : st.secondary) {
-        st.sort(ix);
-    }
-    return slot;
-}
-
 // Reads the records as the running change sees them.
 void TableWriter::visitStored(const TRecordVisitor &visit)
 {
     const TableSchema &schema = parts_.schema;
-    const int keyField = parts_.store.keyField;
+    const int keyField = parts_.store.keyField();
     QString cols;
     QList<int> columnField;
     for (int f = 0; f < schema.fields.size(); ++f) {
@@ -318,7 +290,7 @@ bool TableWriter::sameAs(qint64 id, const QStringList &expected)
     for (int c = 0; c < q.columnCount(); ++c) {
         const QString name = q.columnName(c);
         for (int f = 0; f < schema.fields.size() && f < expected.size(); ++f) {
-            if (schema.fields.at(f).name != name || f == parts_.store.keyField)
+            if (schema.fields.at(f).name != name || f == parts_.store.keyField())
                 continue;
             const QString now = q.text(c);
             const bool same = IsNumeric(schema.fields.at(f).type) ? CompareNumbers(now, expected.at(f)) == 0
@@ -345,14 +317,13 @@ quint32 TableWriter::update(qint64 id, const QStringList &values, const QStringL
     const qint64 old = st.slotOfId(id);
     if (old >= 0) {
         for (int f = 0; f < parts_.schema.fields.size(); ++f) {
-            if (f != st.keyField && parts_.schema.fields.at(f).type == TFieldType::ftAutoInc)
+            if (f != st.keyField() && parts_.schema.fields.at(f).type == TFieldType::ftAutoInc)
                 stored[f] = st.text(quint32(old), f).toString();
         }
-        st.removeSlot(quint32(old));
+        st.remove(quint32(old));
     }
-    const quint32 slot = st.addSlot(id, stored);
-    st.insertSlot(slot);
-    return slot;
+    const qint64 key[] = {id};
+    return st.add(key, {stored});
 }
 
 // The record's new texts into the file, within the running change; the key and further
@@ -360,7 +331,7 @@ quint32 TableWriter::update(qint64 id, const QStringList &values, const QStringL
 void TableWriter::writeUpdate(qint64 id, const QStringList &stored, const QStringList &expected)
 {
     const TableSchema &schema = parts_.schema;
-    const int keyField = parts_.store.keyField;
+    const int keyField = parts_.store.keyField();
     QString sets;
     for (int f = 0; f < schema.fields.size(); ++f) {
         if (f != keyField && schema.fields.at(f).type != TFieldType::ftAutoInc)
@@ -405,7 +376,7 @@ void TableWriter::remove(qint64 id)
     }
     const qint64 slot = parts_.store.slotOfId(id);
     if (slot >= 0)
-        parts_.store.removeSlot(quint32(slot));
+        parts_.store.remove(quint32(slot));
 }
 
 void TableWriter::flush()

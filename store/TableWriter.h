@@ -66,7 +66,6 @@ private:
     std::vector<qint64> number(QList<QStringList> &stored);
     quint32 insertAndStore(const QList<QStringList> &stored, const std::vector<qint64> &ids, Change &change);
     void insertRows(const QList<QStringList> &stored, const std::vector<qint64> &ids);
-    quint32 addToStore(const QList<QStringList> &stored, const std::vector<qint64> &ids);
     void visitStored(const TRecordVisitor &visit);
     void writeUpdate(qint64 id, const QStringList &stored, const QStringList &expected);
     bool sameAs(qint64 id, const QStringList &expected);

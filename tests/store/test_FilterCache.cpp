@@ -317,27 +317,21 @@ TEST(FilterCacheFile, ABigTableReadSideBySideGivesThePlainResults)
 }
 
 // A store of the clues as a load makes it, keys counted from `firstId`.
-std::unique_ptr<RecordStore> StoreOf(const QStringList &clues, qint64 firstId)
+std::shared_ptr<RecordStore> StoreOf(const QStringList &clues, qint64 firstId,
+                                     QList<TFieldDef> fields = Fields)
 {
-    auto st = std::make_unique<RecordStore>();
-    st->fields = Fields;
-    st->keyField = 0;
-    for (qsizetype i = 0; i < clues.size(); ++i) {
-        const quint32 slot = st->addSlot(firstId + i, {QString(), QStringLiteral("W"), clues.at(i)});
-        st->insertSlot(slot);
-    }
-    return st;
+    RecordStore::Builder built(std::move(fields), 0);
+    for (qsizetype i = 0; i < clues.size(); ++i)
+        built.add(firstId + i, {QString(), QStringLiteral("W"), clues.at(i)});
+    return built.build();
 }
 
 // Writes the file of a store of the clues with every list made.
 void SaveAllLists(const QString &base)
 {
     auto written = StoreOf(Clues, 1);
-    written->signaturesOf(ClueField);
-    written->detailsOf(ClueField);
-    written->shapesOf(ClueField);
-    written->anagramKeysOf(ClueField);
-    written->letterFactsOf(ClueField);
+    for (size_t kind = 0; kind < SearchLists::KindCount; ++kind)
+        written->search().of(SearchLists::Kind(kind), ClueField);
     FilterCache::Save(base, *written);
 }
 
@@ -369,31 +363,38 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
         auto loaded = StoreOf(c.clues, c.firstId);
         EXPECT_EQ(FilterCache::Load(base, *loaded), c.lists) << c.state;
         // Only a file that held every record as it is counts as written: closing leaves it be.
-        EXPECT_EQ(loaded->cachedRevision == loaded->revision, c.whole) << c.state;
+        EXPECT_EQ(loaded->search().savedRevision() == loaded->revision(), c.whole) << c.state;
         if (c.lists == 0)
             continue;
-        ASSERT_GT(loaded->signatures.size(), size_t(ClueField)) << c.state;
-        ASSERT_GT(loaded->details.size(), size_t(ClueField)) << c.state;
-        ASSERT_EQ(loaded->signatures[ClueField].size(), size_t(c.clues.size())) << c.state;
+        ASSERT_GT(loaded->search().lists(SearchLists::Signatures).size(), size_t(ClueField)) << c.state;
+        ASSERT_GT(loaded->search().lists(SearchLists::Details).size(), size_t(ClueField)) << c.state;
+        ASSERT_EQ(loaded->search().lists(SearchLists::Signatures)[ClueField].size(), size_t(c.clues.size()))
+            << c.state;
         // A whole file is read where it lies; any other is copied, with the changed values made.
-        EXPECT_EQ(loaded->signatures[ClueField].inPlace(), c.whole) << c.state;
-        EXPECT_EQ(loaded->letterFacts[ClueField].inPlace(), c.whole) << c.state;
+        EXPECT_EQ(loaded->search().lists(SearchLists::Signatures)[ClueField].inPlace(), c.whole) << c.state;
+        EXPECT_EQ(loaded->search().lists(SearchLists::LetterFacts)[ClueField].inPlace(), c.whole) << c.state;
         for (qsizetype i = 0; i < c.clues.size(); ++i) {
-            EXPECT_EQ(loaded->signatures[ClueField][size_t(i)], ClueSignature(c.clues.at(i)))
+            EXPECT_EQ(loaded->search().lists(SearchLists::Signatures)[ClueField][size_t(i)],
+                      ClueSignature(c.clues.at(i)))
                 << c.state << " " << i;
-            EXPECT_EQ(loaded->details[ClueField][size_t(i)], ClueDetailSignature(c.clues.at(i)))
+            EXPECT_EQ(loaded->search().lists(SearchLists::Details)[ClueField][size_t(i)],
+                      ClueDetailSignature(c.clues.at(i)))
                 << c.state << " " << i;
-            EXPECT_EQ(loaded->shapes[ClueField][size_t(i)], RecordStore::ShapeOf(c.clues.at(i)))
+            EXPECT_EQ(loaded->search().lists(SearchLists::Shapes)[ClueField][size_t(i)],
+                      SearchLists::ShapeOf(c.clues.at(i)))
                 << c.state << " " << i;
-            EXPECT_EQ(loaded->anagramKeys[ClueField][size_t(i)], AnagramKey(c.clues.at(i)))
+            EXPECT_EQ(loaded->search().lists(SearchLists::AnagramKeys)[ClueField][size_t(i)],
+                      AnagramKey(c.clues.at(i)))
                 << c.state << " " << i;
-            EXPECT_EQ(loaded->letterFacts[ClueField][size_t(i)], RecordStore::LetterFactsOf(c.clues.at(i)))
+            EXPECT_EQ(loaded->search().lists(SearchLists::LetterFacts)[ClueField][size_t(i)],
+                      SearchLists::LetterFactsOf(c.clues.at(i)))
                 << c.state << " " << i;
         }
     }
     // A layout that is not the file's: nothing is taken.
-    auto wider = StoreOf(Clues, 1);
-    wider->fields[2].size = 120;
+    QList<TFieldDef> wide = Fields;
+    wide[2].size = 120;
+    auto wider = StoreOf(Clues, 1, wide);
     EXPECT_EQ(FilterCache::Load(base, *wider), 0);
 }
 
@@ -407,34 +408,38 @@ TEST(FilterCacheRecords, ListsReadInPlaceOutliveTheirFileAndTakeNewRecords)
     SaveAllLists(base);
     auto loaded = StoreOf(Clues, 1);
     ASSERT_EQ(FilterCache::Load(base, *loaded), 5);
-    ASSERT_TRUE(loaded->details[ClueField].inPlace());
+    ASSERT_TRUE(loaded->search().lists(SearchLists::Details)[ClueField].inPlace());
 
     QStringList other = Clues;
     std::reverse(other.begin(), other.end());
     auto replacing = StoreOf(other, 1);
-    replacing->signaturesOf(ClueField);
-    replacing->detailsOf(ClueField);
+    replacing->search().signaturesOf(ClueField);
+    replacing->search().detailsOf(ClueField);
     FilterCache::Save(base, *replacing);
     ASSERT_NE(Read(FilterCache::FileName(base)).size(), 0);
 
     const QString added = QStringLiteral("a dog of the farm");
-    const quint32 slot = loaded->addSlot(100, {QString(), QStringLiteral("W"), added});
-    loaded->insertSlot(slot);
+    const qint64 key[] = {100};
+    loaded->add(key, {{QString(), QStringLiteral("W"), added}});
     QStringList all = Clues;
     all << added;
-    for (const auto *lists : {&loaded->signatures, &loaded->details, &loaded->shapes, &loaded->anagramKeys,
-                              &loaded->letterFacts}) {
-        const KeptList &list = (*lists)[ClueField];
+    for (size_t kind = 0; kind < SearchLists::KindCount; ++kind) {
+        const KeptList &list = loaded->search().lists(SearchLists::Kind(kind))[ClueField];
         EXPECT_FALSE(list.inPlace());
         ASSERT_EQ(list.size(), size_t(all.size()));
     }
     for (qsizetype i = 0; i < all.size(); ++i) {
         const size_t s = size_t(i);
-        EXPECT_EQ(loaded->signatures[ClueField][s], ClueSignature(all.at(i))) << i;
-        EXPECT_EQ(loaded->details[ClueField][s], ClueDetailSignature(all.at(i))) << i;
-        EXPECT_EQ(loaded->shapes[ClueField][s], RecordStore::ShapeOf(all.at(i))) << i;
-        EXPECT_EQ(loaded->anagramKeys[ClueField][s], AnagramKey(all.at(i))) << i;
-        EXPECT_EQ(loaded->letterFacts[ClueField][s], RecordStore::LetterFactsOf(all.at(i))) << i;
+        EXPECT_EQ(loaded->search().lists(SearchLists::Signatures)[ClueField][s], ClueSignature(all.at(i)))
+            << i;
+        EXPECT_EQ(loaded->search().lists(SearchLists::Details)[ClueField][s], ClueDetailSignature(all.at(i)))
+            << i;
+        EXPECT_EQ(loaded->search().lists(SearchLists::Shapes)[ClueField][s], SearchLists::ShapeOf(all.at(i)))
+            << i;
+        EXPECT_EQ(loaded->search().lists(SearchLists::AnagramKeys)[ClueField][s], AnagramKey(all.at(i))) << i;
+        EXPECT_EQ(loaded->search().lists(SearchLists::LetterFacts)[ClueField][s],
+                  SearchLists::LetterFactsOf(all.at(i)))
+            << i;
     }
 }
 
@@ -455,7 +460,7 @@ TEST(FilterCacheRecords, APipeInTheFilesPlaceIsPassedOver)
             ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
         auto loaded = StoreOf(Clues, 1);
         EXPECT_EQ(FilterCache::Load(base, *loaded), 0) << (link ? "link" : "pipe");
-        EXPECT_TRUE(loaded->signatures.empty()) << (link ? "link" : "pipe");
+        EXPECT_TRUE(loaded->search().lists(SearchLists::Signatures).empty()) << (link ? "link" : "pipe");
     }
 }
 
@@ -498,8 +503,8 @@ TEST(FilterCacheRecords, AFileOfAnotherVersionIsIgnored)
         Write(FilterCache::FileName(base), b);
         auto loaded = StoreOf(Clues, 1);
         EXPECT_EQ(FilterCache::Load(base, *loaded), c.lists) << c.state;
-        const bool detailsRead =
-            loaded->details.size() > size_t(ClueField) && !loaded->details[ClueField].empty();
+        const bool detailsRead = loaded->search().lists(SearchLists::Details).size() > size_t(ClueField) &&
+                                 !loaded->search().lists(SearchLists::Details)[ClueField].empty();
         EXPECT_EQ(detailsRead, c.lists != 0) << c.state;
     }
 }
@@ -512,11 +517,9 @@ TEST(FilterCacheRecords, AFileOfAnotherVersionIsIgnored)
 TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
 {
     const auto hashOf = [](const QString &word, const QString &clue) {
-        RecordStore st;
-        st.fields = Fields;
-        st.keyField = 0;
-        st.insertSlot(st.addSlot(7, {QString(), word, clue}));
-        return FilterCache::RecordHash(st, 0);
+        RecordStore::Builder built(Fields, 0);
+        built.add(7, {QString(), word, clue});
+        return FilterCache::RecordHash(built.records(), 0);
     };
     const QString base = QStringLiteral("abcdefghijklmnopqrstu");
     for (qsizetype length = 1; length <= base.size(); ++length) {
@@ -539,14 +542,11 @@ TEST(FilterCacheRecords, RecordHashSeesEveryCharacterInEitherWidth)
               hashOf(QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("x")));
 
     // As the loader puts them in: ASCII bytes straight from the file.
-    RecordStore read;
-    read.fields = Fields;
-    read.keyField = 0;
+    RecordStore::Builder read(Fields, 0);
     const QByteArray word("CAT"), clue("a small cat, tame");
-    read.ids.push_back(7);
-    read.dead.push_back(0);
     const RecordStore::NewText texts[] = {{word.constData(), nullptr, word.size(), NarrowText::Page::Latin},
                                           {clue.constData(), nullptr, clue.size(), NarrowText::Page::Latin}};
-    read.pushTexts(texts);
-    EXPECT_EQ(FilterCache::RecordHash(read, 0), hashOf(QString::fromLatin1(word), QString::fromLatin1(clue)));
+    read.add(7, texts);
+    EXPECT_EQ(FilterCache::RecordHash(read.records(), 0),
+              hashOf(QString::fromLatin1(word), QString::fromLatin1(clue)));
 }

@@ -17,17 +17,17 @@ const QList<TFieldDef> Fields = {{QStringLiteral("Counter"), TFieldType::ftAutoI
                                  {QStringLiteral("Word"), TFieldType::ftString, 40, false}};
 
 // Slots in key order with nothing dead, as a fresh load leaves them.
-RecordStore Loaded(const QStringList &words)
+std::shared_ptr<RecordStore> Loaded(const QStringList &words)
 {
-    RecordStore st;
-    st.fields = Fields;
-    st.keyField = 0;
+    RecordStore::Builder built(Fields, 0);
     for (qsizetype i = 0; i < words.size(); ++i)
-        st.insertSlot(st.addSlot(i + 1, {QString(), words.at(i)}));
-    IndexOrder ix = st.makeIndex({QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive});
-    st.sort(ix);
-    st.secondary.push_back(std::move(ix));
-    return st;
+        built.add(i + 1, {QString(), words.at(i)});
+    built.endSlots();
+    IndexOrder ix =
+        built.records().makeIndex({QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive});
+    built.records().sort(ix);
+    built.putIndex(std::move(ix));
+    return built.build();
 }
 
 const QStringList Words = {QStringLiteral("CUT"), QStringLiteral("cat"), QStringLiteral("COT"),
@@ -36,7 +36,7 @@ const QStringList Words = {QStringLiteral("CUT"), QStringLiteral("cat"), QString
 std::vector<const IndexOrder *> All(const RecordStore &st)
 {
     std::vector<const IndexOrder *> list;
-    for (const IndexOrder &ix : st.secondary)
+    for (const IndexOrder &ix : st.secondary())
         list.push_back(&ix);
     return list;
 }
@@ -47,7 +47,8 @@ TEST(IndexFile, OrdersComeBackOnlyForTheRecordsTheyWereMadeFrom)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t.xg0"));
-    const RecordStore st = Loaded(Words);
+    const std::shared_ptr<RecordStore> stHeld = Loaded(Words);
+    const RecordStore &st = *stHeld;
     IndexFile::Write(name, All(st), st, 5);
 
     IndexFile::Content same;
@@ -56,10 +57,12 @@ TEST(IndexFile, OrdersComeBackOnlyForTheRecordsTheyWereMadeFrom)
     EXPECT_EQ(same.defs.at(0).name, QStringLiteral("byWord"));
     EXPECT_EQ(same.defs.at(0).options, int(ixCaseInsensitive));
     ASSERT_TRUE(same.ordersValid);
-    EXPECT_EQ(same.orders.at(0), st.secondary.front().order);
+    EXPECT_EQ(same.orders.at(0), st.secondary().front().order);
 
     // Another generation, or other records with the same count: names kept, orders not trusted.
-    const RecordStore other = Loaded({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const std::shared_ptr<RecordStore> otherHeld =
+        Loaded({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const RecordStore &other = *otherHeld;
     struct Case {
         const char *what;
         qint64 generation;
@@ -82,7 +85,8 @@ TEST(IndexFile, ADamagedFileGivesNoOrders)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t.xg0"));
-    const RecordStore st = Loaded(Words);
+    const std::shared_ptr<RecordStore> stHeld = Loaded(Words);
+    const RecordStore &st = *stHeld;
     IndexFile::Write(name, All(st), st, 5);
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -117,12 +121,14 @@ TEST(IndexFile, WritingKeepsTheIndexesTheFileNamesAndTheListLacks)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t.xg0"));
-    RecordStore st = Loaded(Words);
+    const std::shared_ptr<RecordStore> stHeld = Loaded(Words);
+    RecordStore &st = *stHeld;
     IndexOrder byOther = st.makeIndex({QStringLiteral("byOther"), QStringLiteral("Word"), 0});
     st.sort(byOther);
-    st.secondary.push_back(byOther);
+    st.putIndex(byOther);
     IndexFile::Write(name, All(st), st, 5);
-    const RecordStore fewer = Loaded(Words); // knows byWord only
+    const std::shared_ptr<RecordStore> fewerHeld = Loaded(Words); // knows byWord only
+    const RecordStore &fewer = *fewerHeld;
     IndexFile::Write(name, All(fewer), fewer, 5);
     IndexFile::Content got;
     ASSERT_TRUE(IndexFile::Read(name, 5, fewer, got));
@@ -134,8 +140,9 @@ TEST(IndexFile, WritingKeepsTheIndexesTheFileNamesAndTheListLacks)
 
 TEST(IndexFile, InOrderRejectsAnOrderThatIsNotTheRecords)
 {
-    const RecordStore st = Loaded(Words);
-    IndexOrder ix = st.secondary.front();
+    const std::shared_ptr<RecordStore> stHeld = Loaded(Words);
+    const RecordStore &st = *stHeld;
+    IndexOrder ix = st.secondary().front();
     EXPECT_TRUE(IndexFile::InOrder(st, ix));
     std::swap(ix.order[1], ix.order[2]); // COT before CAT
     EXPECT_FALSE(IndexFile::InOrder(st, ix));
@@ -148,7 +155,7 @@ namespace {
 std::vector<quint64> HashesOf(const RecordStore &st)
 {
     std::vector<quint64> hashes;
-    for (const quint32 slot : st.byId)
+    for (const quint32 slot : st.byId())
         hashes.push_back(FilterCache::RecordHash(st, slot));
     return hashes;
 }
@@ -161,7 +168,8 @@ TEST(IndexFile, OrdersAreTrustedOnlyForRecordsWithTheSameTexts)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t.xg0"));
-    const RecordStore st = Loaded(Words);
+    const std::shared_ptr<RecordStore> stHeld = Loaded(Words);
+    const RecordStore &st = *stHeld;
     IndexFile::Write(name, All(st), st, 5);
 
     const std::vector<quint64> same = HashesOf(st);
@@ -170,8 +178,9 @@ TEST(IndexFile, OrdersAreTrustedOnlyForRecordsWithTheSameTexts)
     EXPECT_TRUE(trusted.ordersValid);
     EXPECT_TRUE(trusted.ordersTrusted);
 
-    const RecordStore other =
+    const std::shared_ptr<RecordStore> otherHeld =
         Loaded({QStringLiteral("CUT"), QStringLiteral("cat"), QStringLiteral("ZOO"), QStringLiteral("ant")});
+    const RecordStore &other = *otherHeld;
     const std::vector<quint64> otherHashes = HashesOf(other);
     IndexFile::Content copied;
     ASSERT_TRUE(IndexFile::Read(name, 5, other, copied, &otherHashes));

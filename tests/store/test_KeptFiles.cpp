@@ -75,19 +75,16 @@ const QStringList FixedClues = {QStringLiteral("a striped horse"),
                                 QStringLiteral("pebbles \u201cand\u201d rocks"),
                                 QStringLiteral("starts, beginnings")};
 
-RecordStore FixedStore()
+std::shared_ptr<RecordStore> FixedStore()
 {
-    RecordStore st;
-    st.fields = Fields;
-    st.keyField = 0;
+    RecordStore::Builder built(Fields, 0);
     for (qsizetype i = 0; i < FixedWords.size(); ++i)
-        st.insertSlot(st.addSlot(3 * i + 1, {QString(), FixedWords.at(i), FixedClues.at(i)}));
+        built.add(3 * i + 1, {QString(), FixedWords.at(i), FixedClues.at(i)});
+    built.endSlots();
+    const RecordStore &st = built.records();
     for (const int field : {WordField, ClueField}) {
-        st.signaturesOf(field);
-        st.detailsOf(field);
-        st.shapesOf(field);
-        st.anagramKeysOf(field);
-        st.letterFactsOf(field);
+        for (size_t kind = 0; kind < SearchLists::KindCount; ++kind)
+            st.search().of(SearchLists::Kind(kind), field);
     }
     const TIndexDef defs[] = {
         {QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive},
@@ -98,9 +95,9 @@ RecordStore FixedStore()
     for (const TIndexDef &def : defs) {
         IndexOrder ix = st.makeIndex(def);
         st.sort(ix);
-        st.secondary.push_back(std::move(ix));
+        built.putIndex(std::move(ix));
     }
-    return st;
+    return built.build();
 }
 
 struct Fingerprint {
@@ -146,7 +143,8 @@ TEST(KeptFileLayout, TheKeptSearchDataOfAFixedTableIsWhatItsVersionSays)
 {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("t"));
-    const RecordStore st = FixedStore();
+    const std::shared_ptr<RecordStore> fixed = FixedStore();
+    const RecordStore &st = *fixed;
     FilterCache::Save(base, st);
     ExpectHeld("kept search data", Read(FilterCache::FileName(base)), false,
                {
@@ -161,9 +159,10 @@ TEST(KeptFileLayout, TheIndexFileOfAFixedTableIsWhatItsVersionSays)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("t.xg0"));
-    const RecordStore st = FixedStore();
+    const std::shared_ptr<RecordStore> fixed = FixedStore();
+    const RecordStore &st = *fixed;
     std::vector<const IndexOrder *> list;
-    for (const IndexOrder &ix : st.secondary)
+    for (const IndexOrder &ix : st.secondary())
         list.push_back(&ix);
     IndexFile::Write(name, list, st, 7);
     ExpectHeld("index file", Read(name), true,
@@ -363,14 +362,12 @@ void Reseal(QByteArray &b)
 }
 
 // The store a load of the folder's table makes, for reading its kept file alone.
-std::unique_ptr<RecordStore> StoreOfWords()
+std::shared_ptr<RecordStore> StoreOfWords()
 {
-    auto st = std::make_unique<RecordStore>();
-    st->fields = Fields;
-    st->keyField = 0;
+    RecordStore::Builder built(Fields, 0);
     for (qsizetype i = 0; i < Words.size(); ++i)
-        st->insertSlot(st->addSlot(i + 1, {QString(), Words.at(i), WordClues.at(i)}));
-    return st;
+        built.add(i + 1, {QString(), Words.at(i), WordClues.at(i)});
+    return built.build();
 }
 
 // Kept values that do not follow from the texts, in a file whose every checksum is right: they
@@ -425,20 +422,27 @@ TEST(ForgedKeptData, ValuesThatDoNotFollowFromTheTextsAreNeverTaken)
                 const auto kept = [&](const std::vector<KeptList> &lists) {
                     return lists.size() > size_t(field) && !lists[size_t(field)].empty();
                 };
-                if (kept(st->signatures)) {
-                    EXPECT_EQ(st->signatures[field][slot], ClueSignature(text)) << c.state << " " << i;
+                if (kept(st->search().lists(SearchLists::Signatures))) {
+                    EXPECT_EQ(st->search().lists(SearchLists::Signatures)[field][slot], ClueSignature(text))
+                        << c.state << " " << i;
                 }
-                if (kept(st->details)) {
-                    EXPECT_EQ(st->details[field][slot], ClueDetailSignature(text)) << c.state << " " << i;
+                if (kept(st->search().lists(SearchLists::Details))) {
+                    EXPECT_EQ(st->search().lists(SearchLists::Details)[field][slot],
+                              ClueDetailSignature(text))
+                        << c.state << " " << i;
                 }
-                if (kept(st->shapes)) {
-                    EXPECT_EQ(st->shapes[field][slot], RecordStore::ShapeOf(text)) << c.state << " " << i;
+                if (kept(st->search().lists(SearchLists::Shapes))) {
+                    EXPECT_EQ(st->search().lists(SearchLists::Shapes)[field][slot],
+                              SearchLists::ShapeOf(text))
+                        << c.state << " " << i;
                 }
-                if (kept(st->anagramKeys)) {
-                    EXPECT_EQ(st->anagramKeys[field][slot], AnagramKey(text)) << c.state << " " << i;
+                if (kept(st->search().lists(SearchLists::AnagramKeys))) {
+                    EXPECT_EQ(st->search().lists(SearchLists::AnagramKeys)[field][slot], AnagramKey(text))
+                        << c.state << " " << i;
                 }
-                if (kept(st->letterFacts)) {
-                    EXPECT_EQ(st->letterFacts[field][slot], RecordStore::LetterFactsOf(text))
+                if (kept(st->search().lists(SearchLists::LetterFacts))) {
+                    EXPECT_EQ(st->search().lists(SearchLists::LetterFacts)[field][slot],
+                              SearchLists::LetterFactsOf(text))
                         << c.state << " " << i;
                 }
             }
@@ -788,7 +792,7 @@ TEST(KeptSearchDataOnRequest, IsWrittenWholeForTheRecordsAsTheyAre)
         EXPECT_EQ(LayoutOf(written).lists, 5) << c.state;
         {
             const auto file = TableFile::acquire(f.db, false, {});
-            EXPECT_EQ(file->store()->cachedRevision, file->store()->revision)
+            EXPECT_EQ(file->store()->search().savedRevision(), file->store()->revision())
                 << c.state << ": not used whole";
         }
         ExpectRightAnswers(f.db, c.state);

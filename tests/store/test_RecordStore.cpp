@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -15,25 +16,29 @@ const QList<TFieldDef> Fields = {{QStringLiteral("Counter"), TFieldType::ftAutoI
                                  {QStringLiteral("Word"), TFieldType::ftString, 40, false},
                                  {QStringLiteral("Description"), TFieldType::ftString, 80, false}};
 
-RecordStore MakeStore()
+std::shared_ptr<RecordStore> MakeStore()
 {
-    RecordStore st;
-    st.fields = Fields;
-    st.keyField = 0;
-    return st;
+    return RecordStore::Builder(Fields, 0).build();
+}
+
+// One record added to a built store, as a table object adds it; returns its slot.
+quint32 AddOne(RecordStore &st, qint64 id, const QStringList &values)
+{
+    const qint64 key[] = {id};
+    return st.add(key, {values});
 }
 
 // The live slots as the index should order them: case-insensitive by the fields, ties by key.
 std::vector<quint32> Expected(const RecordStore &st, const IndexOrder &ix)
 {
-    std::vector<quint32> live(st.byId);
+    std::vector<quint32> live(st.byId());
     std::stable_sort(live.begin(), live.end(), [&](quint32 a, quint32 b) {
         for (const int f : ix.fields) {
             const int c = st.text(a, f).toString().compare(st.text(b, f).toString(), Qt::CaseInsensitive);
             if (c != 0)
                 return c < 0;
         }
-        return st.ids[a] < st.ids[b];
+        return st.ids()[a] < st.ids()[b];
     });
     return live;
 }
@@ -52,9 +57,10 @@ TEST(RecordStore, EveryFieldOfEverySlotReadsBackItsOwnText)
         {QString(), QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("caf\u00e9 \u00ff\u0080")},
         {QString(), QStringLiteral("\u017c\u00f3\u0142w"), QStringLiteral("\u2014 \u0142")},
         {QString(), QStringLiteral("DOG")}}; // a field short
-    RecordStore st = MakeStore();
+    const std::shared_ptr<RecordStore> held = MakeStore();
+    RecordStore &st = *held;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        st.insertSlot(st.addSlot(10 + i, rows.at(i)));
+        AddOne(st, 10 + i, rows.at(i));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const quint32 slot = quint32(i);
         EXPECT_TRUE(st.text(slot, 0).isEmpty()) << "the key's text is the engine's number";
@@ -68,11 +74,13 @@ TEST(RecordStore, EveryFieldOfEverySlotReadsBackItsOwnText)
 
 TEST(RecordStore, OrdersStayRightThroughInsertsAndRemovals)
 {
-    RecordStore st = MakeStore();
+    const std::shared_ptr<RecordStore> held = MakeStore();
+    RecordStore &st = *held;
     IndexOrder byWord = st.makeIndex({QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive});
     IndexOrder both =
         st.makeIndex({QStringLiteral("byBoth"), QStringLiteral("Word;Description"), ixCaseInsensitive});
-    st.secondary = {byWord, both};
+    st.putIndex(byWord);
+    st.putIndex(both);
     const QStringList words = {
         QStringLiteral("cat"), QStringLiteral("CAT"), QStringLiteral("ant"), QStringLiteral("Bee"), QString(),
         QStringLiteral("cot"), QStringLiteral("cut"), QStringLiteral("ANT")};
@@ -83,26 +91,116 @@ TEST(RecordStore, OrdersStayRightThroughInsertsAndRemovals)
     std::shuffle(ids.begin(), ids.end(), rng);
     for (const qint64 id : ids) {
         const QString word = words.at(qsizetype(size_t(id) % size_t(words.size())));
-        st.insertSlot(st.addSlot(id, {QString(), word, QStringLiteral("clue %1").arg(id % 3)}));
+        AddOne(st, id, {QString(), word, QStringLiteral("clue %1").arg(id % 3)});
     }
     for (const qint64 gone : {qint64(3), qint64(17), qint64(40), qint64(1)}) {
         const qint64 slot = st.slotOfId(gone);
         ASSERT_GE(slot, 0);
-        st.removeSlot(quint32(slot));
+        st.remove(quint32(slot));
         EXPECT_EQ(st.slotOfId(gone), -1);
     }
-    ASSERT_EQ(st.byId.size(), ids.size() - 4);
-    EXPECT_TRUE(std::is_sorted(st.byId.begin(), st.byId.end(),
-                               [&](quint32 a, quint32 b) { return st.ids[a] < st.ids[b]; }));
-    for (const IndexOrder &ix : st.secondary) {
+    ASSERT_EQ(st.byId().size(), ids.size() - 4);
+    EXPECT_TRUE(std::is_sorted(st.byId().begin(), st.byId().end(),
+                               [&](quint32 a, quint32 b) { return st.ids()[a] < st.ids()[b]; }));
+    for (const IndexOrder &ix : st.secondary()) {
         EXPECT_EQ(ix.order, Expected(st, ix)) << ix.def.name.toStdString();
         EXPECT_EQ(&st.orderOf(&ix), &ix.order);
     }
-    EXPECT_EQ(&st.orderOf(nullptr), &st.byId);
+    EXPECT_EQ(&st.orderOf(nullptr), &st.byId());
 }
 
 // Every text is held on the first of these that has a byte for each of its characters: the usual
 // page, the second page, UTF-16.
+// A copy made from the slots or the orders tells by the revision that it is behind: every change
+// moves it on, and nothing else does. Search lists made before a change cover the slots after it.
+TEST(RecordStore, EveryChangeMovesTheRevisionAndNothingElseDoes)
+{
+    RecordStore::Builder built(Fields, 0);
+    built.add(1, {QString(), QStringLiteral("CAT"), QStringLiteral("a small cat")});
+    built.add(2, {QString(), QStringLiteral("\u0141\u00d3D\u0179"), QStringLiteral("miasto w Polsce")});
+    const std::shared_ptr<RecordStore> held = built.build();
+    RecordStore &st = *held;
+    const TIndexDef byWord{QStringLiteral("byWord"), QStringLiteral("Word"), ixCaseInsensitive};
+    const auto sorted = [&](const TIndexDef &def) {
+        IndexOrder ix = st.makeIndex(def);
+        st.sort(ix);
+        return ix;
+    };
+    QList<QStringList> many;
+    std::vector<qint64> manyKeys;
+    for (int i = 0; i < 300; ++i) {
+        many.append({QString(), QStringLiteral("W%1").arg(i), QStringLiteral("clue %1").arg(i % 7)});
+        manyKeys.push_back(100 + i);
+    }
+    const struct {
+        const char *what;
+        bool moves;
+        std::function<void()> act;
+    } cases[] = {
+        {"texts and orders read", false,
+         [&] {
+             st.text(0, 1).toString();
+             st.slotOfId(2);
+             st.findIndex(QString());
+         }},
+        {"an order made aside", false, [&] { sorted(byWord); }},
+        {"search lists made", false,
+         [&] {
+             for (size_t kind = 0; kind < SearchLists::KindCount; ++kind) {
+                 st.search().of(SearchLists::Kind(kind), 1);
+                 st.search().of(SearchLists::Kind(kind), 2);
+             }
+         }},
+        {"an order put in", true, [&] { st.putIndex(sorted(byWord)); }},
+        {"the same order put in again", true, [&] { st.putIndex(sorted(byWord)); }},
+        {"a record added", true,
+         [&] {
+             AddOne(st, 9, {QString(), QStringLiteral("DOG"), QStringLiteral("a pet")});
+         }},
+        {"many records added", true, [&] { st.add(manyKeys, many); }},
+        {"a record removed", true, [&] { st.remove(quint32(st.slotOfId(1))); }},
+        {"a record without texts added", true, [&] { AddOne(st, 500, {}); }},
+    };
+    for (const auto &c : cases) {
+        const quint64 before = st.revision();
+        c.act();
+        EXPECT_EQ(st.revision() != before, c.moves) << c.what;
+    }
+    ASSERT_EQ(st.secondary().size(), 1u) << "an order of the same name takes the place of the other";
+    EXPECT_EQ(st.secondary().front().order, sorted(byWord).order);
+    for (size_t kind = 0; kind < SearchLists::KindCount; ++kind) {
+        for (const int field : {1, 2}) {
+            const KeptList &list = st.search().lists(SearchLists::Kind(kind))[size_t(field)];
+            ASSERT_EQ(list.size(), st.slotCount()) << kind << " " << field;
+            QString scratch;
+            for (quint32 slot = 0; slot < st.slotCount(); ++slot)
+                EXPECT_EQ(list[slot],
+                          SearchLists::ValueOf(SearchLists::Kind(kind), st.text(slot, field).view(scratch)))
+                    << kind << " " << field << " " << slot;
+        }
+    }
+}
+
+// Slots come in key order from a load, but a store built from slots in any order lists them in
+// key order, so that a key finds its slot.
+TEST(RecordStore, ABuiltStoreListsItsSlotsInKeyOrder)
+{
+    const std::vector<qint64> keys = {5, 3, 9, 1, 4};
+    RecordStore::Builder built(Fields, 0);
+    for (const qint64 key : keys)
+        built.add(key, {QString(), QStringLiteral("W%1").arg(key)});
+    const std::shared_ptr<RecordStore> st = built.build();
+    ASSERT_EQ(st->byId().size(), keys.size());
+    EXPECT_TRUE(std::is_sorted(st->byId().begin(), st->byId().end(),
+                               [&](quint32 a, quint32 b) { return st->ids()[a] < st->ids()[b]; }));
+    for (const qint64 key : keys) {
+        const qint64 slot = st->slotOfId(key);
+        ASSERT_GE(slot, 0) << key;
+        EXPECT_EQ(st->text(quint32(slot), 1).toString(), QStringLiteral("W%1").arg(key));
+    }
+    EXPECT_EQ(st->slotOfId(2), -1);
+}
+
 TEST(RecordStore, TextsAreHeldTheNarrowestWayTheyFit)
 {
     using NarrowText::Page;
@@ -120,9 +218,10 @@ TEST(RecordStore, TextsAreHeldTheNarrowestWayTheyFit)
         {QStringLiteral("\u2014 \u0142"), true, Page::Latin},
         {QStringLiteral("\u4e2d"), true, Page::Latin},
     };
-    RecordStore st = MakeStore();
+    const std::shared_ptr<RecordStore> held = MakeStore();
+    RecordStore &st = *held;
     for (const Case &c : cases) {
-        const quint32 slot = st.addSlot(qint64(st.ids.size()) + 1, {QString(), c.text, c.text + c.text});
+        const quint32 slot = AddOne(st, qint64(st.slotCount()) + 1, {QString(), c.text, c.text + c.text});
         for (int f = 1; f < st.fieldCount(); ++f) {
             const StoredText t = st.text(slot, f);
             EXPECT_EQ(t.wide, c.wide) << c.text.toStdString();
@@ -170,19 +269,20 @@ TEST(RecordStore, OrdersOfTextsHeldEveryWayFollowTheirCharacters)
                                QStringLiteral("Zebra"),
                                QStringLiteral("zebra\U0001F993")};
     for (const bool folded : {true, false}) {
-        RecordStore st = MakeStore();
+        const std::shared_ptr<RecordStore> held = MakeStore();
+        RecordStore &st = *held;
         IndexOrder ix = st.makeIndex(
             {QStringLiteral("byWord"), QStringLiteral("Word"), folded ? int(ixCaseInsensitive) : 0});
         for (qsizetype i = 0; i < words.size(); ++i)
-            st.insertSlot(st.addSlot(100 - i, {QString(), words.at(i)}));
+            AddOne(st, 100 - i, {QString(), words.at(i)});
         st.sort(ix);
-        std::vector<quint32> want(st.byId);
+        std::vector<quint32> want(st.byId());
         std::stable_sort(want.begin(), want.end(), [&](quint32 a, quint32 b) {
             const QString ta = st.text(a, 1).toString();
             const QString tb = st.text(b, 1).toString();
             const int c = folded ? Collation::compareFolded(ta, tb)
                                  : QStringView(ta).compare(QStringView(tb), Qt::CaseSensitive);
-            return c != 0 ? c < 0 : st.ids[a] < st.ids[b];
+            return c != 0 ? c < 0 : st.ids()[a] < st.ids()[b];
         });
         const auto names = [&](const std::vector<quint32> &order) {
             QStringList out;
@@ -225,7 +325,8 @@ TEST(RecordStore, SortsGiveTheOrderOfTheComparison)
         {QStringLiteral("byClueThenKey"), QStringLiteral("Description;Counter"), ixCaseInsensitive}};
     for (const int count : {40, 70000}) {
         std::mt19937 rng{unsigned(count)};
-        RecordStore st = MakeStore();
+        const std::shared_ptr<RecordStore> held = MakeStore();
+        RecordStore &st = *held;
         for (int i = 0; i < count; ++i) {
             QString word;
             // Few pieces, so that words often agree for many characters or throughout.
@@ -234,12 +335,12 @@ TEST(RecordStore, SortsGiveTheOrderOfTheComparison)
             QString clue = clues.at(qsizetype(rng() % clues.size()));
             if (rng() % 8 == 0)
                 clue += pieces.at(qsizetype(rng() % pieces.size()));
-            st.byId.push_back(st.addSlot(i + 1, {QString(), word, clue}));
+            AddOne(st, i + 1, {QString(), word, clue});
         }
         for (const TIndexDef &def : defs) {
             IndexOrder ix = st.makeIndex(def);
             st.sort(ix);
-            std::vector<quint32> want(st.byId);
+            std::vector<quint32> want(st.byId());
             std::sort(want.begin(), want.end(),
                       [&](quint32 a, quint32 b) { return st.compare(ix, a, b) < 0; });
             EXPECT_TRUE(ix.order == want) << def.name.toStdString() << " over " << count << " records";
@@ -254,24 +355,26 @@ TEST(RecordStore, KeysOfEverySizeReadBack)
         {1, 2, 3}, {1, 4294967295LL, 7}, {1, 4294967296LL, 2}, {9007199254740993LL, 5}, {-3, 0, 12}, {},
     };
     for (const std::vector<qint64> &keys : cases) {
-        RecordStore st = MakeStore();
+        const std::shared_ptr<RecordStore> held = MakeStore();
+        RecordStore &st = *held;
         for (const qint64 key : keys)
-            st.insertSlot(st.addSlot(key, {QString(), QStringLiteral("W%1").arg(key)}));
-        ASSERT_EQ(st.ids.size(), keys.size());
+            AddOne(st, key, {QString(), QStringLiteral("W%1").arg(key)});
+        ASSERT_EQ(st.slotCount(), keys.size());
         for (size_t slot = 0; slot < keys.size(); ++slot) {
-            EXPECT_EQ(st.ids[slot], keys[slot]);
+            EXPECT_EQ(st.ids()[slot], keys[slot]);
             EXPECT_EQ(st.slotOfId(keys[slot]), qint64(slot)) << keys[slot];
             EXPECT_EQ(st.text(quint32(slot), 1).toString(), QStringLiteral("W%1").arg(keys[slot]));
         }
         if (!keys.empty()) {
-            EXPECT_EQ(st.ids.back(), keys.back());
+            EXPECT_EQ(st.ids().back(), keys.back());
         }
     }
 }
 
 TEST(RecordStore, AnIndexOnAnUnknownFieldIsRefused)
 {
-    const RecordStore st = MakeStore();
+    const std::shared_ptr<RecordStore> held = MakeStore();
+    RecordStore &st = *held;
     EXPECT_THROW(st.makeIndex({QStringLiteral("byX"), QStringLiteral("Nope"), 0}), EDatabaseError);
     EXPECT_THROW(st.makeIndex({QStringLiteral("byNone"), QStringLiteral(";"), 0}), EDatabaseError);
     EXPECT_TRUE(st.makeIndex({QString(), QStringLiteral("counter"), ixPrimary}).byKey);

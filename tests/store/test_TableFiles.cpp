@@ -302,11 +302,11 @@ TEST_F(TableFiles, AppendedRecordsAreNumberedAsTheEngineWould)
         for (qint64 id = 4; id <= 134; ++id)
             want.push_back(id);
         std::vector<qint64> ids;
-        for (const quint32 slot : st.byId) {
-            ids.push_back(st.ids[slot]);
-            EXPECT_EQ(st.text(slot, name).toString(), QStringLiteral("r%1").arg(st.ids[slot]));
+        for (const quint32 slot : st.byId()) {
+            ids.push_back(st.ids()[slot]);
+            EXPECT_EQ(st.text(slot, name).toString(), QStringLiteral("r%1").arg(st.ids()[slot]));
             if (layout.copy >= 0)
-                EXPECT_EQ(st.text(slot, layout.copy).toString(), QString::number(st.ids[slot]));
+                EXPECT_EQ(st.text(slot, layout.copy).toString(), QString::number(st.ids()[slot]));
         }
         EXPECT_EQ(ids, want);
     }
@@ -341,15 +341,15 @@ TEST_F(TableFiles, ABatchThatFailsPartWayLeavesTheRecordsAsTheTableHoldsThem)
             out << t->store()->text(slot, 1).toString();
         return out;
     };
-    EXPECT_EQ(words(t->store()->byId), QStringList({QStringLiteral("W1"), QStringLiteral("W2")}));
-    for (const IndexOrder &ix : t->store()->secondary)
+    EXPECT_EQ(words(t->store()->byId()), QStringList({QStringLiteral("W1"), QStringLiteral("W2")}));
+    for (const IndexOrder &ix : t->store()->secondary())
         EXPECT_EQ(words(ix.order), QStringList({QStringLiteral("W1"), QStringLiteral("W2")}))
             << ix.def.name.toStdString();
     t->append(row(3));
     const RecordStore &st = *t->store();
-    ASSERT_EQ(st.byId.size(), 3u);
-    EXPECT_EQ(st.ids[st.byId.back()], 3);
-    EXPECT_EQ(words(st.byId),
+    ASSERT_EQ(st.byId().size(), 3u);
+    EXPECT_EQ(st.ids()[st.byId().back()], 3);
+    EXPECT_EQ(words(st.byId()),
               QStringList({QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")}));
 }
 
@@ -363,7 +363,7 @@ TEST_F(TableFilesDeathTest, ChangesOffTheOwningThreadAssert)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::shared_ptr<TableFile> file = TableFile::acquire(path(), false, {});
     const QStringList cat = {QString(), QStringLiteral("CAT"), QStringLiteral("a small cat")};
-    const qint64 id = file->store()->ids[file->append(cat)];
+    const qint64 id = file->store()->ids()[file->append(cat)];
     const struct {
         const char *method;
         std::function<void(TableFile &)> call;

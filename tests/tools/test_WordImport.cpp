@@ -474,26 +474,27 @@ TEST_F(ImportTest, LeavesTheTableReadyForItsFirstQuestion)
         {
             const auto file = TableFile::acquire(table(), false, {});
             const RecordStore &st = *file->store();
-            ASSERT_EQ(st.byId.size(), expected.size()) << c.state;
+            ASSERT_EQ(st.byId().size(), expected.size()) << c.state;
             // Every record as the file holds it: nothing was computed at opening.
-            EXPECT_EQ(st.cachedRevision, st.revision) << c.state;
+            EXPECT_EQ(st.search().savedRevision(), st.revision()) << c.state;
             const struct {
                 const char *name;
                 const std::vector<KeptList> &lists;
                 int field;
                 std::function<quint64(QStringView)> of;
             } lists[] = {
-                {"clue signatures", st.signatures, kClue, ClueSignature},
-                {"clue details", st.details, kClue, ClueDetailSignature},
-                {"word shapes", st.shapes, kWord, RecordStore::ShapeOf},
-                {"anagram keys", st.anagramKeys, kWord, AnagramKey},
-                {"letter facts", st.letterFacts, kWord, RecordStore::LetterFactsOf},
+                {"clue signatures", st.search().lists(SearchLists::Signatures), kClue, ClueSignature},
+                {"clue details", st.search().lists(SearchLists::Details), kClue, ClueDetailSignature},
+                {"word shapes", st.search().lists(SearchLists::Shapes), kWord, SearchLists::ShapeOf},
+                {"anagram keys", st.search().lists(SearchLists::AnagramKeys), kWord, AnagramKey},
+                {"letter facts", st.search().lists(SearchLists::LetterFacts), kWord,
+                 SearchLists::LetterFactsOf},
             };
             for (const auto &l : lists) {
                 ASSERT_GT(l.lists.size(), size_t(l.field)) << c.state << ": " << l.name;
-                ASSERT_EQ(l.lists[size_t(l.field)].size(), st.ids.size()) << c.state << ": " << l.name;
-                for (size_t r = 0; r < st.byId.size(); ++r) {
-                    const quint32 slot = st.byId[r];
+                ASSERT_EQ(l.lists[size_t(l.field)].size(), st.slotCount()) << c.state << ": " << l.name;
+                for (size_t r = 0; r < st.byId().size(); ++r) {
+                    const quint32 slot = st.byId()[r];
                     const QString &text = l.field == kWord ? expected[r].first : expected[r].second;
                     EXPECT_EQ(l.lists[size_t(l.field)][slot], l.of(text))
                         << c.state << ": " << l.name << " " << r;
