@@ -145,6 +145,24 @@ struct Contents {
     const uchar *lists = nullptr;
     size_t listBytes = 0;
     std::vector<ListHead> heads;
+
+    static quint64 Word(const uchar *at, size_t i)
+    {
+        quint64 v;
+        std::memcpy(&v, at + i * 8, 8);
+        return v;
+    }
+    const uchar *list(quint32 i) const { return lists + i * listBytes + sizeof(ListHead); }
+    qint64 id(size_t at) const { return qint64(Word(ids, at)); }
+    // Whether the record held at `at` is one with this RecordHash and the values kept for it are
+    // the ones written from its texts.
+    bool holds(size_t at, quint64 hash) const
+    {
+        quint64 check = CheckStart(hash);
+        for (quint32 i = 0; i < header.lists; ++i)
+            check = CheckStep(check, Word(list(i), at), heads[i].kind, heads[i].field);
+        return Word(checks, at) == check;
+    }
 };
 
 bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
@@ -308,6 +326,35 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
     return Mix(a ^ rotl(b, 32), 0x165667B19E3779F9ull);
 }
 
+namespace {
+
+// The lists for every slot of the store, from the file where it holds the record as it is (matched
+// by key), computed where it does not.
+std::vector<std::vector<quint64>> Merged(const RecordStore &st, const Contents &c,
+                                         const std::vector<quint64> &hashes)
+{
+    const size_t n = size_t(c.header.records);
+    const size_t count = st.slotCount();
+    std::vector<std::vector<quint64>> lists(c.header.lists);
+    for (std::vector<quint64> &list : lists)
+        ResizeLarge(list, count);
+    QString scratch;
+    size_t at = 0;
+    for (size_t r = 0; r < count; ++r) {
+        const quint32 slot = st.byId()[r];
+        const qint64 id = st.ids()[slot];
+        while (at < n && c.id(at) < id)
+            ++at;
+        const bool same =
+            at < n && c.id(at) == id && c.holds(at, hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
+        for (quint32 i = 0; i < c.header.lists; ++i)
+            lists[i][slot] = same ? Contents::Word(c.list(i), at) : Compute(st, slot, c.heads[i], scratch);
+    }
+    return lists;
+}
+
+} // namespace
+
 int Load(const QString &base, const RecordStore &st, const std::vector<quint64> &hashes)
 {
     const size_t count = st.slotCount();
@@ -318,22 +365,7 @@ int Load(const QString &base, const RecordStore &st, const std::vector<quint64> 
     Contents c;
     if (map == nullptr || !Read(map, file->size(), st, c))
         return 0;
-    const size_t n = size_t(c.header.records);
     const quint32 listCount = c.header.lists;
-    const auto word = [](const uchar *at, size_t i) {
-        quint64 v;
-        std::memcpy(&v, at + i * 8, 8);
-        return v;
-    };
-    const auto listAt = [&](quint32 i) { return c.lists + i * c.listBytes + sizeof(ListHead); };
-    // Records are matched by key; one whose texts changed since, or whose kept values are not the
-    // ones written from its texts, is computed afresh.
-    const auto checkOf = [&](quint32 slot, size_t at) {
-        quint64 check = CheckStart(hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
-        for (quint32 i = 0; i < listCount; ++i)
-            check = CheckStep(check, word(listAt(i), at), c.heads[i].kind, c.heads[i].field);
-        return check;
-    };
     const auto place = [&](quint32 field, quint32 kind, KeptList list) {
         auto &kept = ListsOf(st, kind);
         if (kept.size() < size_t(st.fieldCount()))
@@ -342,32 +374,19 @@ int Load(const QString &base, const RecordStore &st, const std::vector<quint64> 
     };
     // Usually the file holds every record as the store numbers them: its lists are then read
     // where they lie.
-    bool all = n == count;
+    bool all = size_t(c.header.records) == count;
     for (size_t r = 0; r < count && all; ++r)
-        all = st.byId()[r] == r && qint64(word(c.ids, r)) == st.ids()[r] &&
-              word(c.checks, r) == checkOf(quint32(r), r);
+        all = st.byId()[r] == r && c.id(r) == st.ids()[r] &&
+              c.holds(r, hashes.empty() ? RecordHash(st, quint32(r)) : hashes[r]);
     if (all) {
         for (quint32 i = 0; i < listCount; ++i)
             place(c.heads[i].field, c.heads[i].kind,
-                  KeptList(file, reinterpret_cast<const quint64 *>(listAt(i)), count));
+                  KeptList(file, reinterpret_cast<const quint64 *>(c.list(i)), count));
         file->release();
         st.search().markSaved(st.revision(), KeptLists(st).size());
         return int(listCount);
     }
-    std::vector<std::vector<quint64>> lists(listCount);
-    for (std::vector<quint64> &list : lists)
-        ResizeLarge(list, count);
-    QString scratch;
-    size_t at = 0;
-    for (size_t r = 0; r < count; ++r) {
-        const quint32 slot = st.byId()[r];
-        const qint64 id = st.ids()[slot];
-        while (at < n && qint64(word(c.ids, at)) < id)
-            ++at;
-        const bool same = at < n && qint64(word(c.ids, at)) == id && word(c.checks, at) == checkOf(slot, at);
-        for (quint32 i = 0; i < listCount; ++i)
-            lists[i][slot] = same ? word(listAt(i), at) : Compute(st, slot, c.heads[i], scratch);
-    }
+    std::vector<std::vector<quint64>> lists = Merged(st, c, hashes);
     for (quint32 i = 0; i < listCount; ++i)
         place(c.heads[i].field, c.heads[i].kind, KeptList(std::move(lists[i])));
     return int(listCount);

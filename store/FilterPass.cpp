@@ -281,6 +281,41 @@ void FilterPass::fetchAhead(size_t later, size_t soon) const
     }
 }
 
+// The clue lists of a hinted pass: in the order's sequence when laid out for every position,
+// else by slot.
+void FilterPass::prepareClue(Checks &c, const FilterHint &hint)
+{
+    if (!usable(hint.signatureField))
+        return;
+    const int f = hint.signatureField;
+    const quint64 *signatures = hint.required != 0 ? st_.search().signaturesOf(f) : nullptr;
+    const quint64 *details = hint.detailRequired != 0 ? st_.search().detailsOf(f) : nullptr;
+    // Within one length, or behind an anagram key that lets few records through, both are
+    // read through the order, record by record: laying one out for the whole order costs
+    // more than the few asked. Otherwise the details, which rule out more, are laid out.
+    if (!c.byLength && !c.anagramLane && (signatures || details)) {
+        const bool byDetail = details != nullptr;
+        const quint64 *kept = byDetail ? details : signatures;
+        const LaneSource source =
+            readInForLane(byDetail ? &PassLanes::details : &PassLanes::signatures, f, kept);
+        c.clueLane = lanes_
+                         .lane(byDetail ? &PassLanes::details : &PassLanes::signatures, f,
+                               [&](quint32 slot) { return kept[slot]; })
+                         .data();
+        c.clueLaneRequired = byDetail ? hint.detailRequired : hint.required;
+        (byDetail ? details : signatures) = nullptr;
+    }
+    c.signatures = signatures;
+    c.details = details;
+    if (!hint.anyOf.empty()) {
+        const quint64 *allDetails = st_.search().detailsOf(f);
+        const LaneSource source = readInForLane(&PassLanes::details, f, allDetails);
+        c.optionSignatures = st_.search().signaturesOf(f);
+        c.optionDetails =
+            lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
+    }
+}
+
 FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
 {
     Checks c;
@@ -306,35 +341,7 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     c.headInBucket = byLength && hint.headField == hint.lengthField && hint.headMask != 0;
     if (c.headInBucket)
         c.shapes = st_.search().shapesOf(hint.lengthField);
-    if (usable(hint.signatureField)) {
-        const int f = hint.signatureField;
-        const quint64 *signatures = hint.required != 0 ? st_.search().signaturesOf(f) : nullptr;
-        const quint64 *details = hint.detailRequired != 0 ? st_.search().detailsOf(f) : nullptr;
-        // Within one length, or behind an anagram key that lets few records through, both are
-        // read through the order, record by record: laying one out for the whole order costs
-        // more than the few asked. Otherwise the details, which rule out more, are laid out.
-        if (!byLength && !c.anagramLane && (signatures || details)) {
-            const bool byDetail = details != nullptr;
-            const quint64 *kept = byDetail ? details : signatures;
-            const LaneSource source =
-                readInForLane(byDetail ? &PassLanes::details : &PassLanes::signatures, f, kept);
-            c.clueLane = lanes_
-                             .lane(byDetail ? &PassLanes::details : &PassLanes::signatures, f,
-                                   [&](quint32 slot) { return kept[slot]; })
-                             .data();
-            c.clueLaneRequired = byDetail ? hint.detailRequired : hint.required;
-            (byDetail ? details : signatures) = nullptr;
-        }
-        c.signatures = signatures;
-        c.details = details;
-        if (!hint.anyOf.empty()) {
-            const quint64 *allDetails = st_.search().detailsOf(f);
-            const LaneSource source = readInForLane(&PassLanes::details, f, allDetails);
-            c.optionSignatures = st_.search().signaturesOf(f);
-            c.optionDetails =
-                lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
-        }
-    }
+    prepareClue(c, hint);
     if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
         // From the kept shapes, which hold each text's head.
         const quint64 *shapes = st_.search().shapesOf(hint.headField);
@@ -347,24 +354,58 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
     return c;
 }
 
+// Within one length the clue lists are read in the bucket's sequence, not by slot, unless the
+// heads in the bucket leave few records to read them for: gathering them for the whole bucket
+// would cost the first question more than it spares the next.
+void FilterPass::gatherInBucket(Checks &c, const FilterHint &hint, quint8 length)
+{
+    if (!c.byLength || c.headInBucket)
+        return;
+    if (c.signatures) {
+        c.bucketSignatures = lanes_.valuesInBucket(st_, hint.lengthField, length, c.signatures).data();
+        c.signatures = nullptr;
+    }
+    if (c.details) {
+        c.bucketDetails = lanes_.valuesInBucket(st_, hint.lengthField, length, c.details).data();
+        c.details = nullptr;
+    }
+}
+
+// Hands `keep` the positions of one length that the bucket's heads and clue values let through.
+template <typename Keep>
+void FilterPass::scanBucket(const Checks &c, const FilterHint &hint, quint8 length, const Keep &keep)
+{
+    const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, length);
+    readInBySlot(c, bucket.positions.size());
+    if (length != LengthBeyond)
+        known_.lengthField = hint.lengthField;
+    known_.length = hint.length;
+    if (c.shapes)
+        known_.headField = hint.headField;
+    // The first byte of a head in the bucket spares most far reads of the rest of it.
+    const bool headInBucket = c.headInBucket;
+    const quint32 wantHead = hint.head;
+    const quint32 headMask = hint.headMask;
+    const quint64 *signatures = c.bucketSignatures;
+    const quint64 *details = c.bucketDetails;
+    const quint64 required = hint.required;
+    const quint64 detailRequired = hint.detailRequired;
+    for (size_t k = 0; k < bucket.positions.size(); ++k) {
+        if (headInBucket && FirstRulesOut(bucket.firsts[k], wantHead, headMask))
+            continue;
+        if (signatures && (signatures[k] & required) != required)
+            continue;
+        if (details && (details[k] & detailRequired) != detailRequired)
+            continue;
+        keep(bucket.positions[k]);
+    }
+}
+
 void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
 {
     Checks c = prepare(hint);
-    // Within one length the clue lists are read in the bucket's sequence, not by slot, unless
-    // the heads in the bucket leave few records to read them for: gathering them for the whole
-    // bucket would cost the first question more than it spares the next.
     const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
-    const quint64 *bucketSignatures = nullptr;
-    const quint64 *bucketDetails = nullptr;
-    const bool gather = c.byLength && !c.headInBucket;
-    if (gather && c.signatures) {
-        bucketSignatures = lanes_.valuesInBucket(st_, hint.lengthField, wantLength, c.signatures).data();
-        c.signatures = nullptr;
-    }
-    if (gather && c.details) {
-        bucketDetails = lanes_.valuesInBucket(st_, hint.lengthField, wantLength, c.details).data();
-        c.details = nullptr;
-    }
+    gatherInBucket(c, hint, wantLength);
     readBySlot_ = {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures};
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
@@ -409,25 +450,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             flush();
     };
     if (c.byLength) {
-        const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, wantLength);
-        readInBySlot(c, bucket.positions.size());
-        if (wantLength != LengthBeyond)
-            known_.lengthField = hint.lengthField;
-        known_.length = hint.length;
-        if (c.shapes)
-            known_.headField = hint.headField;
-        // The first byte of a head in the bucket spares most far reads of the rest of it.
-        const quint64 required = hint.required;
-        const quint64 detailRequired = hint.detailRequired;
-        for (size_t k = 0; k < bucket.positions.size(); ++k) {
-            if (c.headInBucket && FirstRulesOut(bucket.firsts[k], wantHead, headMask))
-                continue;
-            if (bucketSignatures && (bucketSignatures[k] & required) != required)
-                continue;
-            if (bucketDetails && (bucketDetails[k] & detailRequired) != detailRequired)
-                continue;
-            keep(bucket.positions[k]);
-        }
+        scanBucket(c, hint, wantLength, keep);
     } else if (sweep(c, hint)) {
         readInBySlot(c, swept_.size());
         for (const quint32 i : swept_)

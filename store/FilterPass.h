@@ -173,8 +173,10 @@ private:
         const quint64 *signatures = nullptr; // by slot
         const quint64 *details = nullptr;
         const quint64 *anagramKeys = nullptr;
-        const quint64 *shapes = nullptr; // for the heads of a length bucket
-        bool byLength = false;           // only the records of one length are visited
+        const quint64 *shapes = nullptr;           // for the heads of a length bucket
+        const quint64 *bucketSignatures = nullptr; // in the length bucket's sequence
+        const quint64 *bucketDetails = nullptr;
+        bool byLength = false; // only the records of one length are visited
         bool headInBucket = false;
         bool bySlot() const { return signatures || details || anagramKeys || shapes; }
     };
@@ -207,6 +209,10 @@ private:
     void scanAll(const Visit &visit);
     void scanHinted(const FilterHint &hint, const Visit &visit);
     Checks prepare(const FilterHint &hint);
+    void prepareClue(Checks &c, const FilterHint &hint);
+    void gatherInBucket(Checks &c, const FilterHint &hint, quint8 length);
+    template <typename Keep>
+    void scanBucket(const Checks &c, const FilterHint &hint, quint8 length, const Keep &keep);
     void checkBySlot(const Checks &c, const FilterHint &hint);
     static bool optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail);
     bool sweep(const Checks &c, const FilterHint &hint);
