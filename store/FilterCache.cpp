@@ -5,6 +5,7 @@
 #include "store/FileReplacement.h"
 #include "store/LargePages.h"
 #include "store/RecordStore.h"
+#include "store/SearchLists.h"
 #include "store/SideBySide.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "store/FilterHint.h"
 #include "store/LargePages.h"
 #include "store/RecordStore.h"
+#include "store/SearchLists.h"
 #include "store/SideBySide.h"
 
 #include <algorithm>

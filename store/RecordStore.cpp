@@ -5,6 +5,7 @@
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
 #include "store/PrefixSort.h"
+#include "store/SearchLists.h"
 #include "store/SideBySide.h"
 
 #include "common/Errors.h"
@@ -115,9 +116,11 @@ void SlotKeys::push_back(qint64 key)
 // RecordStore
 
 RecordStore::RecordStore(Key, QList<TFieldDef> fields, int keyField)
-    : fields_(std::move(fields)), keyField_(keyField)
+    : fields_(std::move(fields)), keyField_(keyField), search_(std::make_unique<SearchLists>(*this))
 {
 }
+
+RecordStore::~RecordStore() = default;
 
 quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
 {
@@ -146,7 +149,7 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
         texts.push_back(t);
     }
     pushSlot(id, texts.data());
-    search_.added(values, keyField_);
+    search_->added(values, keyField_);
     return slot;
 }
 

@@ -3,7 +3,6 @@
 #include "store/KeptList.h"
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
-#include "store/SearchLists.h"
 #include "store/TableDefs.h"
 
 #include <QList>
@@ -127,6 +126,8 @@ struct IndexOrder {
     std::vector<quint32> order;
 };
 
+class SearchLists;
+
 // The records of one file as loaded at one moment: made by a Builder, then read through const
 // views. A record changed through a table object gets a new slot; the old slot keeps its text,
 // marked dead, until the store is dropped. Every change goes through the few members below that
@@ -139,6 +140,7 @@ class RecordStore {
 public:
     class Builder;
     RecordStore(Key, QList<TFieldDef> fields, int keyField);
+    ~RecordStore();
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
@@ -162,7 +164,7 @@ public:
     // it is still right without comparing.
     quint64 revision() const { return revision_; }
     // The search data of these records. A search fills it through a const view of the records.
-    SearchLists &search() const { return search_; }
+    SearchLists &search() const { return *search_; }
 
     // The key field's text is empty: its value is the slot's id.
     StoredText text(quint32 slot, int field) const { return arena_.text(ref(slot, field)); }
@@ -245,7 +247,7 @@ private:
     std::vector<IndexOrder> secondary_;
     qint64 generation_ = 0;
     quint64 revision_ = 0;
-    mutable SearchLists search_{*this};
+    const std::unique_ptr<SearchLists> search_;
 };
 
 // Makes a store: the loaded slots, then their orders. Belongs to the thread that loads; while

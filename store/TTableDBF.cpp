@@ -5,6 +5,7 @@
 #include "store/FilterExpression.h"
 #include "store/FilterPass.h"
 #include "store/QueryResult.h"
+#include "store/SearchLists.h"
 #include "store/TableFile.h"
 
 #include <QDate>

@@ -2,6 +2,7 @@
 
 #include "store/FilterCache.h"
 #include "store/IndexFile.h"
+#include "store/SearchLists.h"
 #include "store/TableError.h"
 #include "store/TableLoader.h"
 #include "store/TableSchema.h"

@@ -1,6 +1,7 @@
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "store/FilterCache.h"
+#include "store/SearchLists.h"
 #include "store/TTableDBF.h"
 #include "store/TableFile.h"
 

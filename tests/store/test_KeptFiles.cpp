@@ -5,6 +5,7 @@
 #include "common/Matchers.h"
 #include "store/FilterCache.h"
 #include "store/IndexFile.h"
+#include "store/SearchLists.h"
 #include "store/TTableDBF.h"
 #include "store/TableFile.h"
 #include "store/WordTable.h"

@@ -1,6 +1,7 @@
 #include "store/RecordStore.h"
 
 #include "store/Collation.h"
+#include "store/SearchLists.h"
 
 #include "common/Errors.h"
 

@@ -1,6 +1,7 @@
 #include "common/Errors.h"
 #include "common/Matchers.h"
 #include "store/FilterCache.h"
+#include "store/SearchLists.h"
 #include "store/TTableDBF.h"
 #include "store/TableFile.h"
 #include "support/ExclusiveHolder.h"
