@@ -115,6 +115,27 @@ void SlotKeys::push_back(qint64 key)
 // ---------------------------------------------------------------------------------------------
 // RecordStore
 
+namespace {
+
+// Asserts in a debug build that no other change of the same store runs meanwhile.
+class OneChange {
+public:
+    explicit OneChange(std::atomic<bool> &changing) : changing_(changing)
+    {
+        const bool other = changing_.exchange(true, std::memory_order_acquire);
+        Q_ASSERT_X(!other, "RecordStore", "changed from two threads at once");
+        Q_UNUSED(other);
+    }
+    ~OneChange() { changing_.store(false, std::memory_order_release); }
+    OneChange(const OneChange &) = delete;
+    OneChange &operator=(const OneChange &) = delete;
+
+private:
+    std::atomic<bool> &changing_;
+};
+
+} // namespace
+
 RecordStore::RecordStore(Key, QList<TFieldDef> fields, int keyField)
     : fields_(std::move(fields)), keyField_(keyField), search_(std::make_unique<SearchLists>(*this))
 {
@@ -155,6 +176,7 @@ quint32 RecordStore::addSlot(qint64 id, const QStringList &values)
 
 quint32 RecordStore::add(std::span<const qint64> ids, const QList<QStringList> &values)
 {
+    const OneChange one(changing_);
     Q_ASSERT(ids.size() == size_t(values.size()));
     ++revision_;
     quint32 slot = 0;
@@ -183,6 +205,7 @@ quint32 RecordStore::add(std::span<const qint64> ids, const QList<QStringList> &
 
 void RecordStore::putIndex(IndexOrder index)
 {
+    const OneChange one(changing_);
     ++revision_;
     placeIndex(std::move(index));
 }
@@ -365,6 +388,7 @@ void RecordStore::insertSlot(quint32 slot)
 
 void RecordStore::remove(quint32 slot)
 {
+    const OneChange one(changing_);
     ++revision_;
     dead_[slot] = 1;
     const qint64 id = ids_[slot];
@@ -458,18 +482,21 @@ void RecordStore::Builder::reserve(size_t count)
 
 void RecordStore::Builder::add(qint64 id, const NewText *texts)
 {
+    owner_.check("RecordStore::Builder::add");
     Q_ASSERT(!slotsEnded_);
     store_->pushSlot(id, texts);
 }
 
 quint32 RecordStore::Builder::add(qint64 id, const QStringList &values)
 {
+    owner_.check("RecordStore::Builder::add");
     Q_ASSERT(!slotsEnded_);
     return store_->addSlot(id, values);
 }
 
 void RecordStore::Builder::endSlots()
 {
+    owner_.check("RecordStore::Builder::endSlots");
     if (slotsEnded_)
         return;
     slotsEnded_ = true;
@@ -486,6 +513,7 @@ void RecordStore::Builder::endSlots()
 
 std::shared_ptr<RecordStore> RecordStore::Builder::build()
 {
+    owner_.check("RecordStore::Builder::build");
     endSlots();
     return std::move(store_);
 }

@@ -4,12 +4,14 @@
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
 #include "store/TableDefs.h"
+#include "store/ThreadOwner.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <optional>
@@ -133,8 +135,10 @@ class SearchLists;
 // marked dead, until the store is dropped. Every change goes through the few members below that
 // move the revision on. What searches compute from the texts is held apart, in search().
 //
-// A store belongs to the thread of the table objects that share it; only its search lists may be
-// filled from a second thread (see SearchLists::of).
+// A store belongs to the thread of the table objects that share it. Changes come one at a time
+// (asserted in a debug build): from that thread, or from the one a large append hands them to
+// while that thread waits on the engine. Search lists may be filled from a second thread (see
+// SearchLists::of).
 class RecordStore {
     struct Key {}; // only a Builder makes a store
 public:
@@ -209,6 +213,7 @@ public:
     // An order made with makeIndex and sorted, in place of the primary one or of the secondary
     // one of the same name, or beside them.
     void putIndex(IndexOrder index);
+    // Not a change of the records: it may run beside one, as a large append commits.
     void setGeneration(qint64 generation) { generation_ = generation; }
 
     // A text of a new slot: bytes of NarrowText, or, when bytes is null, the UTF-16 characters
@@ -248,6 +253,7 @@ private:
     qint64 generation_ = 0;
     quint64 revision_ = 0;
     const std::unique_ptr<SearchLists> search_;
+    std::atomic<bool> changing_{false}; // a change is running
 };
 
 // Makes a store: the loaded slots, then their orders. Belongs to the thread that loads; while
@@ -264,10 +270,15 @@ public:
     // The records so far, to check, sort and hash against.
     const RecordStore &records() const { return *store_; }
     // The revision stays: the search lists, which a second thread may be filling, are of it.
-    void putIndex(IndexOrder index) { store_->placeIndex(std::move(index)); }
+    void putIndex(IndexOrder index)
+    {
+        owner_.check("RecordStore::Builder::putIndex");
+        store_->placeIndex(std::move(index));
+    }
     std::shared_ptr<RecordStore> build();
 
 private:
+    ThreadOwner owner_;
     std::shared_ptr<RecordStore> store_;
     bool slotsEnded_ = false;
 };
