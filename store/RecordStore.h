@@ -150,10 +150,8 @@ public:
 
     const QList<TFieldDef> &fields() const { return fields_; }
     int fieldCount() const { return int(fields_.size()); }
-    int keyField() const
-    {
-        return keyField_;
-    } // the auto-increment field numbered by the engine, -1 when none
+    // The auto-increment field the engine numbers; -1 when there is none.
+    int keyField() const { return keyField_; }
     // The fields that hold texts: all but the key field.
     size_t stored() const { return size_t(fields_.size()) - (keyField_ >= 0 ? 1 : 0); }
     size_t slotCount() const { return ids_.size(); }

@@ -332,7 +332,7 @@ void TTableDBF::open()
         throw EDatabaseError(QStringLiteral("Table name is missing"));
     std::shared_ptr<TableFile> file =
         TableFile::acquire(filePath(), d->exclusive, TSession::Default().passwords());
-    const std::shared_ptr<const RecordStore> &st = file->store();
+    const std::shared_ptr<const RecordStore> st = file->store();
     RequireIndex(*st, d->indexName);
     d->fieldDefs = st->fields();
     d->indexDefs.clear();

@@ -87,6 +87,8 @@ void TableIndexes::loadFiles(RecordStore::Builder &built, const std::vector<quin
                     dirty_ = true;
                 }
             }
+            // The file a definition comes from says whether it is the primary order.
+            ix.def.options = kind.primary ? ix.def.options | ixPrimary : ix.def.options & ~ixPrimary;
             built.putIndex(std::move(ix));
         }
     }
