@@ -126,63 +126,81 @@ private:
             t.kind = c == u'(' ? Tok::LParen : Tok::RParen;
             ++i_;
         } else if (c == u'\'' || c == u'"') {
-            t.kind = Tok::Text;
-            ++i_;
-            for (;;) {
-                if (i_ >= s_.size())
-                    fail(QStringLiteral("unterminated quoted text"), t.pos);
-                if (s_[i_] == c) {
-                    if (i_ + 1 < s_.size() && s_[i_ + 1] == c) {
-                        t.text += c;
-                        i_ += 2;
-                        continue;
-                    }
-                    ++i_;
-                    break;
-                }
-                t.text += s_[i_++];
-            }
+            scanQuoted(t, c);
         } else if (c.isDigit() || ((c == u'-' || c == u'+') && i_ + 1 < s_.size() && s_[i_ + 1].isDigit())) {
-            t.kind = Tok::Number;
-            ++i_;
-            while (i_ < s_.size() && s_[i_].isDigit())
-                ++i_;
-            if (i_ + 1 < s_.size() && s_[i_] == u'.' && s_[i_ + 1].isDigit()) {
-                ++i_;
-                while (i_ < s_.size() && s_[i_].isDigit())
-                    ++i_;
-            }
-            if (i_ < s_.size() && (s_[i_].isLetter() || s_[i_] == u'_'))
-                fail(QStringLiteral("unexpected character '%1'").arg(printable(QStringView(s_).mid(i_, 1))),
-                     int(i_) + 1);
-            t.text = s_.mid(start, i_ - start);
+            scanNumber(t, start);
         } else if (c.isLetter() || c == u'_') {
             t.kind = Tok::Word;
             while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || s_[i_] == u'_'))
                 ++i_;
             t.text = s_.mid(start, i_ - start);
-        } else if (c == u'=') {
-            t.kind = Tok::Op;
-            t.op = Op::Eq;
-            ++i_;
-        } else if (c == u'<' || c == u'>') {
-            t.kind = Tok::Op;
-            ++i_;
-            const QChar d = i_ < s_.size() ? s_[i_] : QChar();
-            if (c == u'<' && d == u'>') {
-                t.op = Op::Ne;
-                ++i_;
-            } else if (d == u'=') {
-                t.op = c == u'<' ? Op::Le : Op::Ge;
-                ++i_;
-            } else {
-                t.op = c == u'<' ? Op::Lt : Op::Gt;
-            }
+        } else if (c == u'=' || c == u'<' || c == u'>') {
+            scanComparison(t, c);
         } else {
             fail(QStringLiteral("unexpected character '%1'").arg(printable(QStringView(&c, 1))), t.pos);
         }
         t.raw = s_.mid(start, i_ - start);
         return t;
+    }
+
+    // A text in the quote `q`, where a doubled quote stands for one.
+    void scanQuoted(Token &t, QChar q)
+    {
+        t.kind = Tok::Text;
+        ++i_;
+        for (;;) {
+            if (i_ >= s_.size())
+                fail(QStringLiteral("unterminated quoted text"), t.pos);
+            if (s_[i_] == q) {
+                if (i_ + 1 < s_.size() && s_[i_ + 1] == q) {
+                    t.text += q;
+                    i_ += 2;
+                    continue;
+                }
+                ++i_;
+                return;
+            }
+            t.text += s_[i_++];
+        }
+    }
+
+    // A number with an optional sign and fraction; a letter right after it is an error.
+    void scanNumber(Token &t, qsizetype start)
+    {
+        t.kind = Tok::Number;
+        ++i_;
+        while (i_ < s_.size() && s_[i_].isDigit())
+            ++i_;
+        if (i_ + 1 < s_.size() && s_[i_] == u'.' && s_[i_ + 1].isDigit()) {
+            ++i_;
+            while (i_ < s_.size() && s_[i_].isDigit())
+                ++i_;
+        }
+        if (i_ < s_.size() && (s_[i_].isLetter() || s_[i_] == u'_'))
+            fail(QStringLiteral("unexpected character '%1'").arg(printable(QStringView(s_).mid(i_, 1))),
+                 int(i_) + 1);
+        t.text = s_.mid(start, i_ - start);
+    }
+
+    // =, <>, <, <=, >, >=, starting at the character `c`.
+    void scanComparison(Token &t, QChar c)
+    {
+        t.kind = Tok::Op;
+        ++i_;
+        if (c == u'=') {
+            t.op = Op::Eq;
+            return;
+        }
+        const QChar d = i_ < s_.size() ? s_[i_] : QChar();
+        if (c == u'<' && d == u'>') {
+            t.op = Op::Ne;
+            ++i_;
+        } else if (d == u'=') {
+            t.op = c == u'<' ? Op::Le : Op::Ge;
+            ++i_;
+        } else {
+            t.op = c == u'<' ? Op::Lt : Op::Gt;
+        }
     }
 
     const QString &s_;

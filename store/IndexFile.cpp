@@ -46,6 +46,38 @@ quint64 RecordsDigest(const std::vector<quint64> &recordHashes)
     return h;
 }
 
+namespace {
+
+// The next order of the file: empty, or a whole permutation of `records` positions (with its
+// checksum in a checked version). False when it is neither.
+bool ReadOrder(QDataStream &in, quint32 version, quint32 records, std::vector<quint32> &order)
+{
+    quint32 n = 0;
+    in >> n;
+    if (in.status() != QDataStream::Ok || (n != 0 && n != records))
+        return false;
+    ReserveLarge(order, n);
+    order.resize(n);
+    if (n != 0 && in.readRawData(reinterpret_cast<char *>(order.data()), int(n * sizeof(quint32))) !=
+                      int(n * sizeof(quint32)))
+        return false;
+    if (version == IndexVersion) {
+        quint64 sum = 0;
+        in >> sum;
+        if (in.status() != QDataStream::Ok || sum != Checksum(order))
+            return false;
+    }
+    std::vector<bool> seen(n, false);
+    for (const quint32 slot : order) {
+        if (slot >= n || seen[slot])
+            return false;
+        seen[slot] = true;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Read(const QString &name, qint64 generation, const RecordStore &st, Content &out,
           const std::vector<quint64> *recordHashes)
 {
@@ -79,28 +111,9 @@ bool Read(const QString &name, qint64 generation, const RecordStore &st, Content
     if (in.status() != QDataStream::Ok || gen != generation || records != st.slotCount() || maxId != ourMax)
         return true;
     for (quint32 i = 0; i < count; ++i) {
-        quint32 n = 0;
-        in >> n;
-        if (in.status() != QDataStream::Ok || (n != 0 && n != records))
-            return true;
         std::vector<quint32> order;
-        ReserveLarge(order, n);
-        order.resize(n);
-        if (n != 0 && in.readRawData(reinterpret_cast<char *>(order.data()), int(n * sizeof(quint32))) !=
-                          int(n * sizeof(quint32)))
+        if (!ReadOrder(in, version, records, order))
             return true;
-        if (version == IndexVersion) {
-            quint64 sum = 0;
-            in >> sum;
-            if (in.status() != QDataStream::Ok || sum != Checksum(order))
-                return true;
-        }
-        std::vector<bool> seen(n, false);
-        for (const quint32 slot : order) {
-            if (slot >= n || seen[slot])
-                return true;
-            seen[slot] = true;
-        }
         out.orders.push_back(std::move(order));
     }
     out.ordersValid = true;

@@ -4,6 +4,7 @@
 
 #include "common/Errors.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -115,6 +116,44 @@ TEST(IndexFile, ADamagedFileGivesNoOrders)
     }
     IndexFile::Content none;
     EXPECT_FALSE(IndexFile::Read(dir.filePath(QStringLiteral("missing.xg0")), 5, st, none));
+}
+
+// A file of the first version, which kept no checksums: an order in it is taken only when it
+// names every record once.
+TEST(IndexFile, AnUncheckedOrderIsTakenOnlyWhenItNamesEveryRecordOnce)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("t.xg0"));
+    const std::shared_ptr<RecordStore> stHeld = Loaded(Words);
+    const RecordStore &st = *stHeld;
+    const auto writeFirstVersion = [&](const std::vector<quint32> &order) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QDataStream out(&f);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << quint32(0x4b574958) << quint32(1) << quint32(1);
+        out << QStringLiteral("byWord") << QStringLiteral("Word") << qint32(ixCaseInsensitive);
+        out << qint64(5) << quint32(Words.size()) << qint64(Words.size());
+        out << quint32(order.size());
+        out.writeRawData(reinterpret_cast<const char *>(order.data()), int(order.size() * sizeof(quint32)));
+    };
+    const struct {
+        const char *what;
+        std::vector<quint32> order;
+        bool valid;
+    } cases[] = {{"every record once", {3, 1, 2, 0}, true},
+                 {"a slot twice", {3, 1, 1, 0}, false},
+                 {"a slot past the records", {3, 1, 4, 0}, false}};
+    for (const auto &c : cases) {
+        writeFirstVersion(c.order);
+        IndexFile::Content got;
+        ASSERT_TRUE(IndexFile::Read(name, 5, st, got)) << c.what;
+        ASSERT_EQ(got.defs.size(), 1) << c.what;
+        EXPECT_EQ(got.ordersValid, c.valid) << c.what;
+        EXPECT_FALSE(got.ordersTrusted) << c.what << ": no digest to vouch for it";
+        if (c.valid)
+            EXPECT_EQ(got.orders.at(0), c.order) << c.what;
+    }
 }
 
 TEST(IndexFile, WritingKeepsTheIndexesTheFileNamesAndTheListLacks)
