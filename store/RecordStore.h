@@ -229,7 +229,7 @@ private:
     static constexpr quint16 SizeMask = 0x3FFF; // texts kept together are shorter than LongText
     size_t stride() const { return 2 + stored(); }
     void reserveSlots(size_t count);
-    // A new slot, dead to every order until inserted.
+    // A new slot, in no order until it is inserted or the key order is laid out.
     void pushSlot(qint64 id, const NewText *texts);
     quint32 addSlot(qint64 id, const QStringList &values);
     void insertSlot(quint32 slot);
