@@ -108,11 +108,6 @@ static_assert(SameNumber(SignatureList, SearchLists::Signatures) &&
               SameNumber(AnagramList, SearchLists::AnagramKeys) &&
               SameNumber(LetterList, SearchLists::LetterFacts) && Kinds == SearchLists::KindCount);
 
-std::vector<KeptList> &ListsOf(const RecordStore &st, quint32 kind)
-{
-    return st.search().lists(SearchLists::Kind(kind));
-}
-
 quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QString &scratch)
 {
     return SearchLists::ValueOf(SearchLists::Kind(list.kind), st.text(slot, int(list.field)).view(scratch));
@@ -122,7 +117,7 @@ std::vector<ListHead> KeptLists(const RecordStore &st)
 {
     std::vector<ListHead> out;
     for (const quint32 kind : {SignatureList, DetailList, ShapeList, AnagramList, LetterList}) {
-        const auto &lists = ListsOf(st, kind);
+        const auto &lists = st.search().lists(SearchLists::Kind(kind));
         for (size_t f = 0; f < lists.size(); ++f) {
             if (!lists[f].empty() && lists[f].size() == st.slotCount())
                 out.push_back({quint32(f), kind});
@@ -256,7 +251,7 @@ Columns InKeyOrder(const RecordStore &st, const std::vector<ListHead> &kept)
     c.checks.resize(n);
     c.copies.resize(inKeyOrder ? 0 : kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
-        const KeptList &list = ListsOf(st, kept[i].kind)[kept[i].field];
+        const KeptList &list = st.search().lists(SearchLists::Kind(kept[i].kind))[kept[i].field];
         if (inKeyOrder) {
             c.lists.push_back(list.data());
             continue;
@@ -329,6 +324,12 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
 
 namespace {
 
+// A slot's RecordHash, from `hashes` when they were taken.
+quint64 HashOf(const RecordStore &st, const std::vector<quint64> &hashes, quint32 slot)
+{
+    return hashes.empty() ? RecordHash(st, slot) : hashes[slot];
+}
+
 // The lists for every slot of the store, from the file where it holds the record as it is (matched
 // by key), computed where it does not.
 std::vector<std::vector<quint64>> Merged(const RecordStore &st, const Contents &c,
@@ -346,8 +347,7 @@ std::vector<std::vector<quint64>> Merged(const RecordStore &st, const Contents &
         const qint64 id = st.ids()[slot];
         while (at < n && c.id(at) < id)
             ++at;
-        const bool same =
-            at < n && c.id(at) == id && c.holds(at, hashes.empty() ? RecordHash(st, slot) : hashes[slot]);
+        const bool same = at < n && c.id(at) == id && c.holds(at, HashOf(st, hashes, slot));
         for (quint32 i = 0; i < c.header.lists; ++i)
             lists[i][slot] = same ? Contents::Word(c.list(i), at) : Compute(st, slot, c.heads[i], scratch);
     }
@@ -368,17 +368,13 @@ int Load(const QString &base, const RecordStore &st, const std::vector<quint64> 
         return 0;
     const quint32 listCount = c.header.lists;
     const auto place = [&](quint32 field, quint32 kind, KeptList list) {
-        auto &kept = ListsOf(st, kind);
-        if (kept.size() < size_t(st.fieldCount()))
-            kept.resize(size_t(st.fieldCount()));
-        kept[field] = std::move(list);
+        st.search().put(SearchLists::Kind(kind), int(field), std::move(list));
     };
     // Usually the file holds every record as the store numbers them: its lists are then read
     // where they lie.
     bool all = size_t(c.header.records) == count;
     for (size_t r = 0; r < count && all; ++r)
-        all = st.byId()[r] == r && c.id(r) == st.ids()[r] &&
-              c.holds(r, hashes.empty() ? RecordHash(st, quint32(r)) : hashes[r]);
+        all = st.byId()[r] == r && c.id(r) == st.ids()[r] && c.holds(r, HashOf(st, hashes, quint32(r)));
     if (all) {
         for (quint32 i = 0; i < listCount; ++i)
             place(c.heads[i].field, c.heads[i].kind,

@@ -195,7 +195,7 @@ quint32 RecordStore::add(std::span<const qint64> ids, const QList<QStringList> &
         slot = addSlot(ids[size_t(i)], values.at(i));
         byId_.push_back(slot);
     }
-    std::sort(byId_.begin(), byId_.end(), [&](quint32 a, quint32 b) { return ids_[a] < ids_[b]; });
+    sortByKey();
     if (primary_)
         sort(*primary_);
     for (IndexOrder &ix : secondary_)
@@ -216,9 +216,8 @@ void RecordStore::placeIndex(IndexOrder index)
         primary_ = std::move(index);
         return;
     }
-    auto same = std::find_if(secondary_.begin(), secondary_.end(), [&](const IndexOrder &o) {
-        return o.def.name.compare(index.def.name, Qt::CaseInsensitive) == 0;
-    });
+    auto same = std::find_if(secondary_.begin(), secondary_.end(),
+                             [&](const IndexOrder &o) { return SameIndex(o.def, index.def); });
     if (same != secondary_.end())
         *same = std::move(index);
     else
@@ -412,6 +411,13 @@ void RecordStore::remove(quint32 slot)
         removeFrom(ix);
 }
 
+void RecordStore::sortByKey()
+{
+    const auto byKey = [&](quint32 a, quint32 b) { return ids_[a] < ids_[b]; };
+    if (!std::is_sorted(byId_.begin(), byId_.end(), byKey))
+        std::sort(byId_.begin(), byId_.end(), byKey);
+}
+
 qint64 RecordStore::slotOfId(qint64 id) const
 {
     auto at =
@@ -504,11 +510,7 @@ void RecordStore::Builder::endSlots()
     ResizeLarge(st.byId_, st.ids_.size());
     for (quint32 i = 0; i < st.byId_.size(); ++i)
         st.byId_[i] = i;
-    // Slots are loaded in key order, but a store built otherwise need not be.
-    if (!std::is_sorted(st.byId_.begin(), st.byId_.end(),
-                        [&](quint32 a, quint32 b) { return st.ids_[a] < st.ids_[b]; }))
-        std::stable_sort(st.byId_.begin(), st.byId_.end(),
-                         [&](quint32 a, quint32 b) { return st.ids_[a] < st.ids_[b]; });
+    st.sortByKey(); // slots are loaded in key order, but a store built otherwise need not be
 }
 
 std::shared_ptr<RecordStore> RecordStore::Builder::build()

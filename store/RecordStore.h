@@ -233,6 +233,8 @@ private:
     void pushSlot(qint64 id, const NewText *texts);
     quint32 addSlot(qint64 id, const QStringList &values);
     void insertSlot(quint32 slot);
+    // byId_ into key order; keys are unique.
+    void sortByKey();
     void placeIndex(IndexOrder index);
     // Per slot: where its texts start (two halves), then each stored field's length. The narrow
     // texts of a slot lie one after another, so one start serves them all; a slot with a wide or

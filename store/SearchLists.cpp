@@ -19,36 +19,40 @@ quint64 SearchLists::LetterFactsOf(QStringView text)
     return quint64(TextLetters(text)) | quint64(TextLastLetter(text)) << 16;
 }
 
+namespace {
+
+using ValueFunction = quint64 (*)(QStringView);
+
+// By kind.
+constexpr std::array<ValueFunction, SearchLists::KindCount> ValueFunctions = {
+    ClueSignature, ClueDetailSignature, SearchLists::ShapeOf, AnagramKey, SearchLists::LetterFactsOf};
+
+} // namespace
+
 quint64 SearchLists::ValueOf(Kind kind, QStringView text)
 {
-    switch (kind) {
-    case Signatures:
-        return ClueSignature(text);
-    case Details:
-        return ClueDetailSignature(text);
-    case Shapes:
-        return ShapeOf(text);
-    case AnagramKeys:
-        return AnagramKey(text);
-    case LetterFacts:
-        return LetterFactsOf(text);
-    }
-    return 0;
+    return ValueFunctions[kind](text);
 }
 
-const quint64 *SearchLists::of(Kind kind, int field)
+KeptList &SearchLists::listFor(Kind kind, int field)
 {
     std::vector<KeptList> &lists = lists_[kind];
     if (lists.size() < size_t(records_.fieldCount()))
         lists.resize(size_t(records_.fieldCount()));
-    KeptList &list = lists[size_t(field)];
+    return lists[size_t(field)];
+}
+
+const quint64 *SearchLists::of(Kind kind, int field)
+{
+    KeptList &list = listFor(kind, field);
     if (list.empty() && records_.slotCount() != 0) {
+        const ValueFunction valueOf = ValueFunctions[kind];
         std::vector<quint64> values;
         ResizeLarge(values, records_.slotCount());
         InHalves(values.size(), [&](size_t from, size_t to) {
             QString scratch;
             for (size_t s = from; s < to; ++s)
-                values[s] = ValueOf(kind, records_.text(quint32(s), field).view(scratch));
+                values[s] = valueOf(records_.text(quint32(s), field).view(scratch));
         });
         list = KeptList(std::move(values));
     }
@@ -65,7 +69,7 @@ void SearchLists::added(const QStringList &values, int keyField)
             const QStringView text = int(f) != keyField && f < size_t(values.size())
                                          ? QStringView(values.at(qsizetype(f)))
                                          : QStringView();
-            lists[f].push_back(ValueOf(Kind(kind), text));
+            lists[f].push_back(ValueFunctions[kind](text));
         }
     }
 }

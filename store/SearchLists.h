@@ -41,10 +41,11 @@ public:
     const quint64 *anagramKeysOf(int field) { return of(AnagramKeys, field); }
     const quint64 *letterFactsOf(int field) { return of(LetterFacts, field); }
 
-    // A kind's lists by field, an empty one for a field not asked for yet; the kept file fills
-    // and saves them.
-    std::vector<KeptList> &lists(Kind kind) { return lists_[kind]; }
+    // A kind's lists by field, an empty one for a field not asked for yet; the kept file saves
+    // them.
     const std::vector<KeptList> &lists(Kind kind) const { return lists_[kind]; }
+    // Puts the kind's list for a field, as the kept file holds it.
+    void put(Kind kind, int field, KeptList list) { listFor(kind, field) = std::move(list); }
 
     // A new slot with these field texts (the key field's ignored): the lists made so far get its
     // values.
@@ -71,6 +72,7 @@ public:
     }
 
 private:
+    KeptList &listFor(Kind kind, int field);
     const KeptList *keptAt(const quint64 *list) const;
 
     const RecordStore &records_;

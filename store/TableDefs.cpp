@@ -15,6 +15,13 @@ QString TableTypeName(TTableType type)
     return QStringLiteral("DEFAULT");
 }
 
+bool SameIndex(const TIndexDef &a, const TIndexDef &b)
+{
+    if ((a.options & ixPrimary) || (b.options & ixPrimary))
+        return (a.options & ixPrimary) && (b.options & ixPrimary);
+    return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+}
+
 TSession &TSession::Default()
 {
     static TSession session;

@@ -50,6 +50,10 @@ struct TIndexDef {
     int options = 0;
 };
 
+// Whether two definitions name the same index of a table: both the primary one, or secondary ones
+// of the same name in any case; one takes the other's place.
+bool SameIndex(const TIndexDef &a, const TIndexDef &b);
+
 // The default session: the passwords it knows open protected tables.
 class TSession {
 public:

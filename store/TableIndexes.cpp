@@ -22,13 +22,6 @@ QHash<QString, QList<TIndexDef>> &memoryIndexes()
     return defs;
 }
 
-bool SameIndex(const TIndexDef &a, const TIndexDef &b)
-{
-    if ((a.options & ixPrimary) || (b.options & ixPrimary))
-        return (a.options & ixPrimary) && (b.options & ixPrimary);
-    return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 TableIndexes::TableIndexes(const QString &path, const QString &base) : path_(path), base_(base) {}
