@@ -187,6 +187,7 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
         const ClueMatcher bits(signatureQuery, true);
         m_required = bits.requiredSignature();
         m_requiredDetail = bits.requiredDetail();
+        m_requiredWhole = bits.requiredWhole();
     }
 }
 
@@ -206,7 +207,8 @@ void ExtendedClueMatcher::addAlternatives(const Term &term, bool allPrefix)
         const ClueMatcher bits(q, true);
         if (bits.requiredSignature() == 0 && bits.requiredDetail() == 0)
             return;
-        group.push_back(SignatureOption{bits.requiredSignature(), bits.requiredDetail()});
+        group.push_back(
+            SignatureOption{bits.requiredSignature(), bits.requiredDetail(), bits.requiredWhole()});
     }
     if (!group.empty())
         m_alternatives.push_back(std::move(group));

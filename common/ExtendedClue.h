@@ -19,16 +19,18 @@ public:
 
     bool matches(QStringView clue) const;
 
-    // Bits that ClueSignature / ClueDetailSignature of the raw clue hold for every match; 0 when none
-    // is known, and always 0 with accents ignored.
+    // Bits that ClueSignature / ClueDetailSignature / ClueWholeSignature of the raw clue hold for
+    // every match; 0 when none is known, and always 0 with accents ignored.
     quint64 requiredSignature() const { return m_required; }
     quint64 requiredDetail() const { return m_requiredDetail; }
+    quint64 requiredWhole() const { return m_requiredWhole; }
     // For each group of alternatives a match must hold one of, what each alternative requires of
     // the signatures as above. A group is left out when one of its alternatives requires nothing;
     // always empty with accents ignored.
     struct SignatureOption {
         quint64 required;
         quint64 detail;
+        quint64 whole;
     };
     const std::vector<std::vector<SignatureOption>> &requiredAlternatives() const { return m_alternatives; }
 
@@ -62,5 +64,6 @@ private:
     std::vector<Term> m_terms;
     quint64 m_required = 0;
     quint64 m_requiredDetail = 0;
+    quint64 m_requiredWhole = 0;
     std::vector<std::vector<SignatureOption>> m_alternatives;
 };

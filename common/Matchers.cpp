@@ -52,6 +52,12 @@ inline quint64 QuadBits(quint64 hashOfFour)
     return quint64(1) << (32 + (h >> 59)) | quint64(1) << (32 + ((h >> 54) & 31));
 }
 
+// Whole-word layout: one bit of 64 a clean word, from all its characters.
+inline quint64 WholeBit(quint64 hashOfWord)
+{
+    return quint64(1) << ((hashOfWord * mixer) >> 58);
+}
+
 // The clean form of each ASCII character: upper-cased, or the mark for punctuation that is dropped.
 // Outside ASCII nothing is dropped and the mapping is Upper.
 constexpr char16_t droppedMark = 0xFFFF;
@@ -197,6 +203,8 @@ ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
     }
     m_mode = mode;
     for (const Word &w : m_words) {
+        if (mode == Mode::Whole)
+            m_requiredWhole |= WholeBit(w.hash);
         const char16_t *c = chars(w);
         m_required |= FirstBit(c[0]);
         if (w.length >= 2)
@@ -340,6 +348,22 @@ quint64 ClueDetailSignature(QStringView value)
         return false;
     });
     return detail;
+}
+
+quint64 ClueWholeSignature(QStringView value)
+{
+    quint64 whole = 0;
+    ForEachWord(TrimText(value), [&](const char16_t *b, const char16_t *e) {
+        quint64 hash = hashSeed;
+        bool any = false;
+        char16_t c;
+        for (const char16_t *p = b; NextClean(p, e, c); any = true)
+            hash = HashStep(hash, c);
+        if (any)
+            whole |= WholeBit(hash);
+        return false;
+    });
+    return whole;
 }
 
 namespace {

@@ -37,6 +37,9 @@ public:
     quint64 requiredSignature() const { return m_required; }
     // Bits that ClueDetailSignature(value) holds for every value that matches; 0 when none is known.
     quint64 requiredDetail() const { return m_requiredDetail; }
+    // Bits that ClueWholeSignature(value) holds for every value that matches; 0 unless the query
+    // asks for whole words.
+    quint64 requiredWhole() const { return m_requiredWhole; }
 
 private:
     enum class Mode { Never, AnyNonBlank, Whole, Prefix, Substring };
@@ -56,6 +59,7 @@ private:
     std::vector<Word> m_words; // at most 80
     quint64 m_required = 0;
     quint64 m_requiredDetail = 0;
+    quint64 m_requiredWhole = 0;
 };
 
 // Prepared anagram test: a value matches when its letters are a rearrangement of the query's, each
@@ -109,3 +113,6 @@ quint64 ClueSignature(QStringView value);
 // Finer bits of the same words (their first three characters, and their first four again), for
 // skipping the values that share a common word's first letters without holding the query's words.
 quint64 ClueDetailSignature(QStringView value);
+// A bit for each clean word as a whole, which tells a word from the longer ones that begin with it
+// (SHRUB from SHRUBS) where the bits of its first letters cannot.
+quint64 ClueWholeSignature(QStringView value);

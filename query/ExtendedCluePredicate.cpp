@@ -21,10 +21,11 @@ FilterHint ExtendedCluePredicate::precheck() const
     h.signatureField = field_;
     h.required = matcher_.requiredSignature();
     h.detailRequired = matcher_.requiredDetail();
+    h.wholeRequired = matcher_.requiredWhole();
     for (const auto &group : matcher_.requiredAlternatives()) {
         std::vector<FilterHint::ClueOption> options;
         for (const ExtendedClueMatcher::SignatureOption &o : group)
-            options.push_back(FilterHint::ClueOption{o.required, o.detail});
+            options.push_back(FilterHint::ClueOption{o.required, o.detail, o.whole});
         h.anyOf.push_back(std::move(options));
     }
     return h;

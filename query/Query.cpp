@@ -35,6 +35,7 @@ void MergePrecheck(FilterHint &into, const FilterHint &more)
         into.required = more.required;
         into.detailRequired = more.detailRequired;
         into.anyOf = more.anyOf;
+        into.wholeRequired = more.wholeRequired;
     }
     if (into.lengthField < 0 && more.lengthField >= 0) {
         into.lengthField = more.lengthField;

@@ -24,10 +24,17 @@ namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
 // Any change to what a kept value or a record's check means raises it.
-constexpr quint32 Version = 7;
+constexpr quint32 Version = 8;
 
-enum Kind : quint32 { SignatureList = 0, DetailList = 1, ShapeList = 2, AnagramList = 3, LetterList = 4 };
-constexpr quint32 Kinds = LetterList + 1;
+enum Kind : quint32 {
+    SignatureList = 0,
+    DetailList = 1,
+    ShapeList = 2,
+    AnagramList = 3,
+    LetterList = 4,
+    WholeList = 5
+};
+constexpr quint32 Kinds = WholeList + 1;
 
 inline quint64 Mix(quint64 h, quint64 v)
 {
@@ -106,7 +113,8 @@ constexpr bool SameNumber(Kind file, SearchLists::Kind lists)
 static_assert(SameNumber(SignatureList, SearchLists::Signatures) &&
               SameNumber(DetailList, SearchLists::Details) && SameNumber(ShapeList, SearchLists::Shapes) &&
               SameNumber(AnagramList, SearchLists::AnagramKeys) &&
-              SameNumber(LetterList, SearchLists::LetterFacts) && Kinds == SearchLists::KindCount);
+              SameNumber(LetterList, SearchLists::LetterFacts) &&
+              SameNumber(WholeList, SearchLists::WholeWords) && Kinds == SearchLists::KindCount);
 
 quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QString &scratch)
 {
@@ -116,7 +124,7 @@ quint64 Compute(const RecordStore &st, quint32 slot, const ListHead &list, QStri
 std::vector<ListHead> KeptLists(const RecordStore &st)
 {
     std::vector<ListHead> out;
-    for (const quint32 kind : {SignatureList, DetailList, ShapeList, AnagramList, LetterList}) {
+    for (quint32 kind = 0; kind < Kinds; ++kind) {
         const auto &lists = st.search().lists(SearchLists::Kind(kind));
         for (size_t f = 0; f < lists.size(); ++f) {
             if (!lists[f].empty() && lists[f].size() == st.slotCount())
@@ -182,8 +190,7 @@ bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
     for (quint32 i = 0; i < h.lists; ++i) {
         ListHead &head = c.heads[i];
         std::memcpy(&head, c.lists + i * c.listBytes, sizeof(ListHead));
-        if (head.field >= quint32(st.fieldCount()) || int(head.field) == st.keyField() ||
-            head.kind > LetterList)
+        if (head.field >= quint32(st.fieldCount()) || int(head.field) == st.keyField() || head.kind >= Kinds)
             return false;
     }
     return true;

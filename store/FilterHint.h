@@ -22,6 +22,7 @@ struct FilterHint {
     struct ClueOption {
         quint64 required = 0;
         quint64 detailRequired = 0;
+        quint64 wholeRequired = 0;
     };
     // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out; with
     // `anagramCount` off only the letters A-Z the key must hold are checked, not their number.
@@ -41,12 +42,16 @@ struct FilterHint {
     // character other than `lastLetter` when that is not 0.
     char16_t lastLetter = 0;
     // Nor one whose field `signatureField` has, for a group of `anyOf`, kept signatures that hold
-    // no option of it (an option holds when both hold all of its bits). Last, so that the
-    // positional forms of the older members stay as they were.
+    // no option of it (an option holds when its signature, ClueDetailSignature and
+    // ClueWholeSignature hold all of its bits). Last, so that the positional forms of the older
+    // members stay as they were.
     std::vector<std::vector<ClueOption>> anyOf;
     // Nor, with `sameEnds`, one whose field `lettersField` has a first and a last letter that are
     // both known, both A to Z, and differ (see EndsDiffer).
     bool sameEnds = false;
+    // Nor one whose field `signatureField` has a ClueWholeSignature lacking a bit of
+    // `wholeRequired`.
+    quint64 wholeRequired = 0;
 };
 
 // The letters of a text as a letters pre-check reads them: their number up to 254 in the low

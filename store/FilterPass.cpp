@@ -214,7 +214,8 @@ void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
 {
     if (!ReachesMostPages(candidates, st_.slotCount()))
         return;
-    for (const quint64 *list : {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures})
+    for (const quint64 *list :
+         {c.signatures, c.details, c.wholes, c.anagramKeys, c.shapes, c.optionSignatures, c.optionWholes})
         st_.search().readInKept(list);
 }
 
@@ -226,7 +227,7 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit)
     // answer is handed back too.
     struct LetGo {
         const RecordStore &st;
-        const std::array<const quint64 *, 5> &keep;
+        const BySlotLists &keep;
         ~LetGo()
         {
             st.search().releaseReachedKept(keep);
@@ -240,8 +241,9 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit)
     // The filter's promise, checked on the kept lists in order, spares it the records it would
     // reject at first sight.
     if (hint != nullptr) {
-        const bool bySignature = usable(hint->signatureField) &&
-                                 (hint->required != 0 || hint->detailRequired != 0 || !hint->anyOf.empty());
+        const bool bySignature =
+            usable(hint->signatureField) && (hint->required != 0 || hint->detailRequired != 0 ||
+                                             hint->wholeRequired != 0 || !hint->anyOf.empty());
         const bool byLength = usable(hint->lengthField) && hint->length >= 0;
         const bool byHead = usable(hint->headField) && hint->headMask != 0;
         if (bySignature || byLength || byHead || usable(hint->anagramField) || usable(hint->lettersField)) {
@@ -307,12 +309,19 @@ void FilterPass::prepareClue(Checks &c, const FilterHint &hint)
     }
     c.signatures = signatures;
     c.details = details;
+    c.wholes = hint.wholeRequired != 0 ? st_.search().wholeWordsOf(f) : nullptr;
     if (!hint.anyOf.empty()) {
         const quint64 *allDetails = st_.search().detailsOf(f);
         const LaneSource source = readInForLane(&PassLanes::details, f, allDetails);
         c.optionSignatures = st_.search().signaturesOf(f);
         c.optionDetails =
             lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
+        const bool wholeWords = std::any_of(hint.anyOf.begin(), hint.anyOf.end(), [](const auto &group) {
+            return std::any_of(group.begin(), group.end(),
+                               [](const FilterHint::ClueOption &o) { return o.wholeRequired != 0; });
+        });
+        if (wholeWords)
+            c.optionWholes = st_.search().wholeWordsOf(f);
     }
 }
 
@@ -406,7 +415,8 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     Checks c = prepare(hint);
     const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
     gatherInBucket(c, hint, wantLength);
-    readBySlot_ = {c.signatures, c.details, c.anagramKeys, c.shapes, c.optionSignatures};
+    readBySlot_ = {c.signatures, c.details,          c.wholes,      c.anagramKeys,
+                   c.shapes,     c.optionSignatures, c.optionWholes};
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
     // Copied out of the hint, so that the loops over every record keep them in registers.
@@ -430,8 +440,12 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const auto keep = [&](quint32 i) {
         if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
             return;
-        if (c.optionSignatures && optionsRuleOut(hint, c.optionSignatures[order_[i]], c.optionDetails[i]))
-            return;
+        if (c.optionSignatures) {
+            const quint32 slot = order_[i];
+            if (optionsRuleOut(hint, c.optionSignatures[slot], c.optionDetails[i],
+                               c.optionWholes ? c.optionWholes[slot] : ~quint64(0)))
+                return;
+        }
         if (c.anagramLane && !(anagramCount ? AnagramLaneFits(c.anagramLane[i], anagramLaneKey)
                                             : AnagramLaneHolds(c.anagramLane[i], anagramLaneKey)))
             return;
@@ -453,8 +467,18 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
         scanBucket(c, hint, wantLength, keep);
     } else if (sweep(c, hint)) {
         readInBySlot(c, swept_.size());
-        for (const quint32 i : swept_)
-            keep(i);
+        // The options' lists are read by slot for each position swept: far reads, fetched ahead.
+        constexpr size_t Ahead = 16;
+        const size_t swept = swept_.size();
+        for (size_t k = 0; k < swept; ++k) {
+            if (c.optionSignatures && k + Ahead < swept) {
+                const quint32 slot = order_[swept_[k + Ahead]];
+                prefetch(c.optionSignatures + slot);
+                if (c.optionWholes)
+                    prefetch(c.optionWholes + slot);
+            }
+            keep(swept_[k]);
+        }
     } else {
         const size_t count = order_.size();
         for (size_t i = 0; i < count; ++i)
@@ -569,11 +593,13 @@ bool FilterPass::sweepOptions(const Checks &c, const FilterHint &hint)
 }
 
 // Whether a group of the hint's options has none that the position's signatures hold.
-bool FilterPass::optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail)
+bool FilterPass::optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail, quint64 whole)
 {
     for (const auto &group : hint.anyOf) {
         const bool any = std::any_of(group.begin(), group.end(), [&](const FilterHint::ClueOption &o) {
-            return (signature & o.required) == o.required && (detail & o.detailRequired) == o.detailRequired;
+            return (signature & o.required) == o.required &&
+                   (detail & o.detailRequired) == o.detailRequired &&
+                   (whole & o.wholeRequired) == o.wholeRequired;
         });
         if (!any)
             return true;
@@ -593,6 +619,8 @@ void FilterPass::checkBySlot(const Checks &c, const FilterHint &hint)
             prefetch(c.signatures + slot);
         if (c.details)
             prefetch(c.details + slot);
+        if (c.wholes)
+            prefetch(c.wholes + slot);
         if (c.anagramKeys)
             prefetch(c.anagramKeys + slot);
         if (c.shapes)
@@ -611,6 +639,8 @@ void FilterPass::checkBySlot(const Checks &c, const FilterHint &hint)
         if (c.signatures && (c.signatures[slot] & hint.required) != hint.required)
             continue;
         if (c.details && (c.details[slot] & hint.detailRequired) != hint.detailRequired)
+            continue;
+        if (c.wholes && (c.wholes[slot] & hint.wholeRequired) != hint.wholeRequired)
             continue;
         if (c.shapes) {
             e.head = quint32(c.shapes[slot] >> 8);

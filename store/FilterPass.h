@@ -166,6 +166,7 @@ private:
         // for every position; the signatures by slot, read only for what the details let through.
         const quint64 *optionSignatures = nullptr;
         const quint64 *optionDetails = nullptr;
+        const quint64 *optionWholes = nullptr; // by slot, when an option asks for whole words
         quint64 clueLaneRequired = 0;
         const quint32 *anagramLane = nullptr;
         const quint16 *lettersLane = nullptr;
@@ -173,13 +174,14 @@ private:
         const quint32 *heads = nullptr;
         const quint64 *signatures = nullptr; // by slot
         const quint64 *details = nullptr;
+        const quint64 *wholes = nullptr;
         const quint64 *anagramKeys = nullptr;
         const quint64 *shapes = nullptr;           // for the heads of a length bucket
         const quint64 *bucketSignatures = nullptr; // in the length bucket's sequence
         const quint64 *bucketDetails = nullptr;
         bool byLength = false; // only the records of one length are visited
         bool headInBucket = false;
-        bool bySlot() const { return signatures || details || anagramKeys || shapes; }
+        bool bySlot() const { return signatures || details || wholes || anagramKeys || shapes; }
     };
     // A position let through, with its head when a length bucket gives heads.
     struct Entry {
@@ -215,7 +217,7 @@ private:
     template <typename Keep>
     void scanBucket(const Checks &c, const FilterHint &hint, quint8 length, const Keep &keep);
     void checkBySlot(const Checks &c, const FilterHint &hint);
-    static bool optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail);
+    static bool optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail, quint64 whole);
     bool sweep(const Checks &c, const FilterHint &hint);
     bool sweepOptions(const Checks &c, const FilterHint &hint);
     template <typename Pass> void sweepLane(Pass pass);
@@ -235,7 +237,8 @@ private:
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
     std::vector<Entry> batch_;
-    std::vector<quint32> swept_;                  // positions the last sweep let through
-    std::array<const quint64 *, 5> readBySlot_{}; // the kept lists the pass reads by slot
-    std::vector<TextRef> places_;                 // of the texts the visitor reads, per field read
+    std::vector<quint32> swept_; // positions the last sweep let through
+    using BySlotLists = std::array<const quint64 *, 7>;
+    BySlotLists readBySlot_{};    // the kept lists the pass reads by slot
+    std::vector<TextRef> places_; // of the texts the visitor reads, per field read
 };

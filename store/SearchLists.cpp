@@ -25,7 +25,8 @@ using ValueFunction = quint64 (*)(QStringView);
 
 // By kind.
 constexpr std::array<ValueFunction, SearchLists::KindCount> ValueFunctions = {
-    ClueSignature, ClueDetailSignature, SearchLists::ShapeOf, AnagramKey, SearchLists::LetterFactsOf};
+    ClueSignature, ClueDetailSignature,        SearchLists::ShapeOf,
+    AnagramKey,    SearchLists::LetterFactsOf, ClueWholeSignature};
 
 } // namespace
 

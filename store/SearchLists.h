@@ -18,8 +18,8 @@ class RecordStore;
 // later one as long as new slots get their values (see added).
 class SearchLists {
 public:
-    enum Kind : quint8 { Signatures, Details, Shapes, AnagramKeys, LetterFacts };
-    static constexpr size_t KindCount = 5;
+    enum Kind : quint8 { Signatures, Details, Shapes, AnagramKeys, LetterFacts, WholeWords };
+    static constexpr size_t KindCount = 6;
 
     explicit SearchLists(const RecordStore &records) : records_(records) {}
     SearchLists(const SearchLists &) = delete;
@@ -40,6 +40,7 @@ public:
     const quint64 *shapesOf(int field) { return of(Shapes, field); }
     const quint64 *anagramKeysOf(int field) { return of(AnagramKeys, field); }
     const quint64 *letterFactsOf(int field) { return of(LetterFacts, field); }
+    const quint64 *wholeWordsOf(int field) { return of(WholeWords, field); }
 
     // A kind's lists by field, an empty one for a field not asked for yet; the kept file saves
     // them.

@@ -150,7 +150,7 @@ void TableIndexes::add(Sql::Connection &db, RecordStore &st, const TIndexDef &de
 void TableIndexes::keepSearchData(Sql::Connection &db, const RecordStore &st, int clueField, int wordField)
 {
     const auto kept = [&](int f) { return f >= 0 && f < st.fieldCount() && f != st.keyField(); };
-    // The clue lists on one processor and the word lists on the other: each fills lists of its own.
+    // Two clue lists on one processor and the rest on the other: each fills lists of its own.
     auto clue = std::async(TableLoader::SideBySide(st.slotCount()), [&] {
         if (kept(clueField)) {
             st.search().signaturesOf(clueField);
@@ -162,6 +162,10 @@ void TableIndexes::keepSearchData(Sql::Connection &db, const RecordStore &st, in
         st.search().anagramKeysOf(wordField);
         st.search().letterFactsOf(wordField);
     }
+    // The word texts are short: with the clues' whole words this side takes about as long as the
+    // other.
+    if (kept(clueField))
+        st.search().wholeWordsOf(clueField);
     clue.get();
     save(db, st, false);
     FilterCache::SaveHeld(base_, st);

@@ -31,8 +31,8 @@ public:
     // `mustStore`. Throws EDatabaseError when the generation cannot be read or a file written.
     void save(Sql::Connection &db, const RecordStore &st, bool mustStore);
     // Makes every search list that clue questions on clueField and word questions on wordField read
-    // (-1 leaves a kind out), and writes them and the orders; for a table that can be written. The
-    // clue lists are made on a second thread, which touches nothing else.
+    // (-1 leaves a kind out), and writes them and the orders; for a table that can be written. Two
+    // of the clue lists are made on a second thread, which touches nothing else.
     void keepSearchData(Sql::Connection &db, const RecordStore &st, int clueField, int wordField);
 
     // Forgets the orders kept in memory for the table at `path`: it was replaced.

@@ -662,13 +662,16 @@ TEST(ExtendedOracle, ClueTermsAgainstAWordList)
                 << query.toStdString();
             EXPECT_EQ(ClueDetailSignature(clue) & m.requiredDetail(), m.requiredDetail())
                 << query.toStdString();
+            EXPECT_EQ(ClueWholeSignature(clue) & m.requiredWhole(), m.requiredWhole()) << query.toStdString();
             for (const auto &group : m.requiredAlternatives()) {
                 const quint64 signature = ClueSignature(clue);
                 const quint64 detail = ClueDetailSignature(clue);
+                const quint64 whole = ClueWholeSignature(clue);
                 EXPECT_TRUE(std::any_of(group.begin(), group.end(),
                                         [&](const ExtendedClueMatcher::SignatureOption &o) {
                                             return (signature & o.required) == o.required &&
-                                                   (detail & o.detail) == o.detail;
+                                                   (detail & o.detail) == o.detail &&
+                                                   (whole & o.whole) == o.whole;
                                         }))
                     << query.toStdString() << " / " << clue.toStdString();
                 ++alternativeMatches;

@@ -236,6 +236,7 @@ TEST(ClueMatcher, MatchesExactlyLikeMatchClueAndKeepsItsSignature)
         const QString query = gen.query(valueWords);
         const quint64 signature = ClueSignature(value);
         const quint64 detail = ClueDetailSignature(value);
+        const quint64 whole = ClueWholeSignature(value);
         for (const bool wholeWords : {true, false}) {
             const ClueMatcher matcher(query, wholeWords);
             const bool expected = MatchClue(query, value, wholeWords);
@@ -248,6 +249,8 @@ TEST(ClueMatcher, MatchesExactlyLikeMatchClueAndKeepsItsSignature)
                 ASSERT_EQ(signature & required, required)
                     << "case " << i << ": '" << Show(query) << "' against '" << Show(value) << "'";
                 ASSERT_EQ(detail & requiredDetail, requiredDetail)
+                    << "case " << i << ": '" << Show(query) << "' against '" << Show(value) << "'";
+                ASSERT_EQ(whole & matcher.requiredWhole(), matcher.requiredWhole())
                     << "case " << i << ": '" << Show(query) << "' against '" << Show(value) << "'";
                 ++positives[wholeWords];
                 prefixPositives += TrimText(query).startsWith(QLatin1Char('+'));
@@ -385,7 +388,42 @@ TEST(ClueMatcher, PrefixBitsNeverRuleOutAMatch)
             << Show(query) << " on " << Show(value);
         EXPECT_EQ(ClueDetailSignature(value) & matcher.requiredDetail(), matcher.requiredDetail())
             << Show(query) << " on " << Show(value);
+        EXPECT_EQ(ClueWholeSignature(value) & matcher.requiredWhole(), matcher.requiredWhole())
+            << Show(query) << " on " << Show(value);
     }
+}
+
+// A clue holding only longer words that begin with the query's, the false lead the prefix bits
+// cannot see, is ruled out by the whole words; a prefix question asks nothing of them.
+TEST(ClueWholeSignature, TellsAWordFromTheLongerOnesThatBeginWithIt)
+{
+    struct Case {
+        const char16_t *query;
+        const char16_t *value;
+    };
+    const Case cases[] = {{u"shrub", u"Tall shrubs"},
+                          {u"tree", u"Trees and treetops"},
+                          {u"small tree", u"Smaller trees"},
+                          {u"genus", u"Genuses, generally"},
+                          {u"\u00e9t\u00e9", u"\u00c9t\u00e9s chauds"}};
+    for (const Case &c : cases) {
+        const QString query = QString::fromUtf16(c.query);
+        const ClueMatcher matcher(query, true);
+        ASSERT_FALSE(matcher.matches(c.value)) << Show(query);
+        EXPECT_EQ(ClueSignature(c.value) & matcher.requiredSignature(), matcher.requiredSignature())
+            << Show(query);
+        EXPECT_EQ(ClueDetailSignature(c.value) & matcher.requiredDetail(), matcher.requiredDetail())
+            << Show(query);
+        EXPECT_NE(ClueWholeSignature(c.value) & matcher.requiredWhole(), matcher.requiredWhole())
+            << Show(query);
+        EXPECT_EQ(ClueMatcher(QStringLiteral("+") + query, true).requiredWhole(), 0u) << Show(query);
+    }
+    EXPECT_EQ(ClueMatcher(u"shrub", false).requiredWhole(), 0u);
+    EXPECT_EQ(ClueMatcher(u" + ", true).requiredWhole(), 0u);
+    // Read from the clean words, as the matcher reads them.
+    EXPECT_EQ(ClueWholeSignature(u"(Sh-rub), tall."), ClueWholeSignature(u"TALL SHRUB"));
+    EXPECT_EQ(ClueWholeSignature(u""), 0u);
+    EXPECT_EQ(ClueWholeSignature(u" -- "), 0u);
 }
 
 // Words that share a query's first three letters but not its fourth, the commonest false lead of

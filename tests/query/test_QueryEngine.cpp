@@ -441,6 +441,65 @@ TEST(Query, PrecheckJoinsTheLanesOfItsPredicates)
     EXPECT_EQ(folded.headField, -1);
 }
 
+// Clues that hold only longer words beginning with the question's words ("shrubs", "smaller
+// trees") have every prefix bit of an option: the kept whole words spare the test nearly all.
+TEST(ExtendedClueQuestion, WholeWordsSpareTheTestTheLongerWords)
+{
+    const QString question = QStringLiteral("\"small tree\"|shrub");
+    const QStringList leads = {"tall shrubs",   "shrubs of the hills", "shrubbery and smaller trees",
+                               "smaller trees", "small treetops",      "a shrubby plant with small trees",
+                               "shrubland"};
+    const QStringList hits = {"a shrub", "a small tree", "evergreen shrub", "small tree or shrub"};
+    const ExtendedClueMatcher matcher(question, false);
+    for (const QString &lead : leads) {
+        const quint64 signature = ClueSignature(lead);
+        const quint64 detail = ClueDetailSignature(lead);
+        const bool prefixesHold =
+            std::all_of(matcher.requiredAlternatives().begin(), matcher.requiredAlternatives().end(),
+                        [&](const auto &group) {
+                            return std::any_of(group.begin(), group.end(),
+                                               [&](const ExtendedClueMatcher::SignatureOption &o) {
+                                                   return (signature & o.required) == o.required &&
+                                                          (detail & o.detail) == o.detail;
+                                               });
+                        });
+        ASSERT_TRUE(prefixesHold) << qPrintable(lead);
+        ASSERT_FALSE(matcher.matches(lead)) << qPrintable(lead);
+    }
+
+    QTemporaryDir dir;
+    TTableDBF t;
+    t.setTableName(dir.filePath(WordTable::FileName));
+    t.fieldDefs() = WordTable::Fields();
+    t.indexDefs() = {WordTable::Indexes().first()};
+    t.createTable();
+    AddSecondaryIndexes(t);
+    t.open();
+    constexpr int Copies = 20;
+    QList<QVariantList> rows;
+    for (int copy = 0; copy < Copies; ++copy) {
+        for (const QString &clue : leads + hits)
+            rows.append({QVariant(), QStringLiteral("W%1").arg(rows.size()), clue});
+    }
+    t.appendRecords(rows);
+
+    const Query query(WordTable::ByDescription,
+                      {MakePredicate(QuestionKind::ExtendedClueWords,
+                                     t.fieldIndex(WordTable::DescriptionField), question, false)});
+    t.setIndexName(WordTable::ByDescription);
+    t.setFiltered(true);
+    t.setOnFilterHint([&](const TTableDBF &) { return query.precheck(); });
+    int asked = 0;
+    // Attaching the test runs the pass.
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+        ++asked;
+        accept = query.matches(table);
+    });
+    EXPECT_EQ(t.recordCount(), Copies * hits.size());
+    // A lead whose whole words happen to share the question's bits gets through with its copies.
+    EXPECT_LT(asked - t.recordCount(), Copies * leads.size() / 4);
+}
+
 // The letters lane's value: how many letters and the first, or nothing known.
 TEST(TextLetters, CountsLettersAndKeepsTheFirstUpperCased)
 {

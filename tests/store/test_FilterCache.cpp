@@ -328,6 +328,8 @@ std::shared_ptr<RecordStore> StoreOf(const QStringList &clues, qint64 firstId,
 }
 
 // Writes the file of a store of the clues with every list made.
+constexpr int AllKinds = int(SearchLists::KindCount);
+
 void SaveAllLists(const QString &base)
 {
     auto written = StoreOf(Clues, 1);
@@ -355,9 +357,9 @@ TEST(FilterCacheRecords, ValuesOfUnchangedRecordsAreReadAndOthersComputed)
     changed[3] = QStringLiteral("small dog");
     changed.append(QStringLiteral("one more"));
     const Case cases[] = {
-        {"the same records", Clues, 1, 5, true},
-        {"one changed, one added", changed, 1, 5, false},
-        {"other keys", Clues, 100, 5, false},
+        {"the same records", Clues, 1, AllKinds, true},
+        {"one changed, one added", changed, 1, AllKinds, false},
+        {"other keys", Clues, 100, AllKinds, false},
         {"no records", {}, 1, 0, false},
     };
     for (const Case &c : cases) {
@@ -408,7 +410,7 @@ TEST(FilterCacheRecords, ListsReadInPlaceOutliveTheirFileAndTakeNewRecords)
     const QString base = dir.filePath(QStringLiteral("t"));
     SaveAllLists(base);
     auto loaded = StoreOf(Clues, 1);
-    ASSERT_EQ(FilterCache::Load(base, *loaded), 5);
+    ASSERT_EQ(FilterCache::Load(base, *loaded), AllKinds);
     ASSERT_TRUE(loaded->search().lists(SearchLists::Details)[ClueField].inPlace());
 
     QStringList other = Clues;
@@ -494,7 +496,8 @@ TEST(FilterCacheRecords, AFileOfAnotherVersionIsIgnored)
         int shift; // of the version
         int lists; // what Load reports
     };
-    const Case cases[] = {{"as written", 0, 5}, {"an older version", -1, 0}, {"a newer version", 1, 0}};
+    const Case cases[] = {
+        {"as written", 0, AllKinds}, {"an older version", -1, 0}, {"a newer version", 1, 0}};
     for (const Case &c : cases) {
         QByteArray b = saved;
         const quint32 v = version + quint32(c.shift);

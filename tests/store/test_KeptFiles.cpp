@@ -153,6 +153,7 @@ TEST(KeptFileLayout, TheKeptSearchDataOfAFixedTableIsWhatItsVersionSays)
                    {5, "d34ccc083c26bf0d31f4ff1612d5eac5b1567eb7044c1ecf641f1ad1cb43c1bf"},
                    {6, "d2686b77c415cf95dbd8901c1ff8710eda3da01cacb7fe474e61ae56f9ebc409"},
                    {7, "f57e8c17e1a38ba5a824b8d13aec776251599ed345b41f2b9b007790a113aa93"},
+                   {8, "84d56f642f04043c7f814ec3f8557d00a5a92583a3354817432523844ebab06e"},
                });
 }
 
@@ -790,7 +791,7 @@ TEST(KeptSearchDataOnRequest, IsWrittenWholeForTheRecordsAsTheyAre)
         }
         const QByteArray written = Read(f.xsg);
         EXPECT_EQ(LayoutOf(written).records, Words.size() + (c.changedElsewhere ? 1 : 0)) << c.state;
-        EXPECT_EQ(LayoutOf(written).lists, 5) << c.state;
+        EXPECT_EQ(LayoutOf(written).lists, 6) << c.state; // three of the clues, three of the words
         {
             const auto file = TableFile::acquire(f.db, false, {});
             EXPECT_EQ(file->store()->search().savedRevision(), file->store()->revision())

@@ -1,7 +1,10 @@
 // What the shared records must keep true while they change under kept search data, a writer
 // that holds the lock for a while, and batches of every size.
+#include "common/ExtendedClue.h"
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
+#include "query/Query.h"
+#include "query/QuestionKinds.h"
 #include "store/Collation.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
@@ -58,19 +61,24 @@ QList<Row> LiveRows(const QString &path)
     return rows;
 }
 
-// The records a clue question shows, with the hint the search window gives, in the clue order.
-QList<qint64> ClueAnswer(TTableDBF &t, const QString &query)
+struct ClueQuestion {
+    QuestionKind kind;
+    QString text;
+};
+
+// The plain matcher of the question, blind to kept data.
+bool PlainMatch(const ClueQuestion &q, const QString &clue)
 {
-    const ClueMatcher m(query, true);
-    t.setOnFilterHint([&](const TTableDBF &) {
-        TTableDBF::TFilterHint h;
-        h.signatureField = ClueField;
-        h.required = m.requiredSignature();
-        h.detailRequired = m.requiredDetail();
-        return h;
-    });
-    t.setOnFilterRecord(
-        [&](TTableDBF &table, bool &accept) { accept = m.matches(table.fieldView(ClueField)); });
+    return q.kind == QuestionKind::ClueWords ? MatchClue(q.text, clue, true)
+                                             : ExtendedClueMatcher(q.text, false).matches(clue);
+}
+
+// The records a clue question shows, with the hint the search window gives, in the clue order.
+QList<qint64> ClueAnswer(TTableDBF &t, const ClueQuestion &q)
+{
+    const PredicatePtr predicate = MakePredicate(q.kind, ClueField, q.text, false);
+    t.setOnFilterHint([&](const TTableDBF &) { return predicate->precheck(); });
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) { accept = predicate->matches(table); });
     t.setFiltered(true);
     QList<qint64> ids;
     for (t.first(); !t.eof(); t.next())
@@ -82,26 +90,36 @@ QList<qint64> ClueAnswer(TTableDBF &t, const QString &query)
     return ids;
 }
 
-QList<qint64> PlainAnswer(const QList<Row> &rows, const QString &query)
+QList<qint64> PlainAnswer(const QList<Row> &rows, const ClueQuestion &q)
 {
     QList<qint64> ids;
     for (const Row &r : rows) {
-        if (MatchClue(query, r.clue, true))
+        if (PlainMatch(q, r.clue))
             ids.push_back(r.id);
     }
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
-const QStringList ClueQueries = {QStringLiteral("cat"), QStringLiteral("small dog"), QStringLiteral("+anim"),
-                                 QStringLiteral("+fe"), QStringLiteral("wolf")};
+// The extended ones read every kept clue list: the whole words too, which tell "cat" from "cat's".
+const std::vector<ClueQuestion> ClueQuestions = {
+    {QuestionKind::ClueWords, QStringLiteral("cat")},
+    {QuestionKind::ClueWords, QStringLiteral("small dog")},
+    {QuestionKind::ClueWords, QStringLiteral("+anim")},
+    {QuestionKind::ClueWords, QStringLiteral("+fe")},
+    {QuestionKind::ClueWords, QStringLiteral("wolf")},
+    {QuestionKind::ExtendedClueWords, QStringLiteral("\"small dog\"|wolf")},
+    {QuestionKind::ExtendedClueWords, QStringLiteral("cat|feline -big")},
+    {QuestionKind::ExtendedClueWords, QStringLiteral("small dog|wolf")},
+    {QuestionKind::ExtendedClueWords, QStringLiteral("+anim|+fel")},
+};
 
 void ExpectPlainClueAnswers(TTableDBF &t, const QString &path, const char *state)
 {
     t.refresh();
     const QList<Row> rows = LiveRows(path);
-    for (const QString &q : ClueQueries)
-        EXPECT_EQ(ClueAnswer(t, q), PlainAnswer(rows, q)) << state << ": '" << qPrintable(q) << "'";
+    for (const ClueQuestion &q : ClueQuestions)
+        EXPECT_EQ(ClueAnswer(t, q), PlainAnswer(rows, q)) << state << ": '" << qPrintable(q.text) << "'";
 }
 
 bool GoTo(TTableDBF &t, qint64 id)

@@ -486,6 +486,7 @@ TEST_F(ImportTest, LeavesTheTableReadyForItsFirstQuestion)
             } lists[] = {
                 {"clue signatures", st.search().lists(SearchLists::Signatures), kClue, ClueSignature},
                 {"clue details", st.search().lists(SearchLists::Details), kClue, ClueDetailSignature},
+                {"clue whole words", st.search().lists(SearchLists::WholeWords), kClue, ClueWholeSignature},
                 {"word shapes", st.search().lists(SearchLists::Shapes), kWord, SearchLists::ShapeOf},
                 {"anagram keys", st.search().lists(SearchLists::AnagramKeys), kWord, AnagramKey},
                 {"letter facts", st.search().lists(SearchLists::LetterFacts), kWord,
