@@ -440,12 +440,8 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     const auto keep = [&](quint32 i) {
         if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
             return;
-        if (c.optionSignatures) {
-            const quint32 slot = order_[i];
-            if (optionsRuleOut(hint, c.optionSignatures[slot], c.optionDetails[i],
-                               c.optionWholes ? c.optionWholes[slot] : ~quint64(0)))
-                return;
-        }
+        if (c.optionSignatures && optionsRuleOutAt(c, hint, i))
+            return;
         if (c.anagramLane && !(anagramCount ? AnagramLaneFits(c.anagramLane[i], anagramLaneKey)
                                             : AnagramLaneHolds(c.anagramLane[i], anagramLaneKey)))
             return;
@@ -466,25 +462,31 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     if (c.byLength) {
         scanBucket(c, hint, wantLength, keep);
     } else if (sweep(c, hint)) {
-        readInBySlot(c, swept_.size());
-        // The options' lists are read by slot for each position swept: far reads, fetched ahead.
-        constexpr size_t Ahead = 16;
-        const size_t swept = swept_.size();
-        for (size_t k = 0; k < swept; ++k) {
-            if (c.optionSignatures && k + Ahead < swept) {
-                const quint32 slot = order_[swept_[k + Ahead]];
-                prefetch(c.optionSignatures + slot);
-                if (c.optionWholes)
-                    prefetch(c.optionWholes + slot);
-            }
-            keep(swept_[k]);
-        }
+        keepSwept(c, keep);
     } else {
         const size_t count = order_.size();
         for (size_t i = 0; i < count; ++i)
             keep(quint32(i));
     }
     flush();
+}
+
+// Hands `keep` the positions the last sweep let through. It reads the options' lists by slot:
+// far reads, fetched a few positions ahead.
+template <typename Keep> void FilterPass::keepSwept(const Checks &c, const Keep &keep)
+{
+    readInBySlot(c, swept_.size());
+    constexpr size_t Ahead = 16;
+    const size_t swept = swept_.size();
+    for (size_t k = 0; k < swept; ++k) {
+        if (c.optionSignatures && k + Ahead < swept) {
+            const quint32 slot = order_[swept_[k + Ahead]];
+            prefetch(c.optionSignatures + slot);
+            if (c.optionWholes)
+                prefetch(c.optionWholes + slot);
+        }
+        keep(swept_[k]);
+    }
 }
 
 template <typename Pass> void FilterPass::sweepLane(Pass pass)
@@ -605,6 +607,14 @@ bool FilterPass::optionsRuleOut(const FilterHint &hint, quint64 signature, quint
             return true;
     }
     return false;
+}
+
+// The same for the position `i` of the order: its details in the order's sequence, the rest by slot.
+bool FilterPass::optionsRuleOutAt(const Checks &c, const FilterHint &hint, quint32 i) const
+{
+    const quint32 slot = order_[i];
+    return optionsRuleOut(hint, c.optionSignatures[slot], c.optionDetails[i],
+                          c.optionWholes ? c.optionWholes[slot] : ~quint64(0));
 }
 
 // Drops from the batch the positions whose lists by slot rule them out. The reads are far ones,

@@ -216,8 +216,10 @@ private:
     void gatherInBucket(Checks &c, const FilterHint &hint, quint8 length);
     template <typename Keep>
     void scanBucket(const Checks &c, const FilterHint &hint, quint8 length, const Keep &keep);
+    template <typename Keep> void keepSwept(const Checks &c, const Keep &keep);
     void checkBySlot(const Checks &c, const FilterHint &hint);
     static bool optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail, quint64 whole);
+    bool optionsRuleOutAt(const Checks &c, const FilterHint &hint, quint32 i) const;
     bool sweep(const Checks &c, const FilterHint &hint);
     bool sweepOptions(const Checks &c, const FilterHint &hint);
     template <typename Pass> void sweepLane(Pass pass);
