@@ -397,25 +397,21 @@ TEST(ClueMatcher, PrefixBitsNeverRuleOutAMatch)
 // cannot see, is ruled out by the whole words; a prefix question asks nothing of them.
 TEST(ClueWholeSignature, TellsAWordFromTheLongerOnesThatBeginWithIt)
 {
-    struct Case {
-        const char16_t *query;
-        const char16_t *value;
-    };
-    const Case cases[] = {{u"shrub", u"Tall shrubs"},
-                          {u"tree", u"Trees and treetops"},
-                          {u"small tree", u"Smaller trees"},
-                          {u"genus", u"Genuses, generally"},
-                          {u"\u00e9t\u00e9", u"\u00c9t\u00e9s chauds"}};
-    for (const Case &c : cases) {
-        const QString query = QString::fromUtf16(c.query);
+    // Whether a kept value holds every bit a question needs of it.
+    const auto holds = [](quint64 kept, quint64 needed) { return (kept & needed) == needed; };
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"shrub", u"Tall shrubs"},
+        {u"tree", u"Trees and treetops"},
+        {u"small tree", u"Smaller trees"},
+        {u"genus", u"Genuses, generally"},
+        {u"\u00e9t\u00e9", u"\u00c9t\u00e9s chauds"}};
+    for (const auto &[q, value] : cases) {
+        const QString query = QString::fromUtf16(q);
         const ClueMatcher matcher(query, true);
-        ASSERT_FALSE(matcher.matches(c.value)) << Show(query);
-        EXPECT_EQ(ClueSignature(c.value) & matcher.requiredSignature(), matcher.requiredSignature())
-            << Show(query);
-        EXPECT_EQ(ClueDetailSignature(c.value) & matcher.requiredDetail(), matcher.requiredDetail())
-            << Show(query);
-        EXPECT_NE(ClueWholeSignature(c.value) & matcher.requiredWhole(), matcher.requiredWhole())
-            << Show(query);
+        ASSERT_FALSE(matcher.matches(value)) << Show(query);
+        EXPECT_TRUE(holds(ClueSignature(value), matcher.requiredSignature())) << Show(query);
+        EXPECT_TRUE(holds(ClueDetailSignature(value), matcher.requiredDetail())) << Show(query);
+        EXPECT_FALSE(holds(ClueWholeSignature(value), matcher.requiredWhole())) << Show(query);
         EXPECT_EQ(ClueMatcher(QStringLiteral("+") + query, true).requiredWhole(), 0u) << Show(query);
     }
     EXPECT_EQ(ClueMatcher(u"shrub", false).requiredWhole(), 0u);
