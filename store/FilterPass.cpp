@@ -69,9 +69,9 @@ void PassLanes::makeLengthBuckets(const RecordStore &st, int field)
     st.search().readInKept(shapes);
     // Scratch in one block: the heads' first bytes in the order's sequence, then the lengths
     // unless their lane is made (the buckets hold what it would say).
-    std::vector<quint8> &lane = lengths[size_t(field)];
+    Lane<quint8> &lane = lengths[size_t(field)];
     const bool laneMade = !lane.empty() || n == 0;
-    std::vector<quint8> scratch;
+    UnsetList<quint8> scratch;
     ResizeLarge(scratch, laneMade ? n : 2 * n);
     quint8 *firsts = scratch.data();
     quint8 *list = laneMade ? lane.data() : scratch.data() + n;
@@ -116,17 +116,17 @@ void PassLanes::makeLengthBuckets(const RecordStore &st, int field)
     st.search().releaseKept(shapes);
 }
 
-const std::vector<quint16> &PassLanes::lettersLane(const RecordStore &st, int field)
+const Lane<quint16> &PassLanes::lettersLane(const RecordStore &st, int field)
 {
-    std::vector<quint16> &list = letters[size_t(field)];
+    Lane<quint16> &list = letters[size_t(field)];
     if (list.empty() && !order->empty())
         makeLetterLanes(st, field);
     return list;
 }
 
-const std::vector<quint8> &PassLanes::lastLettersLane(const RecordStore &st, int field)
+const Lane<quint8> &PassLanes::lastLettersLane(const RecordStore &st, int field)
 {
-    std::vector<quint8> &list = lasts[size_t(field)];
+    Lane<quint8> &list = lasts[size_t(field)];
     if (list.empty() && !order->empty())
         makeLetterLanes(st, field);
     return list;
@@ -138,8 +138,8 @@ void PassLanes::makeLetterLanes(const RecordStore &st, int field)
     // first asked; laid out here in the order's sequence, both lanes in one pass.
     const quint64 *facts = st.search().letterFactsOf(field);
     st.search().readInKept(facts);
-    std::vector<quint16> &list = letters[size_t(field)];
-    std::vector<quint8> &last = lasts[size_t(field)];
+    Lane<quint16> &list = letters[size_t(field)];
+    Lane<quint8> &last = lasts[size_t(field)];
     const quint32 *sequence = order->data();
     const size_t n = order->size();
     ResizeLarge(list, n);
@@ -201,7 +201,7 @@ bool FilterPass::usable(int field) const
 }
 
 template <typename T>
-FilterPass::LaneSource FilterPass::readInForLane(std::vector<std::vector<T>> PassLanes::*lanes, int field,
+FilterPass::LaneSource FilterPass::readInForLane(std::vector<Lane<T>> PassLanes::*lanes, int field,
                                                  const quint64 *kept) const
 {
     const bool making = (lanes_.*lanes)[size_t(field)].empty();

@@ -23,6 +23,9 @@ inline bool ReachesMostPages(size_t reads, size_t records)
     return reads >= records / 64;
 }
 
+// A lane is filled whole by the workers that make it: they write its pages first, side by side.
+template <typename T> using Lane = UnsetList<T>;
+
 // Per-record facts laid out in one order's sequence, so that a filter pass reads them front to
 // back instead of jumping to every record. A slot's text never changes, so the lanes stay right
 // while their store has not changed since they were made.
@@ -36,16 +39,16 @@ struct PassLanes {
     const quint32 *source = nullptr; // the order's data when the lanes were made
     // The order itself, in the store: right while the store's revision stays.
     const std::vector<quint32> *order = nullptr;
-    std::vector<std::vector<quint8>> lengths; // per field, filled on first use
-    std::vector<std::vector<quint32>> heads;
+    std::vector<Lane<quint8>> lengths; // per field, filled on first use
+    std::vector<Lane<quint32>> heads;
     // Of the clue signatures and details a question reads, one is laid out: the details when it
     // needs any of their bits, as they rule out more. The other is read through the order for
     // the records the lane lets through.
-    std::vector<std::vector<quint64>> signatures;
-    std::vector<std::vector<quint64>> details;
-    std::vector<std::vector<quint32>> anagramKeys; // folded by AnagramLaneKey
-    std::vector<std::vector<quint16>> letters;     // TextLetters, made on first use
-    std::vector<std::vector<quint8>> lasts;        // TextLastLetter, made on first use
+    std::vector<Lane<quint64>> signatures;
+    std::vector<Lane<quint64>> details;
+    std::vector<Lane<quint32>> anagramKeys; // folded by AnagramLaneKey
+    std::vector<Lane<quint16>> letters;     // TextLetters, made on first use
+    std::vector<Lane<quint8>> lasts;        // TextLastLetter, made on first use
     // The positions of the texts of one kept length, in order, with the first byte of each
     // one's head; the rest of a head is read through the order from the kept shapes.
     struct Bucket {
@@ -55,8 +58,8 @@ struct PassLanes {
     // A field's buckets, each a stretch of two lists as long as the order: two large blocks
     // fault in far fewer pages than a pair of lists per length.
     struct LengthBuckets {
-        std::vector<quint32> positions;
-        std::vector<quint8> firsts;
+        UnsetList<quint32> positions;
+        UnsetList<quint8> firsts;
         std::vector<Bucket> byLength; // per kept length
     };
     std::vector<LengthBuckets> buckets; // per field
@@ -73,9 +76,9 @@ struct PassLanes {
     // A field's lane, made over the whole order on first use from each slot's value.
     // Made in two halves at once on a big order: make() may only read.
     template <typename T, typename Make>
-    std::vector<T> &lane(std::vector<std::vector<T>> PassLanes::*lanes, int field, Make make)
+    Lane<T> &lane(std::vector<Lane<T>> PassLanes::*lanes, int field, Make make)
     {
-        std::vector<T> &list = (this->*lanes)[size_t(field)];
+        Lane<T> &list = (this->*lanes)[size_t(field)];
         if (list.empty() && !order->empty()) {
             ResizeLarge(list, order->size());
             const quint32 *sequence = order->data();
@@ -92,9 +95,9 @@ struct PassLanes {
     const std::vector<quint64> &valuesInBucket(const RecordStore &st, int field, quint8 length,
                                                const quint64 *list);
     // The field's TextLetters in the order's sequence, counted front to back through the slots.
-    const std::vector<quint16> &lettersLane(const RecordStore &st, int field);
+    const Lane<quint16> &lettersLane(const RecordStore &st, int field);
     // The field's TextLastLetter in the order's sequence, made the same way.
-    const std::vector<quint8> &lastLettersLane(const RecordStore &st, int field);
+    const Lane<quint8> &lastLettersLane(const RecordStore &st, int field);
     void makeLetterLanes(const RecordStore &st, int field);
     void makeLengthBuckets(const RecordStore &st, int field);
 };
@@ -205,8 +208,7 @@ private:
     };
     // Before the field's lane is made from `kept`, when it is not made yet.
     template <typename T>
-    LaneSource readInForLane(std::vector<std::vector<T>> PassLanes::*lanes, int field,
-                             const quint64 *kept) const;
+    LaneSource readInForLane(std::vector<Lane<T>> PassLanes::*lanes, int field, const quint64 *kept) const;
     // Before the lists by slot are read for `candidates` records.
     void readInBySlot(const Checks &c, size_t candidates) const;
     void scanAll(const Visit &visit);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The size of a large page where the system has them, and the alignment that lets a block use them.
@@ -25,15 +27,32 @@ void LetGoOfMappedPages(const void *data, size_t bytes);
 void GiveBackFreedMemory();
 
 // Room for count items in list, backed by large pages where the system has them.
-template <typename T> void ReserveLarge(std::vector<T> &list, size_t count)
+template <typename T, typename A> void ReserveLarge(std::vector<T, A> &list, size_t count)
 {
     list.reserve(count);
     PreferLargePages(list.data(), list.capacity() * sizeof(T));
 }
 
 // The list count items long, backed by large pages where the system has them.
-template <typename T> void ResizeLarge(std::vector<T> &list, size_t count)
+template <typename T, typename A> void ResizeLarge(std::vector<T, A> &list, size_t count)
 {
     ReserveLarge(list, count);
     list.resize(count);
 }
+
+// Hands out items of a trivial type without setting them: a list that its workers fill whole is
+// then first written by them, side by side, not cleared on one processor before.
+template <typename T> struct UnsetAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+// A list whose items a resize leaves unset.
+template <typename T> using UnsetList = std::vector<T, UnsetAllocator<T>>;

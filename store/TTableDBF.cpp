@@ -100,7 +100,7 @@ struct TTableDBF::Impl {
 
     // The candidate's lane entry of a field, building the lane over the whole order on first use.
     template <typename T, typename Make>
-    T laneValue(std::vector<std::vector<T>> PassLanes::*list, int field, Make make) const
+    T laneValue(std::vector<Lane<T>> PassLanes::*list, int field, Make make) const
     {
         return pass->lanes().lane(list, field, make)[pass->position()];
     }
@@ -670,7 +670,7 @@ quint64 TTableDBF::fieldSignature(int field) const
     // The pass's list when it laid one out; the record's own otherwise, as a pass within one
     // length reads them.
     if (d->candidate >= 0 && d->pass != nullptr) {
-        const std::vector<quint64> &lane = d->pass->lanes().signatures[size_t(field)];
+        const Lane<quint64> &lane = d->pass->lanes().signatures[size_t(field)];
         if (!lane.empty())
             return lane[d->pass->position()];
     }
