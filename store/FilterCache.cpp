@@ -339,13 +339,13 @@ quint64 HashOf(const RecordStore &st, const std::vector<quint64> &hashes, quint3
 
 // The lists for every slot of the store, from the file where it holds the record as it is (matched
 // by key), computed where it does not.
-std::vector<std::vector<quint64>> Merged(const RecordStore &st, const Contents &c,
-                                         const std::vector<quint64> &hashes)
+std::vector<UnsetList<quint64>> Merged(const RecordStore &st, const Contents &c,
+                                       const std::vector<quint64> &hashes)
 {
     const size_t n = size_t(c.header.records);
     const size_t count = st.slotCount();
-    std::vector<std::vector<quint64>> lists(c.header.lists);
-    for (std::vector<quint64> &list : lists)
+    std::vector<UnsetList<quint64>> lists(c.header.lists);
+    for (UnsetList<quint64> &list : lists)
         ResizeLarge(list, count);
     QString scratch;
     size_t at = 0;
@@ -390,7 +390,7 @@ int Load(const QString &base, const RecordStore &st, const std::vector<quint64> 
         st.search().markSaved(st.revision(), KeptLists(st).size());
         return int(listCount);
     }
-    std::vector<std::vector<quint64>> lists = Merged(st, c, hashes);
+    std::vector<UnsetList<quint64>> lists = Merged(st, c, hashes);
     for (quint32 i = 0; i < listCount; ++i)
         place(c.heads[i].field, c.heads[i].kind, KeptList(std::move(lists[i])));
     return int(listCount);

@@ -214,8 +214,7 @@ void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
 {
     if (!ReachesMostPages(candidates, st_.slotCount()))
         return;
-    for (const quint64 *list :
-         {c.signatures, c.details, c.wholes, c.anagramKeys, c.shapes, c.optionSignatures, c.optionWholes})
+    for (const quint64 *list : c.bySlotLists())
         st_.search().readInKept(list);
 }
 
@@ -415,8 +414,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
     Checks c = prepare(hint);
     const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
     gatherInBucket(c, hint, wantLength);
-    readBySlot_ = {c.signatures, c.details,          c.wholes,      c.anagramKeys,
-                   c.shapes,     c.optionSignatures, c.optionWholes};
+    readBySlot_ = c.bySlotLists();
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
     // Copied out of the hint, so that the loops over every record keep them in registers.

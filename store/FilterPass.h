@@ -80,11 +80,10 @@ struct PassLanes {
     {
         Lane<T> &list = (this->*lanes)[size_t(field)];
         if (list.empty() && !order->empty()) {
-            ResizeLarge(list, order->size());
             const quint32 *sequence = order->data();
-            InHalves(list.size(), [&](size_t from, size_t to) {
+            list = MadeInHalves<T>(order->size(), [&](T *items, size_t from, size_t to) {
                 for (size_t i = from; i < to; ++i)
-                    list[i] = make(sequence[i]);
+                    items[i] = make(sequence[i]);
             });
         }
         return list;
@@ -161,6 +160,7 @@ public:
     }
 
 private:
+    using BySlotLists = std::array<const quint64 *, 7>;
     // The kept lists a hinted pass checks, made ready for it: the lanes are read for every
     // position, the lists by slot only for the positions the lanes let through.
     struct Checks {
@@ -185,6 +185,11 @@ private:
         bool byLength = false; // only the records of one length are visited
         bool headInBucket = false;
         bool bySlot() const { return signatures || details || wholes || anagramKeys || shapes; }
+        // Every kept list the pass reads by slot.
+        BySlotLists bySlotLists() const
+        {
+            return {signatures, details, wholes, anagramKeys, shapes, optionSignatures, optionWholes};
+        }
     };
     // A position let through, with its head when a length bucket gives heads.
     struct Entry {
@@ -241,8 +246,7 @@ private:
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
     std::vector<Entry> batch_;
-    std::vector<quint32> swept_; // positions the last sweep let through
-    using BySlotLists = std::array<const quint64 *, 7>;
+    std::vector<quint32> swept_;  // positions the last sweep let through
     BySlotLists readBySlot_{};    // the kept lists the pass reads by slot
     std::vector<TextRef> places_; // of the texts the visitor reads, per field read
 };

@@ -6,7 +6,7 @@ void KeptList::push_back(quint64 value)
 {
     if (file_) {
         // With room to grow: a table that gets one record is likely to get more.
-        std::vector<quint64> copy;
+        UnsetList<quint64> copy;
         ReserveLarge(copy, mappedCount_ + mappedCount_ / 8 + 1);
         copy.assign(mapped_, mapped_ + mappedCount_);
         own_ = std::move(copy);

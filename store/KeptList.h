@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/LargePages.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -11,7 +13,7 @@
 class KeptList {
 public:
     KeptList() = default;
-    explicit KeptList(std::vector<quint64> values) : own_(std::move(values)) {}
+    explicit KeptList(UnsetList<quint64> values) : own_(std::move(values)) {}
     // `count` values at `values`, which `file` keeps readable while any list holds it.
     KeptList(std::shared_ptr<const void> file, const quint64 *values, size_t count)
         : file_(std::move(file)), mapped_(values), mappedCount_(count)
@@ -41,6 +43,6 @@ private:
     std::shared_ptr<const void> file_;
     const quint64 *mapped_ = nullptr;
     size_t mappedCount_ = 0;
-    std::vector<quint64> own_;
+    UnsetList<quint64> own_;
     mutable bool resident_ = false; // brought in whole since it was mapped or last released
 };

@@ -48,14 +48,12 @@ const quint64 *SearchLists::of(Kind kind, int field)
     KeptList &list = listFor(kind, field);
     if (list.empty() && records_.slotCount() != 0) {
         const ValueFunction valueOf = ValueFunctions[kind];
-        std::vector<quint64> values;
-        ResizeLarge(values, records_.slotCount());
-        InHalves(values.size(), [&](size_t from, size_t to) {
-            QString scratch;
-            for (size_t s = from; s < to; ++s)
-                values[s] = valueOf(records_.text(quint32(s), field).view(scratch));
-        });
-        list = KeptList(std::move(values));
+        list = KeptList(
+            MadeInHalves<quint64>(records_.slotCount(), [&](quint64 *values, size_t from, size_t to) {
+                QString scratch;
+                for (size_t s = from; s < to; ++s)
+                    values[s] = valueOf(records_.text(quint32(s), field).view(scratch));
+            }));
     }
     return list.data();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/LargePages.h"
+
 #include <cstddef>
 #include <future>
 #include <thread>
@@ -32,4 +34,14 @@ template <typename Work> void RunParts(size_t count, size_t parts, const Work &w
 template <typename Work> void InHalves(size_t count, const Work &work)
 {
     RunParts(count, PartsFor(count), [&work](size_t, size_t from, size_t to) { work(from, to); });
+}
+
+// A list of `count` items that fill(items, from, to) sets over [from, to), in two halves at once
+// where that pays: each half's worker is the first to write its pages (see UnsetList).
+template <typename T, typename Fill> UnsetList<T> MadeInHalves(size_t count, const Fill &fill)
+{
+    UnsetList<T> list;
+    ResizeLarge(list, count);
+    InHalves(count, [&](size_t from, size_t to) { fill(list.data(), from, to); });
+    return list;
 }
