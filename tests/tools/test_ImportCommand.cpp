@@ -1,6 +1,7 @@
 #include "KwirdelVersion.h"
 #include "store/TTableDBF.h"
 #include "support/SignalCaught.h"
+#include "tools/import/HeapPages.h"
 #include "tools/import/WordImport.h"
 
 #include <QDir>
@@ -422,6 +423,50 @@ TEST_F(ImportCommand, AnInterruptWhileReadingEndsTheRunAtOnce)
         EXPECT_TRUE(p.readAllStandardError().contains("interrupted; nothing was added"));
         EXPECT_FALSE(QFileInfo::exists(table()));
     }
+}
+
+TEST(HeapPages, TheLargePagesSettingJoinsTheOthersAndAnExplicitChoiceStays)
+{
+    const struct {
+        const char *current;
+        QByteArray expected;
+    } cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", ""},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", ""},
+        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HeapPages::TunablesWithLargePages(c.current), c.expected)
+            << (c.current ? c.current : "unset");
+}
+
+TEST_F(ImportCommand, TheImportRunsAfreshOnLargeHeapPagesWithItsArguments)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess p;
+    // Alone: the C library may cut a list of settings short where the system shows it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("GLIBC_TUNABLES"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), fifo});
+    ASSERT_TRUE(p.waitForStarted());
+    // Its handlers are set once it runs afresh.
+    ASSERT_TRUE(WaitUntilCaught(p.processId(), SIGINT));
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(p.processId()));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(environ.readAll().split('\0').contains("GLIBC_TUNABLES=glibc.malloc.hugetlb=1"));
+    QFile input(fifo);
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write("oak\tA tree\n");
+    input.close();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(Count(table()), 1);
 }
 
 TEST_F(ImportCommand, AnInterruptWhileANewTableIsBuiltLeavesNothing)

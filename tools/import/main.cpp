@@ -1,3 +1,4 @@
+#include "tools/import/HeapPages.h"
 #include "tools/import/ImportCommand.h"
 #include "tools/import/StopRequests.h"
 
@@ -5,6 +6,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before anything is set up: the run starts afresh.
+    HeapPages::RestartOnLargePages(argv);
     // First, so that a request however early ends the run as the help says.
     StopRequests::Install();
     QCoreApplication app(argc, argv);
