@@ -183,9 +183,10 @@ TEST_F(ImportCommand, AKilledImportOfANewTableLeavesNoTable)
     ASSERT_TRUE(p.waitForStarted());
     // Killed while the table is being built aside.
     ASSERT_TRUE(BuildingAside(p)) << "the import ended before it could be stopped";
-    QThread::msleep(200);
+    // At once: an optimized build makes these records in a fraction of a second.
     p.kill();
     p.waitForFinished();
+    ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "the import ended before it was killed";
     EXPECT_FALSE(QFileInfo::exists(table()));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.xg0"))));
 }
@@ -317,9 +318,9 @@ TEST_F(ImportCommand, AWorkingFolderLeftByAKilledRunGoesWithTheNextRun)
             QThread::msleep(10);
     }
     ASSERT_FALSE(work.isEmpty()) << "the import ended before it could be stopped";
-    QThread::msleep(200);
     p.kill();
     p.waitForFinished();
+    ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "the import ended before it was killed";
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(work.first()))) << "nothing was left to clear";
 
     const Outcome r = Exec({table(), Write(QStringLiteral("one.txt"), "oak\tA tree\n")});
@@ -477,7 +478,6 @@ TEST_F(ImportCommand, AnInterruptWhileANewTableIsBuiltLeavesNothing)
         p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {table(), list});
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(BuildingAside(p)) << "the import ended before it could be stopped";
-        QThread::msleep(100);
         QElapsedTimer timer;
         timer.start();
         ::kill(pid_t(p.processId()), signal);
