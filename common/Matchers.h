@@ -16,6 +16,9 @@ public:
     bool matches(QStringView value) const;
     // The only value length that can match (the pattern's length as passed, blanks included).
     qsizetype length() const { return m_length; }
+    // Whether the pattern fixes no character: every value of its length matches unless it is all
+    // blank.
+    bool onlyWildcards() const { return m_canMatch && m_count == 0; }
 
 private:
     static constexpr int maskSize = 255;

@@ -54,5 +54,6 @@ FilterHint PatternPredicate::precheck() const
     h.headField = field_;
     h.head = head_;
     h.headMask = headMask_;
+    h.decides = matcher_.onlyWildcards();
     return h;
 }

@@ -23,6 +23,9 @@ FilterHint Query::precheck() const
     FilterHint hint;
     if (!prechecks_)
         return hint;
+    // A predicate decides for the query only where it is the whole test.
+    if (predicates_.size() == 1)
+        return predicates_.front()->precheck();
     for (const PredicatePtr &p : predicates_)
         MergePrecheck(hint, p->precheck());
     return hint;

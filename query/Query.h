@@ -42,5 +42,5 @@ private:
     bool prechecks_ = true;
 };
 
-// Adds `more`'s lanes to `into` where `into` has none of that kind.
+// Adds `more`'s lanes to `into` where `into` has none of that kind; `decides` stays as it is.
 void MergePrecheck(FilterHint &into, const FilterHint &more);

@@ -52,6 +52,10 @@ struct FilterHint {
     // Nor one whose field `signatureField` has a ClueWholeSignature lacking a bit of
     // `wholeRequired`.
     quint64 wholeRequired = 0;
+    // With `decides`, the filter accepts every record the checks above let through whose field
+    // `lengthField` is shorter than 255 characters and starts with a character above blank: the
+    // pass may take those without calling it.
+    bool decides = false;
 };
 
 // The letters of a text as a letters pre-check reads them: their number up to 254 in the low

@@ -218,7 +218,7 @@ void FilterPass::readInBySlot(const Checks &c, size_t candidates) const
         st_.search().readInKept(list);
 }
 
-void FilterPass::run(const FilterHint *hint, const Visit &visit)
+void FilterPass::run(const FilterHint *hint, const Visit &visit, const Visit &take)
 {
     // A few records' values read by slot reach a page each: costly to hold, as questions that
     // reach other records add theirs. The lists this pass read stay mapped for the same kind
@@ -246,7 +246,7 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit)
         const bool byLength = usable(hint->lengthField) && hint->length >= 0;
         const bool byHead = usable(hint->headField) && hint->headMask != 0;
         if (bySignature || byLength || byHead || usable(hint->anagramField) || usable(hint->lettersField)) {
-            scanHinted(*hint, visit);
+            scanHinted(*hint, visit, take);
             return;
         }
     }
@@ -379,7 +379,8 @@ void FilterPass::gatherInBucket(Checks &c, const FilterHint &hint, quint8 length
     }
 }
 
-// Hands `keep` the positions of one length that the bucket's heads and clue values let through.
+// Hands `keep` the positions of one length that the bucket's heads and clue values let through,
+// each with the first byte of its head.
 template <typename Keep>
 void FilterPass::scanBucket(const Checks &c, const FilterHint &hint, quint8 length, const Keep &keep)
 {
@@ -405,11 +406,11 @@ void FilterPass::scanBucket(const Checks &c, const FilterHint &hint, quint8 leng
             continue;
         if (details && (details[k] & detailRequired) != detailRequired)
             continue;
-        keep(bucket.positions[k]);
+        keep(bucket.positions[k], bucket.firsts[k]);
     }
 }
 
-void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
+void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Visit &take)
 {
     Checks c = prepare(hint);
     const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
@@ -435,30 +436,44 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit)
             checkBySlot(c, hint);
         runBatch(c.headInBucket, visit);
     };
-    const auto keep = [&](quint32 i) {
+    const auto passes = [&](quint32 i) {
         if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
-            return;
+            return false;
         if (c.optionSignatures && optionsRuleOutAt(c, hint, i))
-            return;
+            return false;
         if (c.anagramLane && !(anagramCount ? AnagramLaneFits(c.anagramLane[i], anagramLaneKey)
                                             : AnagramLaneHolds(c.anagramLane[i], anagramLaneKey)))
-            return;
+            return false;
         if (c.anagramLane && (c.anagramLane[i] & anagramBanned) != 0)
-            return;
+            return false;
         if (c.lettersLane && LettersRuleOut(c.lettersLane[i], minLetters, maxLetters, firstLetter))
-            return;
+            return false;
         if (c.lastLane && LastLetterRulesOut(c.lastLane[i], lastLetter))
-            return;
+            return false;
         if (sameEnds && c.lastLane && EndsDiffer(c.lettersLane[i], c.lastLane[i]))
-            return;
-        if (c.heads && HeadRulesOut(c.heads[i], wantHead, headMask))
+            return false;
+        return !(c.heads && HeadRulesOut(c.heads[i], wantHead, headMask));
+    };
+    const auto keep = [&](quint32 i) {
+        if (!passes(i))
             return;
         batch_.push_back({i, 0});
         if (batch_.size() == Window)
             flush();
     };
     if (c.byLength) {
-        scanBucket(c, hint, wantLength, keep);
+        // The lanes settle what a deciding hint accepts, save a text that starts with a blank;
+        // lists read by slot would have to be read first.
+        const bool decides = take && hint.decides && wantLength != LengthBeyond && !bySlot;
+        scanBucket(c, hint, wantLength, [&](quint32 i, quint8 first) {
+            if (!decides || !StartsAboveBlank(first)) {
+                keep(i);
+            } else if (passes(i)) {
+                if (!batch_.empty())
+                    flush();
+                take(order_[i]);
+            }
+        });
     } else if (sweep(c, hint)) {
         keepSwept(c, keep);
     } else {

@@ -139,8 +139,9 @@ public:
     FilterPass(const FilterPass &) = delete;
     FilterPass &operator=(const FilterPass &) = delete;
 
-    // `hint` may be null: every record is visited.
-    void run(const FilterHint *hint, const Visit &visit);
+    // `hint` may be null: every record is visited. Where the hint decides (FilterHint::decides),
+    // the records it accepts go to `take` instead, in their turn, unvisited.
+    void run(const FilterHint *hint, const Visit &visit, const Visit &take = {});
 
     // What the pass already knows of the candidate, so the filter's own look is no far read.
     struct Known {
@@ -191,6 +192,9 @@ private:
             return {signatures, details, wholes, anagramKeys, shapes, optionSignatures, optionWholes};
         }
     };
+    // Whether a text whose head starts with `first` (see TextHead) surely holds a character
+    // above blank: its first one, or one beyond Latin-1 (0).
+    static bool StartsAboveBlank(quint8 first) { return first == 0 || first > 0x20; }
     // A position let through, with its head when a length bucket gives heads.
     struct Entry {
         quint32 position;
@@ -217,7 +221,7 @@ private:
     // Before the lists by slot are read for `candidates` records.
     void readInBySlot(const Checks &c, size_t candidates) const;
     void scanAll(const Visit &visit);
-    void scanHinted(const FilterHint &hint, const Visit &visit);
+    void scanHinted(const FilterHint &hint, const Visit &visit, const Visit &take);
     Checks prepare(const FilterHint &hint);
     void prepareClue(Checks &c, const FilterHint &hint);
     void gatherInBucket(Checks &c, const FilterHint &hint, quint8 length);

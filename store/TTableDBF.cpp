@@ -202,16 +202,21 @@ struct TTableDBF::Impl {
             std::optional<TFilterHint> hint;
             if (onFilter && onHint)
                 hint = onHint(*q);
-            running.run(hint ? &*hint : nullptr, [&](quint32 slot) {
-                candidate = slot;
-                bool accept = true;
-                if (filterExpr)
-                    accept = filterExpr->matches(SlotRecord(*st, slot));
-                if (accept && onFilter)
-                    onFilter(*q, accept);
-                if (accept)
-                    passed.push_back(slot);
-            });
+            const auto take = [&](quint32 slot) { passed.push_back(slot); };
+            running.run(
+                hint ? &*hint : nullptr,
+                [&](quint32 slot) {
+                    candidate = slot;
+                    bool accept = true;
+                    if (filterExpr)
+                        accept = filterExpr->matches(SlotRecord(*st, slot));
+                    if (accept && onFilter)
+                        onFilter(*q, accept);
+                    if (accept)
+                        passed.push_back(slot);
+                },
+                // The free filter has its say on every record.
+                filterExpr ? FilterPass::Visit() : FilterPass::Visit(take));
         } catch (...) {
             emit q->viewChanged();
             throw;

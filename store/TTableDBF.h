@@ -72,7 +72,8 @@ public:
     void setOnFilterRecord(TFilterRecordEvent event); // empty function detaches
     bool hasOnFilterRecord() const;
 
-    // What the record filter promises before a pass (see FilterHint).
+    // What the record filter promises before a pass (see FilterHint); the records a deciding hint
+    // accepts pass without the record filter's event, unless a free filter is set.
     using TFilterHint = FilterHint;
     // TextHead and HeadRulesOut, under the names the record filters know.
     static quint32 HeadOf(QStringView text) { return TextHead(text); }

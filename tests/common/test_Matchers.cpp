@@ -225,6 +225,41 @@ TEST(PatternMatcher, OneMatcherServesManyValues)
     EXPECT_TRUE(PatternMatcher(QString(255, QLatin1Char('*'))).matches(QString(255, QLatin1Char('a'))));
 }
 
+// A pass takes the records of a pattern without fixed characters by their length alone, looking
+// only at those that start with a blank.
+TEST(PatternMatcher, OnlyWildcardsMeansEveryValueOfItsLengthThatIsNotAllBlank)
+{
+    const struct {
+        QString pattern;
+        bool onlyWildcards;
+    } patterns[] = {
+        {QStringLiteral("***"), true},
+        {QStringLiteral(" ** "), true},
+        {QStringLiteral("*"), true},
+        {QString(255, QLatin1Char('*')), true},
+        {QStringLiteral("*A*"), false},
+        {QStringLiteral("* *"), false},
+        {QString(), false},
+        {QStringLiteral("   "), false},
+        {QString(256, QLatin1Char('*')), false},
+        {QStringLiteral("\u00e9**"), false},
+    };
+    const QString values[] = {QStringLiteral("abc"),       QStringLiteral("  c"),  QStringLiteral("   "),
+                              QStringLiteral("\t\tx"),     QStringLiteral("a  "),  QStringLiteral("\u0141ab"),
+                              QStringLiteral("ab"),        QStringLiteral("abcd"), QStringLiteral(" ab "),
+                              QStringLiteral("\x01\x02 "), QStringLiteral("a"),    QString(255, u'z')};
+    for (const auto &p : patterns) {
+        const PatternMatcher matcher(p.pattern);
+        ASSERT_EQ(matcher.onlyWildcards(), p.onlyWildcards) << Show(p.pattern);
+        if (!matcher.onlyWildcards())
+            continue;
+        for (const QString &v : values) {
+            EXPECT_EQ(matcher.matches(v), v.size() == matcher.length() && !TrimText(v).isEmpty())
+                << Show(p.pattern) << " against " << Show(v);
+        }
+    }
+}
+
 TEST(ClueMatcher, MatchesExactlyLikeMatchClueAndKeepsItsSignature)
 {
     TextGenerator gen(seed);

@@ -439,6 +439,23 @@ TEST(Query, PrecheckJoinsTheLanesOfItsPredicates)
         Query(WordTable::ByWord, {MakePredicate(QuestionKind::Pattern, 1, u"C*T", true)}).precheck();
     EXPECT_EQ(folded.lengthField, -1);
     EXPECT_EQ(folded.headField, -1);
+
+    // Only a pattern without fixed characters, asked alone, settles its records by their length.
+    const PredicatePtr stars = MakePredicate(QuestionKind::Pattern, 1, u"***", false);
+    const struct {
+        std::vector<PredicatePtr> predicates;
+        bool decides;
+    } cases[] = {
+        {{stars}, true},
+        {{word}, false},
+        {{stars, clue}, false},
+        {{clue, stars}, false},
+        {{MakePredicate(QuestionKind::Pattern, 1, u"***", true)}, false},
+        {{MakePredicate(QuestionKind::ExtendedPattern, 1, u"***", false)}, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Query(WordTable::ByWord, cases[i].predicates).precheck().decides, cases[i].decides) << i;
+    EXPECT_FALSE(Query(WordTable::ByWord, {stars}, false).precheck().decides);
 }
 
 // Clues that hold only longer words beginning with the question's words ("shrubs", "smaller

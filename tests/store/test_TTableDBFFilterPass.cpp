@@ -247,6 +247,77 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     EXPECT_FALSE(t.hasOnFilterHint());
 }
 
+// The filter below accepts nothing: what a pass shows, it took on the hint's word.
+TEST_F(FilterPass, ADecidingHintTakesTheRecordsItSettlesAndAsksTheFilterTheRest)
+{
+    TTableDBF t;
+    openByWord(t);
+    const int word = t.fieldIndex(QStringLiteral("Word"));
+    const auto deciding = [&](qsizetype length) {
+        TTableDBF::TFilterHint h;
+        h.lengthField = word;
+        h.length = length;
+        h.decides = true;
+        return h;
+    };
+    struct Case {
+        TTableDBF::TFilterHint hint;
+        QString freeFilter;
+        QStringList called; // words the filter must see, in the order
+        QStringList taken;  // words shown without it
+    };
+    const QString q300(300, QLatin1Char('q'));
+    const QString z255(255, u'z');
+    TTableDBF::TFilterHint notDeciding = deciding(3);
+    notDeciding.decides = false;
+    const Case cases[] = {
+        // 'ÿ' upper-cases beyond Latin-1: no blank either.
+        {deciding(3), {}, {}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}},
+        {deciding(4), {}, {}, {QStringLiteral("dog "), QStringLiteral("x\u4e00yz")}},
+        // A text that starts with a blank may be blank through and through.
+        {deciding(5), {}, {QStringLiteral("  cot")}, {}},
+        // A byte cannot count these lengths.
+        {deciding(255), {}, {q300, z255}, {}},
+        {notDeciding, {}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}, {}},
+        // The free filter has its say on every record, and the record filter then too.
+        {deciding(3), QStringLiteral("Word = 'cat'"), {QStringLiteral("cat")}, {}},
+    };
+    for (const Case &c : cases) {
+        QStringList called;
+        t.setFilter(c.freeFilter);
+        t.setOnFilterHint([&](const TTableDBF &) { return c.hint; });
+        t.setFiltered(true);
+        t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+            called << table.fieldText(word);
+            accept = false;
+        });
+        QStringList shown;
+        for (t.first(); !t.eof(); t.next())
+            shown << t.fieldText(word);
+        EXPECT_EQ(called, c.called) << c.hint.length;
+        EXPECT_EQ(shown, c.taken) << c.hint.length;
+        t.setOnFilterRecord({});
+    }
+    t.setFilter(QString());
+
+    // Taken and asked records keep the order's sequence: "  ab" comes between the two others of
+    // its length by clue.
+    t.appendRecord({QVariant(), QStringLiteral("  ab"), QStringLiteral("clue india2")});
+    t.setIndexName(QStringLiteral("byDescription"));
+    QStringList called;
+    t.setOnFilterHint([&](const TTableDBF &) { return deciding(4); });
+    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
+        called << table.fieldText(word);
+        accept = true;
+    });
+    QStringList shown;
+    for (t.first(); !t.eof(); t.next())
+        shown << t.fieldText(word);
+    EXPECT_EQ(called, QStringList{QStringLiteral("  ab")});
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("x\u4e00yz"), QStringLiteral("  ab"), QStringLiteral("dog ")}));
+}
+
 TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
 {
     TTableDBF t;
