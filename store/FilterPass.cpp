@@ -504,12 +504,18 @@ template <typename Keep> void FilterPass::keepSwept(const Checks &c, const Keep 
 
 template <typename Pass> void FilterPass::sweepLane(Pass pass)
 {
-    const size_t n = order_.size();
-    swept_.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (pass(i))
-            swept_.push_back(quint32(i));
-    }
+    // In two halves at once on a big order: one processor alone reads a lane well below the
+    // memory's pace.
+    std::vector<quint32> secondHalf;
+    RunParts(order_.size(), PartsFor(order_.size()), [&](size_t part, size_t from, size_t to) {
+        std::vector<quint32> &swept = part == 0 ? swept_ : secondHalf;
+        swept.clear();
+        for (size_t i = from; i < to; ++i) {
+            if (pass(i))
+                swept.push_back(quint32(i));
+        }
+    });
+    swept_.insert(swept_.end(), secondHalf.begin(), secondHalf.end());
 }
 
 // Fills swept_ with the positions that one lane alone lets through, in a loop that reads nothing
