@@ -247,7 +247,7 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     EXPECT_FALSE(t.hasOnFilterHint());
 }
 
-// The filter below accepts nothing: what a pass shows, it took on the hint's word.
+// With a record filter that accepts nothing, what a pass shows it took on the hint's word.
 TEST_F(FilterPass, ADecidingHintTakesTheRecordsItSettlesAndAsksTheFilterTheRest)
 {
     TTableDBF t;
@@ -282,21 +282,26 @@ TEST_F(FilterPass, ADecidingHintTakesTheRecordsItSettlesAndAsksTheFilterTheRest)
         // The free filter has its say on every record, and the record filter then too.
         {deciding(3), QStringLiteral("Word = 'cat'"), {QStringLiteral("cat")}, {}},
     };
-    for (const Case &c : cases) {
-        QStringList called;
-        t.setFilter(c.freeFilter);
-        t.setOnFilterHint([&](const TTableDBF &) { return c.hint; });
+    // Runs a pass with the hint and a record filter that answers `accept`; gives the words the
+    // filter saw and the words shown.
+    const auto pass = [&](const TTableDBF::TFilterHint &hint, bool accept) {
+        std::pair<QStringList, QStringList> seen;
+        t.setOnFilterHint([&](const TTableDBF &) { return hint; });
         t.setFiltered(true);
-        t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
-            called << table.fieldText(word);
-            accept = false;
+        t.setOnFilterRecord([&](TTableDBF &table, bool &accepted) {
+            seen.first << table.fieldText(word);
+            accepted = accept;
         });
-        QStringList shown;
         for (t.first(); !t.eof(); t.next())
-            shown << t.fieldText(word);
+            seen.second << t.fieldText(word);
+        t.setOnFilterRecord({});
+        return seen;
+    };
+    for (const Case &c : cases) {
+        t.setFilter(c.freeFilter);
+        const auto [called, shown] = pass(c.hint, false);
         EXPECT_EQ(called, c.called) << c.hint.length;
         EXPECT_EQ(shown, c.taken) << c.hint.length;
-        t.setOnFilterRecord({});
     }
     t.setFilter(QString());
 
@@ -304,15 +309,7 @@ TEST_F(FilterPass, ADecidingHintTakesTheRecordsItSettlesAndAsksTheFilterTheRest)
     // its length by clue.
     t.appendRecord({QVariant(), QStringLiteral("  ab"), QStringLiteral("clue india2")});
     t.setIndexName(QStringLiteral("byDescription"));
-    QStringList called;
-    t.setOnFilterHint([&](const TTableDBF &) { return deciding(4); });
-    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
-        called << table.fieldText(word);
-        accept = true;
-    });
-    QStringList shown;
-    for (t.first(); !t.eof(); t.next())
-        shown << t.fieldText(word);
+    const auto [called, shown] = pass(deciding(4), true);
     EXPECT_EQ(called, QStringList{QStringLiteral("  ab")});
     EXPECT_EQ(shown,
               (QStringList{QStringLiteral("x\u4e00yz"), QStringLiteral("  ab"), QStringLiteral("dog ")}));
