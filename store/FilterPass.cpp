@@ -21,6 +21,45 @@ bool SameStore(const std::weak_ptr<const RecordStore> &a, const std::shared_ptr<
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+// The lanes a hinted pass checks for every position it reaches and what it asks of them, copied
+// out of the hint, so that the loops over every record keep them in registers.
+struct LaneTests {
+    const quint64 *clueLane;
+    quint64 laneRequired;
+    const quint32 *anagramLane;
+    quint32 anagramLaneKey;
+    bool anagramCount;
+    quint32 anagramBanned;
+    const quint16 *lettersLane;
+    int minLetters;
+    int maxLetters;
+    char16_t firstLetter;
+    const quint8 *lastLane;
+    char16_t lastLetter;
+    bool sameEnds;
+    const quint32 *heads;
+    quint32 wantHead;
+    quint32 headMask;
+
+    bool pass(quint32 i) const
+    {
+        if (clueLane && (clueLane[i] & laneRequired) != laneRequired)
+            return false;
+        if (anagramLane && !(anagramCount ? AnagramLaneFits(anagramLane[i], anagramLaneKey)
+                                          : AnagramLaneHolds(anagramLane[i], anagramLaneKey)))
+            return false;
+        if (anagramLane && (anagramLane[i] & anagramBanned) != 0)
+            return false;
+        if (lettersLane && LettersRuleOut(lettersLane[i], minLetters, maxLetters, firstLetter))
+            return false;
+        if (lastLane && LastLetterRulesOut(lastLane[i], lastLetter))
+            return false;
+        if (sameEnds && lastLane && EndsDiffer(lettersLane[i], lastLane[i]))
+            return false;
+        return !(heads && HeadRulesOut(heads[i], wantHead, headMask));
+    }
+};
+
 } // namespace
 
 const PassLanes::Bucket &PassLanes::lengthBucket(const RecordStore &st, int field, quint8 length)
@@ -418,41 +457,31 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Vi
     readBySlot_ = c.bySlotLists();
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
-    // Copied out of the hint, so that the loops over every record keep them in registers.
-    const quint64 laneRequired = c.clueLaneRequired;
-    const quint32 anagramLaneKey = AnagramLaneKey(hint.anagramKey);
-    const bool anagramCount = hint.anagramCount;
-    const quint32 anagramBanned = ~hint.anagramAllowed & 0x3FFFFFFu;
-    const int minLetters = hint.minLetters;
-    const int maxLetters = hint.maxLetters;
-    const char16_t firstLetter = hint.firstLetter;
-    const char16_t lastLetter = hint.lastLetter;
-    const bool sameEnds = hint.sameEnds;
-    const quint32 wantHead = hint.head;
-    const quint32 headMask = hint.headMask;
+    const LaneTests lanes{.clueLane = c.clueLane,
+                          .laneRequired = c.clueLaneRequired,
+                          .anagramLane = c.anagramLane,
+                          .anagramLaneKey = AnagramLaneKey(hint.anagramKey),
+                          .anagramCount = hint.anagramCount,
+                          .anagramBanned = ~hint.anagramAllowed & 0x3FFFFFFu,
+                          .lettersLane = c.lettersLane,
+                          .minLetters = hint.minLetters,
+                          .maxLetters = hint.maxLetters,
+                          .firstLetter = hint.firstLetter,
+                          .lastLane = c.lastLane,
+                          .lastLetter = hint.lastLetter,
+                          .sameEnds = hint.sameEnds,
+                          .heads = c.heads,
+                          .wantHead = hint.head,
+                          .headMask = hint.headMask};
     const bool bySlot = c.bySlot();
     const auto flush = [&] {
         if (bySlot)
             checkBySlot(c, hint);
         runBatch(c.headInBucket, visit);
     };
+    // The options' signatures are read by slot: last.
     const auto passes = [&](quint32 i) {
-        if (c.clueLane && (c.clueLane[i] & laneRequired) != laneRequired)
-            return false;
-        if (c.optionSignatures && optionsRuleOutAt(c, hint, i))
-            return false;
-        if (c.anagramLane && !(anagramCount ? AnagramLaneFits(c.anagramLane[i], anagramLaneKey)
-                                            : AnagramLaneHolds(c.anagramLane[i], anagramLaneKey)))
-            return false;
-        if (c.anagramLane && (c.anagramLane[i] & anagramBanned) != 0)
-            return false;
-        if (c.lettersLane && LettersRuleOut(c.lettersLane[i], minLetters, maxLetters, firstLetter))
-            return false;
-        if (c.lastLane && LastLetterRulesOut(c.lastLane[i], lastLetter))
-            return false;
-        if (sameEnds && c.lastLane && EndsDiffer(c.lettersLane[i], c.lastLane[i]))
-            return false;
-        return !(c.heads && HeadRulesOut(c.heads[i], wantHead, headMask));
+        return lanes.pass(i) && !(c.optionSignatures && optionsRuleOutAt(c, hint, i));
     };
     const auto keep = [&](quint32 i) {
         if (!passes(i))
@@ -505,17 +534,10 @@ template <typename Keep> void FilterPass::keepSwept(const Checks &c, const Keep 
 template <typename Pass> void FilterPass::sweepLane(Pass pass)
 {
     // In two halves at once on a big order: one processor alone reads a lane well below the
-    // memory's pace.
-    std::vector<quint32> secondHalf;
-    RunParts(order_.size(), PartsFor(order_.size()), [&](size_t part, size_t from, size_t to) {
-        std::vector<quint32> &swept = part == 0 ? swept_ : secondHalf;
-        swept.clear();
-        for (size_t i = from; i < to; ++i) {
-            if (pass(i))
-                swept.push_back(quint32(i));
-        }
-    });
-    swept_.insert(swept_.end(), secondHalf.begin(), secondHalf.end());
+    // memory's pace. Below a few million positions the second thread costs more than it spares.
+    constexpr size_t Big = size_t(1) << 21;
+    const size_t n = order_.size();
+    PositionsWhere(n, n >= Big ? PartsFor(n) : 1, pass, swept_);
 }
 
 // Fills swept_ with the positions that one lane alone lets through, in a loop that reads nothing

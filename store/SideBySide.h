@@ -2,6 +2,8 @@
 
 #include "store/LargePages.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <future>
 #include <thread>
@@ -44,4 +46,22 @@ template <typename T, typename Fill> UnsetList<T> MadeInHalves(size_t count, con
     ResizeLarge(list, count);
     InHalves(count, [&](size_t from, size_t to) { fill(list.data(), from, to); });
     return list;
+}
+
+// Sets `into` to the positions in [0, count) where holds(i) is true, in order, looked for in
+// `parts` (at least one) parts at once as RunParts splits them.
+template <typename Holds>
+void PositionsWhere(size_t count, size_t parts, const Holds &holds, std::vector<quint32> &into)
+{
+    std::vector<std::vector<quint32>> later(parts - 1);
+    RunParts(count, parts, [&](size_t part, size_t from, size_t to) {
+        std::vector<quint32> &found = part == 0 ? into : later[part - 1];
+        found.clear();
+        for (size_t i = from; i < to; ++i) {
+            if (holds(i))
+                found.push_back(quint32(i));
+        }
+    });
+    for (const std::vector<quint32> &found : later)
+        into.insert(into.end(), found.begin(), found.end());
 }
