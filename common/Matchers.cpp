@@ -85,6 +85,18 @@ inline bool NextClean(const char16_t *&p, const char16_t *e, char16_t &c)
     return false;
 }
 
+// The hash of the clean form of the word [b, e) as the query's words are hashed; `length` gets
+// its number of clean characters.
+inline quint64 CleanWordHash(const char16_t *b, const char16_t *e, qsizetype &length)
+{
+    quint64 hash = hashSeed;
+    length = 0;
+    char16_t c;
+    for (const char16_t *p = b; NextClean(p, e, c); ++length)
+        hash = HashStep(hash, c);
+    return hash;
+}
+
 // True when the clean form of [p, e) begins with w[0..n); p is left after the compared part.
 inline bool CleanStartsWith(const char16_t *&p, const char16_t *e, const char16_t *w, qsizetype n)
 {
@@ -253,13 +265,8 @@ bool ClueMatcher::matchesWhole(QStringView value) const
     std::array<bool, MaxClueWords> found{};
     size_t remaining = m_words.size();
     return ForEachWord(value, [&](const char16_t *b, const char16_t *e) {
-        quint64 hash = hashSeed;
         qsizetype length = 0;
-        char16_t c;
-        for (const char16_t *p = b; NextClean(p, e, c);) {
-            hash = HashStep(hash, c);
-            ++length;
-        }
+        const quint64 hash = CleanWordHash(b, e, length);
         if (length == 0)
             return false;
         for (size_t j = 0; j < m_words.size(); ++j) {
@@ -354,12 +361,9 @@ quint64 ClueWholeSignature(QStringView value)
 {
     quint64 whole = 0;
     ForEachWord(TrimText(value), [&](const char16_t *b, const char16_t *e) {
-        quint64 hash = hashSeed;
-        bool any = false;
-        char16_t c;
-        for (const char16_t *p = b; NextClean(p, e, c); any = true)
-            hash = HashStep(hash, c);
-        if (any)
+        qsizetype length = 0;
+        const quint64 hash = CleanWordHash(b, e, length);
+        if (length != 0)
             whole |= WholeBit(hash);
         return false;
     });
