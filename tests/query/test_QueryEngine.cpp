@@ -417,7 +417,16 @@ TEST_F(QueryEngine, ARunQueryGivesAResultThatNothingLaterChanges)
     EXPECT_THROW(RunQuery(table_, ask(QStringLiteral("NoSuchOrder"), "%LY", "")), EDatabaseError);
     EXPECT_EQ(table_.indexName(), WordTable::ByDescription);
     EXPECT_EQ(rowsOf(*words), shown);
-    table_.deleteRecord();
+    // The other tests read the same table: the added record goes again, found by its word (the
+    // clue question on show does not hold it, so the cursor is elsewhere).
+    table_.setFiltered(false);
+    for (table_.first(); !table_.eof(); table_.next()) {
+        if (table_.fieldText(wordField) == QLatin1String("QUIETLY")) {
+            table_.deleteRecord();
+            break;
+        }
+    }
+    EXPECT_EQ(size_t(table_.recordCount()), records_->size());
 }
 
 // A query's pre-checks join lane by lane, the first asking for a lane keeping it; off, none.
