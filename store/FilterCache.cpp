@@ -3,22 +3,16 @@
 #include "common/Errors.h"
 #include "common/Matchers.h"
 #include "store/FileReplacement.h"
+#include "store/KeptFile.h"
 #include "store/LargePages.h"
 #include "store/RecordStore.h"
 #include "store/SearchLists.h"
 #include "store/SideBySide.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -196,47 +190,6 @@ bool Read(const uchar *map, qint64 size, const RecordStore &st, Contents &c)
     return true;
 }
 
-// A kept file mapped for reading: the lists read in place keep it, and it is let go of with the
-// last of them. Empty when the file cannot be mapped.
-class ReadOnlyMap {
-public:
-    explicit ReadOnlyMap(const QString &name)
-    {
-        // Only a plain file: a pipe or a device (or a link to one) would hold the start-up, so
-        // the opening itself never waits, and anything else is left alone.
-        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        struct stat info = {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= qint64(sizeof(Header))) {
-            // Read whole at once: every byte is checked before anything is used.
-            void *at = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-            if (at != MAP_FAILED) {
-                data_ = static_cast<const uchar *>(at);
-                size_ = qint64(info.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~ReadOnlyMap()
-    {
-        if (data_ != nullptr)
-            ::munmap(const_cast<uchar *>(data_), size_t(size_));
-    }
-    ReadOnlyMap(const ReadOnlyMap &) = delete;
-    ReadOnlyMap &operator=(const ReadOnlyMap &) = delete;
-
-    const uchar *data() const { return data_; }
-    qint64 size() const { return size_; }
-    // Lets the system take the pages back from this process; a later read finds them in the
-    // file again.
-    void release() const { LetGoOfMappedPages(data_, size_t(size_)); }
-
-private:
-    const uchar *data_ = nullptr;
-    qint64 size_ = 0;
-};
-
 // What the kept file holds of each record, in key order as the next load numbers its slots.
 struct Columns {
     std::vector<qint64> ids;
@@ -331,6 +284,8 @@ quint64 RecordHash(const RecordStore &st, quint32 slot)
 
 namespace {
 
+std::atomic<quint64> refreshes{0}; // see Refreshes
+
 // A slot's RecordHash, from `hashes` when they were taken.
 quint64 HashOf(const RecordStore &st, const std::vector<quint64> &hashes, quint32 slot)
 {
@@ -368,7 +323,7 @@ int Load(const QString &base, const RecordStore &st, const std::vector<quint64> 
     const size_t count = st.slotCount();
     if (count == 0 || st.byId().size() != count || (!hashes.empty() && hashes.size() != count))
         return 0;
-    const auto file = std::make_shared<const ReadOnlyMap>(FileName(base));
+    const auto file = std::make_shared<const KeptFile>(FileName(base), qint64(sizeof(Header)));
     const uchar *map = file->data();
     Contents c;
     if (map == nullptr || !Read(map, file->size(), st, c))
@@ -382,7 +337,8 @@ int Load(const QString &base, const RecordStore &st, const std::vector<quint64> 
     bool all = size_t(c.header.records) == count;
     for (size_t r = 0; r < count && all; ++r)
         all = st.byId()[r] == r && c.id(r) == st.ids()[r] && c.holds(r, HashOf(st, hashes, quint32(r)));
-    if (all) {
+    // What was checked is what the file held only if no other program changed it meanwhile.
+    if (all && !file->changed()) {
         for (quint32 i = 0; i < listCount; ++i)
             place(c.heads[i].field, c.heads[i].kind,
                   KeptList(file, reinterpret_cast<const quint64 *>(c.list(i)), count));
@@ -391,13 +347,49 @@ int Load(const QString &base, const RecordStore &st, const std::vector<quint64> 
         return int(listCount);
     }
     std::vector<UnsetList<quint64>> lists = Merged(st, c, hashes);
+    if (file->changed())
+        return 0;
     for (quint32 i = 0; i < listCount; ++i)
         place(c.heads[i].field, c.heads[i].kind, KeptList(std::move(lists[i])));
     return int(listCount);
 }
 
+bool Refresh(const RecordStore &st)
+{
+    // A store reads its lists in place from one file at most.
+    const KeptFile *file = nullptr;
+    for (quint32 kind = 0; kind < Kinds && file == nullptr; ++kind) {
+        for (const KeptList &list : st.search().lists(SearchLists::Kind(kind))) {
+            if (list.inPlace()) {
+                file = list.file();
+                break;
+            }
+        }
+    }
+    if (file == nullptr || !file->changed())
+        return false;
+    for (quint32 kind = 0; kind < Kinds; ++kind) {
+        const std::vector<KeptList> &lists = st.search().lists(SearchLists::Kind(kind));
+        for (size_t f = 0; f < lists.size(); ++f) {
+            if (lists[f].inPlace())
+                st.search().put(SearchLists::Kind(kind), int(f), KeptList());
+        }
+    }
+    // The file no longer holds what the store keeps: the next save writes it afresh.
+    st.search().markSaved(~quint64(0), 0);
+    refreshes.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+quint64 Refreshes()
+{
+    return refreshes.load(std::memory_order_relaxed);
+}
+
 void Save(const QString &base, const RecordStore &st)
 {
+    // Lists read in place from a file another program changed are not written on.
+    Refresh(st);
     const std::vector<ListHead> kept = KeptLists(st);
     if (kept.empty() || st.byId().empty() || st.search().isSaved(st.revision(), kept.size()))
         return;
@@ -419,23 +411,26 @@ void Save(const QString &base, const RecordStore &st)
         sum = HashWords(sum, data, bytes);
     parts.emplace_back(&sum, sizeof sum);
     const QString name = FileName(base);
+    bool same = false;
     {
         // The file holds exactly these bytes already: nothing to write. Any other file, one
-        // damaged in the middle among them, is replaced.
-        QFile old(name);
-        if (QFileInfo(old).isFile() && old.open(QIODevice::ReadOnly) && old.size() == FileSize(h)) {
-            const uchar *map = old.map(0, old.size());
-            bool same = map != nullptr;
-            for (const auto &[data, bytes] : parts) {
-                if (!same)
-                    break;
-                same = std::memcmp(map, data, bytes) == 0;
-                map += bytes;
-            }
-            if (same)
-                return;
+        // damaged in the middle among them, is replaced; so is one cut short while it is read.
+        const KeptFile old(name, FileSize(h));
+        const uchar *map = old.data();
+        same = map != nullptr && old.size() == FileSize(h);
+        for (const auto &[data, bytes] : parts) {
+            if (!same)
+                break;
+            same = std::memcmp(map, data, bytes) == 0;
+            map += bytes;
         }
+        same = same && !old.changed();
     }
+    // Values read in place from a file that changed meanwhile: the lists are made afresh first.
+    if (Refresh(st))
+        return Save(base, st);
+    if (same)
+        return;
     // The table's own permission bits: the file shows what its records hold.
     FileReplacement file(name, base + QStringLiteral(".db"));
     bool ok = file.open();
@@ -443,6 +438,8 @@ void Save(const QString &base, const RecordStore &st)
         if (ok)
             ok = file.write(data, qint64(bytes));
     }
+    if (Refresh(st))
+        return Save(base, st);
     if (!ok || !file.commit())
         throw EDatabaseError(
             QStringLiteral("Cannot write filter cache: %1 (%2)").arg(name, file.errorString()));

@@ -1,8 +1,10 @@
 #include "store/FilterPass.h"
 
 #include "common/Matchers.h"
+#include "store/FilterCache.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -195,24 +197,46 @@ void PassLanes::makeLetterLanes(const RecordStore &st, int field)
     st.search().releaseKept(facts);
 }
 
+void PassLanes::forgetMade()
+{
+    const auto forget = [](auto &perField) {
+        for (auto &made : perField)
+            made = std::remove_reference_t<decltype(made)>();
+    };
+    forget(lengths);
+    forget(heads);
+    forget(signatures);
+    forget(details);
+    forget(anagramKeys);
+    forget(letters);
+    forget(lasts);
+    forget(buckets);
+    bucketValues.clear();
+    refreshes = FilterCache::Refreshes();
+}
+
 PassLanes &PassLanesCache::lanesFor(const std::shared_ptr<const RecordStore> &st,
                                     const std::vector<quint32> &order)
 {
     for (size_t i = 0; i < lanes_.size(); ++i) {
         const PassLanes &l = *lanes_[i];
         if (SameStore(l.store, st) && !l.store.expired() && l.revision == st->revision() &&
-            l.source == order.data() && l.order->size() == order.size()) {
+            l.refreshes == FilterCache::Refreshes() && l.source == order.data() &&
+            l.order->size() == order.size()) {
             std::rotate(lanes_.begin(), lanes_.begin() + qsizetype(i), lanes_.begin() + qsizetype(i) + 1);
             return *lanes_.front();
         }
     }
-    // Lanes of a store's earlier state are never right again.
+    // Lanes of a store's earlier state are never right again, nor those that may name kept lists
+    // let go of since.
     std::erase_if(lanes_, [&](const std::unique_ptr<PassLanes> &l) {
-        return l->store.expired() || (SameStore(l->store, st) && l->revision != st->revision());
+        return l->store.expired() || (SameStore(l->store, st) && l->revision != st->revision()) ||
+               l->refreshes != FilterCache::Refreshes();
     });
     auto l = std::make_unique<PassLanes>();
     l->store = st;
     l->revision = st->revision();
+    l->refreshes = FilterCache::Refreshes();
     l->source = order.data();
     l->order = &order;
     const size_t fields = size_t(st->fieldCount());
@@ -276,6 +300,9 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit, const Visit &ta
     readMask_ = 0;
     textReads_ = 0;
     known_ = Known();
+    resumeAt_ = 0;
+    if (FilterCache::Refresh(st_))
+        lanes_.forgetMade();
     // The filter's promise, checked on the kept lists in order, spares it the records it would
     // reject at first sight.
     if (hint != nullptr) {
@@ -285,11 +312,23 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit, const Visit &ta
         const bool byLength = usable(hint->lengthField) && hint->length >= 0;
         const bool byHead = usable(hint->headField) && hint->headMask != 0;
         if (bySignature || byLength || byHead || usable(hint->anagramField) || usable(hint->lettersField)) {
-            scanHinted(*hint, visit, take);
-            return;
+            for (;;) {
+                try {
+                    scanHinted(*hint, visit, take);
+                    return;
+                } catch (const KeptListsChanged &) {
+                    lanes_.forgetMade();
+                }
+            }
         }
     }
     scanAll(visit);
+}
+
+void FilterPass::holdKept() const
+{
+    if (FilterCache::Refresh(st_))
+        throw KeptListsChanged();
 }
 
 void FilterPass::scanAll(const Visit &visit)
@@ -454,6 +493,10 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Vi
     Checks c = prepare(hint);
     const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
     gatherInBucket(c, hint, wantLength);
+    if (c.byLength)
+        lanes_.lengthBucket(st_, hint.lengthField, wantLength);
+    // What the lanes and the buckets were made from was the file as checked.
+    holdKept();
     readBySlot_ = c.bySlotLists();
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
@@ -477,6 +520,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Vi
     const auto flush = [&] {
         if (bySlot)
             checkBySlot(c, hint);
+        holdKept();
         runBatch(c.headInBucket, visit);
     };
     // The options' signatures are read by slot: last.
@@ -484,7 +528,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Vi
         return lanes.pass(i) && !(c.optionSignatures && optionsRuleOutAt(c, hint, i));
     };
     const auto keep = [&](quint32 i) {
-        if (!passes(i))
+        if (i < resumeAt_ || !passes(i))
             return;
         batch_.push_back({i, 0});
         if (batch_.size() == Window)
@@ -497,9 +541,10 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Vi
         scanBucket(c, hint, wantLength, [&](quint32 i, quint8 first) {
             if (!decides || !StartsAboveBlank(first)) {
                 keep(i);
-            } else if (passes(i)) {
+            } else if (i >= resumeAt_ && passes(i)) {
                 if (!batch_.empty())
                     flush();
+                resumeAt_ = i + 1;
                 take(order_[i]);
             }
         });

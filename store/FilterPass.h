@@ -36,6 +36,7 @@ struct PassLanes {
 
     std::weak_ptr<const RecordStore> store;
     quint64 revision = 0;
+    quint64 refreshes = 0;           // FilterCache::Refreshes() when the lanes were made
     const quint32 *source = nullptr; // the order's data when the lanes were made
     // The order itself, in the store: right while the store's revision stays.
     const std::vector<quint32> *order = nullptr;
@@ -99,6 +100,8 @@ struct PassLanes {
     const Lane<quint8> &lastLettersLane(const RecordStore &st, int field);
     void makeLetterLanes(const RecordStore &st, int field);
     void makeLengthBuckets(const RecordStore &st, int field);
+    // Forgets every lane and bucket: the kept lists they were made from are no longer trusted.
+    void forgetMade();
 };
 
 // An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
@@ -238,15 +241,22 @@ private:
     void visitAt(size_t i, const Visit &visit)
     {
         position_ = i;
+        resumeAt_ = i + 1;
         visit((*lanes_.order)[i]);
     }
     void fetchAhead(size_t later, size_t soon) const;
+    // Before a pass hands on a record it let through: the kept lists it read are still the ones
+    // checked, else they are let go of (FilterCache::Refresh) and the pass starts again with the
+    // positions after the last one handed on.
+    struct KeptListsChanged {};
+    void holdKept() const;
 
     const RecordStore &st_;
     PassLanes &lanes_;
     const std::vector<quint32> &order_;
     Known known_;
     size_t position_ = 0;
+    size_t resumeAt_ = 0;   // the first position not handed on yet
     quint32 readMask_ = 0;  // fields the visitor read
     quint32 textReads_ = 0; // texts the visitor read, for the prefetch decision
     std::vector<Entry> batch_;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <sys/types.h>
+
+// A side file read where it lies (mapped), for as long as lists read from it live. Another program
+// may cut it short or write into it meanwhile: a read past its new end finds zeros instead of
+// ending the program, and changed() tells that what the mapping shows may no longer be what was
+// checked, so that nothing read from it is trusted any longer. A file replaced by rename is no
+// change: the mapping keeps the old one.
+class KeptFile {
+public:
+    // Maps `name`, read whole at once (every byte is checked before use), when it is a plain file
+    // of at least `least` bytes; else the object is empty.
+    KeptFile(const QString &name, qint64 least);
+    ~KeptFile();
+    KeptFile(const KeptFile &) = delete;
+    KeptFile &operator=(const KeptFile &) = delete;
+
+    const uchar *data() const { return data_; }
+    qint64 size() const { return size_; }
+    // Whether a read faulted, or the file was written, cut or grown since it was mapped; once
+    // true it stays so. One thread at a time.
+    bool changed() const;
+    // Lets the system take the pages back from this process; a later read finds them in the
+    // file again.
+    void release() const;
+
+private:
+    int fd_ = -1;
+    const uchar *data_ = nullptr;
+    qint64 size_ = 0;
+    int guard_ = -1; // the mapping's place among those the fault handler knows
+    // What the file was when mapped; a rename over it or a link to it moves its change time on
+    // (with its number of links) and is taken in.
+    struct Identity {
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds
+        qint64 statusChanged = 0;
+        nlink_t links = 0;
+    };
+    mutable Identity identity_;
+    mutable bool changed_ = false;
+};
