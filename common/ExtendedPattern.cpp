@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace PatternParse;
@@ -93,6 +94,19 @@ ExtendedPatternMatcher::ExtendedPatternMatcher(QStringView pattern, bool ignoreA
         for (int j = 0; j < s.count; ++j)
             s.hasVariable = s.hasVariable || m_elements[size_t(s.first + j)].kind == Kind::Variable;
     }
+    const auto variablesOf = [&](const Segment &s) {
+        quint16 mask = 0;
+        for (int j = 0; j < s.count; ++j) {
+            const Element &e = m_elements[size_t(s.first + j)];
+            if (e.kind == Kind::Variable)
+                mask |= quint16(1u << e.index);
+        }
+        return mask;
+    };
+    m_laterVariables.assign(m_segments.size(), 0);
+    for (size_t k = m_segments.size() - 1; k-- > 1;)
+        m_laterVariables[k] = quint16(m_laterVariables[k + 1] | variablesOf(m_segments[k]));
+    m_anchoredVariables = quint16(variablesOf(m_segments.front()) | variablesOf(m_segments.back()));
     m_empty = m_elements.empty() && !m_hasGap;
     m_min = int(m_elements.size());
     m_max = m_hasGap ? -1 : m_min;
@@ -157,108 +171,225 @@ bool ExtendedPatternMatcher::placeFixed(const Element *e, int count, const char1
     return true;
 }
 
-// The first position from `from` on where the segment fits, variables taken as any letter unless
-// bound; -1 when there is none before the letters the later segments need.
-int ExtendedPatternMatcher::findSegment(const Segment &s, const char16_t *w, int n, int from,
+// The first position from `from` on where the segment fits within w[0..end) by itself: with the
+// variables bound so far, and its unbound ones bound as it goes; -1 when there is none.
+int ExtendedPatternMatcher::findSegment(const Segment &s, const char16_t *w, int end, int from,
                                         const char16_t *bound) const
 {
     const Element *e = m_elements.data() + s.first;
-    for (int p = from; p + s.count <= n; ++p) {
-        int i = 0;
-        for (; i < s.count; ++i) {
-            const Element &el = e[i];
-            if (el.kind == Kind::Variable) {
-                if (bound != nullptr && bound[el.index] != 0 && bound[el.index] != w[p + i])
-                    break;
-            } else if (!accepts(el, w[p + i])) {
-                break;
-            }
-        }
-        if (i == s.count)
+    char16_t b[variables];
+    for (int p = from; p + s.count <= end; ++p) {
+        std::memcpy(b, bound, sizeof b);
+        if (placeFixed(e, s.count, w + p, b))
             return p;
     }
     return -1;
 }
 
-// Segments from `segment` on placed at or after w[at]; the first is anchored at the start, the last at
-// the end. Only a segment that binds a new variable is tried at more than its first fitting place, and
-// only at places that bind differently from every earlier one: a later place with the same bindings
-// leaves less room and nothing else.
-bool ExtendedPatternMatcher::matchFrom(int segment, const char16_t *w, int n, int at, char16_t *bound) const
-{
-    const Segment &s = m_segments[size_t(segment)];
-    const Element *e = m_elements.data() + s.first;
-    const int lastSegment = int(m_segments.size()) - 1;
-    char16_t b[variables];
-    if (segment == 0 || segment == lastSegment) {
-        const int p = segment == 0 ? 0 : n - s.count;
-        if (p < at || p + s.count > n)
-            return false;
-        std::memcpy(b, bound, sizeof b);
-        if (!placeFixed(e, s.count, w + p, b))
-            return false;
-        return segment == lastSegment || matchFrom(segment + 1, w, n, p + s.count, b);
-    }
-    bool binds = false;
-    for (int i = 0; i < s.count && !binds; ++i)
-        binds = e[i].kind == Kind::Variable && bound[e[i].index] == 0;
-    if (binds && !restFits(segment, w, n, at, bound))
-        return false;
-    for (int p = at; p + s.count <= n; ++p) {
-        p = findSegment(s, w, n, p, bound);
-        if (p < 0)
-            return false;
-        std::memcpy(b, bound, sizeof b);
-        if (!placeFixed(e, s.count, w + p, b))
-            continue;
-        if (!binds)
-            return matchFrom(segment + 1, w, n, p + s.count, b);
-        bool tried = false;
-        for (int q = at; q < p && !tried; ++q) {
-            char16_t earlier[variables];
-            std::memcpy(earlier, bound, sizeof earlier);
-            tried = placeFixed(e, s.count, w + q, earlier) && std::memcmp(earlier, b, sizeof b) == 0;
-        }
-        if (!tried && matchFrom(segment + 1, w, n, p + s.count, b))
-            return true;
-    }
-    return false;
-}
+// What one word's search between the two anchored segments keeps: the letters, the room the
+// middle segments have, and the states already found to lead nowhere.
+struct ExtendedPatternMatcher::Search {
+    // A state: the next middle segment, where it may start, the letters of the variables it or a
+    // later one names, and the letters of the other bound variables that later letters could
+    // collide with. Nothing else decides whether the rest fits.
+    struct State {
+        quint16 segment = 0;
+        quint16 at = 0;
+        std::array<char16_t, variables> named{};
+        std::array<char16_t, variables> taken{}; // sorted, 0 after the last
+        bool operator==(const State &) const = default;
+    };
 
-// Whether the segments from `segment` on fit at or after w[at] with the bindings so far, the unbound
-// variables taken as any letter. Placing each at its first fitting place decides it.
-bool ExtendedPatternMatcher::restFits(int segment, const char16_t *w, int n, int at,
-                                      const char16_t *bound) const
+    const char16_t *w = nullptr;
+    int end = 0; // where the last segment starts
+    int steps = 0;
+    // Open addressing; a state is kept only once it failed. On the stack for the usual few.
+    QVarLengthArray<State, 256> failed;
+    QVarLengthArray<bool, 256> used;
+    int count = 0;
+
+    static size_t Hash(const State &s)
+    {
+        quint64 h = quint64(s.segment) << 16 | s.at;
+        for (int v = 0; v < variables; ++v)
+            h = (h ^ (quint64(s.named[size_t(v)]) << 16 | s.taken[size_t(v)])) * 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
+    }
+    bool known(const State &s) const
+    {
+        if (failed.isEmpty())
+            return false;
+        const size_t mask = size_t(failed.size()) - 1;
+        for (size_t i = Hash(s) & mask; used[qsizetype(i)]; i = (i + 1) & mask) {
+            if (failed[qsizetype(i)] == s)
+                return true;
+        }
+        return false;
+    }
+    void remember(const State &s)
+    {
+        if (2 * (count + 1) > failed.size()) {
+            const QVarLengthArray<State, 256> old = failed;
+            const QVarLengthArray<bool, 256> oldUsed = used;
+            const qsizetype size = std::max<qsizetype>(64, failed.size() * 2);
+            failed.resize(size);
+            used.resize(size);
+            std::fill(used.begin(), used.end(), false);
+            count = 0;
+            for (qsizetype i = 0; i < old.size(); ++i) {
+                if (oldUsed[i])
+                    remember(old[i]);
+            }
+        }
+        const size_t mask = size_t(failed.size()) - 1;
+        size_t i = Hash(s) & mask;
+        while (used[qsizetype(i)])
+            i = (i + 1) & mask;
+        failed[qsizetype(i)] = s;
+        used[qsizetype(i)] = true;
+        ++count;
+    }
+
+    Search(const char16_t *word, int middleEnd) : w(word), end(middleEnd) {}
+};
+
+// Whether the middle segments from `segment` on fit from w[at] on with the bindings so far, the
+// unbound variables taken as any letter: each at its first fitting place decides it.
+bool ExtendedPatternMatcher::restFits(int segment, Search &s, int at, const char16_t *bound) const
 {
     const int lastSegment = int(m_segments.size()) - 1;
-    const Segment &last = m_segments.back();
-    if (segment == 0) {
-        if (findSegment(m_segments.front(), w, m_segments.front().count, 0, bound) != 0)
-            return false;
-        at = m_segments.front().count;
-        segment = 1;
-    }
     for (int k = segment; k < lastSegment; ++k) {
-        const int p = findSegment(m_segments[size_t(k)], w, n - last.count, at, bound);
+        const int p = findSegment(m_segments[size_t(k)], s.w, s.end, at, bound);
+        s.steps += 1 + std::max(0, p - at);
         if (p < 0)
             return false;
         at = p + m_segments[size_t(k)].count;
     }
-    return at <= n - last.count && findSegment(last, w, n, n - last.count, bound) == n - last.count;
+    return true;
 }
 
-bool ExtendedPatternMatcher::matchesLetters(const char16_t *w, int n) const
+// Whether the variables first bound from `segment` on can still get letters of their own: as many
+// distinct letters as they are must lie ahead, apart from the letters already taken.
+bool ExtendedPatternMatcher::lettersSuffice(int segment, Search &s, int at, const char16_t *bound) const
+{
+    int unbound = 0;
+    for (int v = 0; v < variables; ++v)
+        unbound += (m_laterVariables[size_t(segment)] >> v & 1) && bound[v] == 0 ? 1 : 0;
+    if (unbound == 0)
+        return true;
+    QVarLengthArray<char16_t, 64> distinct;
+    for (int p = at; p < s.end && distinct.size() < unbound; ++p) {
+        const char16_t c = s.w[p];
+        ++s.steps;
+        if (std::find(bound, bound + variables, c) != bound + variables ||
+            std::find(distinct.begin(), distinct.end(), c) != distinct.end())
+            continue;
+        distinct.append(c);
+    }
+    return distinct.size() >= unbound;
+}
+
+// The middle segments from `segment` on placed from w[at] on. A segment that binds no new
+// variable takes its first fitting place, which leaves the most room; one that does is tried at
+// each place that binds differently from the places before it. A state that failed once is not
+// searched again, so the work is bounded by the states a word can reach.
+bool ExtendedPatternMatcher::placeMiddle(int segment, Search &s, int at, const char16_t *bound) const
+{
+    ++s.steps;
+    bool newLater = false;
+    for (int v = 0; v < variables && !newLater; ++v)
+        newLater = (m_laterVariables[size_t(segment)] >> v & 1) && bound[v] == 0;
+    // With nothing left to bind, each segment's first fitting place is the best one.
+    if (!newLater)
+        return restFits(segment, s, at, bound);
+    if (!restFits(segment, s, at, bound) || !lettersSuffice(segment, s, at, bound))
+        return false;
+    const Segment &seg = m_segments[size_t(segment)];
+    const Element *e = m_elements.data() + seg.first;
+    bool binds = false;
+    for (int i = 0; i < seg.count && !binds; ++i)
+        binds = e[i].kind == Kind::Variable && bound[e[i].index] == 0;
+    char16_t b[variables];
+    if (!binds) {
+        for (int p = at;; ++p) {
+            p = findSegment(seg, s.w, s.end, p, bound);
+            if (p < 0)
+                return false;
+            std::memcpy(b, bound, sizeof b);
+            if (placeFixed(e, seg.count, s.w + p, b))
+                return placeMiddle(segment + 1, s, p + seg.count, b);
+        }
+    }
+    Search::State state;
+    state.segment = quint16(segment);
+    state.at = quint16(at);
+    const quint16 later = m_laterVariables[size_t(segment)];
+    for (int v = 0; v < variables; ++v) {
+        if (later >> v & 1)
+            state.named[size_t(v)] = bound[v];
+    }
+    {
+        // Only letters still ahead can collide with a later variable's.
+        int taken = 0;
+        for (int v = 0; v < variables; ++v) {
+            const char16_t c = bound[v];
+            if (c == 0 || (later >> v & 1) || m_anchoredVariables >> v & 1)
+                continue;
+            if (std::find(s.w + at, s.w + s.end, c) != s.w + s.end)
+                state.taken[size_t(taken++)] = c;
+        }
+        std::sort(state.taken.begin(), state.taken.begin() + taken);
+    }
+    if (s.known(state))
+        return false;
+    QVarLengthArray<std::array<char16_t, variables>, 16> tried;
+    for (int p = at;; ++p) {
+        p = findSegment(seg, s.w, s.end, p, bound);
+        s.steps += 1;
+        if (p < 0)
+            break;
+        std::memcpy(b, bound, sizeof b);
+        if (!placeFixed(e, seg.count, s.w + p, b))
+            continue;
+        std::array<char16_t, variables> binding;
+        std::copy(b, b + variables, binding.begin());
+        if (std::find(tried.begin(), tried.end(), binding) != tried.end())
+            continue;
+        tried.append(binding);
+        if (placeMiddle(segment + 1, s, p + seg.count, b))
+            return true;
+    }
+    s.remember(state);
+    return false;
+}
+
+bool ExtendedPatternMatcher::matchesLetters(const char16_t *w, int n, int *steps) const
 {
     char16_t bound[variables] = {};
     if (!m_hasGap)
         return n == m_min && placeFixed(m_elements.data(), m_min, w, bound);
-    if (n < m_min || !restFits(0, w, n, 0, bound))
+    if (n < m_min)
         return false;
-    return !m_hasVariable || matchFrom(0, w, n, 0, bound);
+    // The segments before the first gap and after the last have one place each: placed first,
+    // their variables are known before anything is searched.
+    const Segment &first = m_segments.front();
+    const Segment &last = m_segments.back();
+    if (!placeFixed(m_elements.data() + first.first, first.count, w, bound) ||
+        !placeFixed(m_elements.data() + last.first, last.count, w + n - last.count, bound))
+        return false;
+    if (m_segments.size() == 2)
+        return true;
+    Search s(w, n - last.count);
+    const bool found = placeMiddle(1, s, first.count, bound);
+    if (steps != nullptr)
+        *steps = s.steps;
+    return found;
 }
 
-bool ExtendedPatternMatcher::matches(QStringView storedWord) const
+bool ExtendedPatternMatcher::matches(QStringView storedWord, int *steps) const
 {
+    if (steps != nullptr)
+        *steps = 0;
     if (m_empty)
         return false;
     // A character gives at most one letter, two when accents are ignored.
@@ -267,8 +398,8 @@ bool ExtendedPatternMatcher::matches(QStringView storedWord) const
     char16_t buffer[wordBuffer];
     const qsizetype n = WriteLetters(storedWord, m_ignoreAccents, buffer, wordBuffer);
     if (n <= wordBuffer)
-        return matchesLetters(buffer, int(n));
+        return matchesLetters(buffer, int(n), steps);
     QVarLengthArray<char16_t, 1> longer(n);
     WriteLetters(storedWord, m_ignoreAccents, longer.data(), n);
-    return matchesLetters(longer.data(), int(n));
+    return matchesLetters(longer.data(), int(n), steps);
 }

@@ -20,8 +20,11 @@ public:
     // Throws EPatternError for a pattern that cannot be read.
     ExtendedPatternMatcher(QStringView pattern, bool ignoreAccents);
 
-    // Allocates nothing unless the word has more than 256 letters.
-    bool matches(QStringView storedWord) const;
+    // Allocates nothing unless the word has more than 256 letters or its search keeps more than a
+    // few hundred states. The work is bounded by the states a word can reach: a segment between
+    // gaps that binds a variable is tried once per binding, and a state that failed is not tried
+    // again. `steps`, when given, gets the number of steps taken.
+    bool matches(QStringView storedWord, int *steps = nullptr) const;
 
     // The fewest and most letters a matching word has; maxLetters() is -1 when % occurs.
     int minLetters() const { return m_min; }
@@ -54,12 +57,15 @@ private:
         bool hasVariable;
     };
 
+    struct Search;
+
     bool accepts(const Element &e, char16_t c) const;
-    bool matchesLetters(const char16_t *w, int n) const;
+    bool matchesLetters(const char16_t *w, int n, int *steps) const;
     bool placeFixed(const Element *e, int count, const char16_t *w, char16_t *bound) const;
-    bool matchFrom(int segment, const char16_t *w, int n, int at, char16_t *bound) const;
-    bool restFits(int segment, const char16_t *w, int n, int at, const char16_t *bound) const;
-    int findSegment(const Segment &s, const char16_t *w, int n, int from, const char16_t *bound) const;
+    bool placeMiddle(int segment, Search &s, int at, const char16_t *bound) const;
+    bool restFits(int segment, Search &s, int at, const char16_t *bound) const;
+    bool lettersSuffice(int segment, Search &s, int at, const char16_t *bound) const;
+    int findSegment(const Segment &s, const char16_t *w, int end, int from, const char16_t *bound) const;
 
     bool m_ignoreAccents = false;
     bool m_empty = true;
@@ -72,6 +78,9 @@ private:
     QString m_tail;
     std::vector<Element> m_elements; // without the gaps
     std::vector<Segment> m_segments; // with a gap between each two; only one when there is no gap
+    // Per segment, bit v set when variable v occurs in it or in a later one before the last.
+    std::vector<quint16> m_laterVariables;
+    quint16 m_anchoredVariables = 0; // those in the first or the last segment
     std::vector<PatternParse::Range> m_ranges;
     std::vector<Set> m_sets;
 };
