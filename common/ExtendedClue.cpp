@@ -34,6 +34,23 @@ template <typename Out> void AppendClean(const char16_t *b, const char16_t *e, b
     }
 }
 
+// The key of a clean word's first `length` letters, `hash` being what WordHashStep gave for them;
+// a whole word and a prefix of the same letters have different keys.
+constexpr quint64 hashStart = 0xCBF29CE484222325ull;
+inline quint64 WordHashStep(quint64 h, char16_t c)
+{
+    return (h ^ c) * 0x100000001B3ull;
+}
+inline quint64 EndingKey(quint64 hash, int length, bool prefix)
+{
+    quint64 k = (hash ^ (quint64(length) << 1 | (prefix ? 1 : 0))) * 0x9E3779B97F4A7C15ull;
+    return k ^ (k >> 31);
+}
+
+// Groups of more alternatives than this are left to the full test: a record's 64 kept bits
+// cannot tell so many words apart, and checking each option would cost more than it spares.
+constexpr size_t maxCheckedAlternatives = 16;
+
 QString CleanQueryWord(QStringView word, bool fold)
 {
     const QStringView t = TrimText(word);
@@ -182,6 +199,7 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
         return;
     }
     m_never = false;
+    indexEndings();
     m_anyNegated = std::any_of(m_terms.begin(), m_terms.end(), [](const Term &t) { return t.negated; });
     if (!ignoreAccents) {
         const ClueMatcher bits(signatureQuery, true);
@@ -195,6 +213,8 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
 // words are: what that test requires of them holds.
 void ExtendedClueMatcher::addAlternatives(const Term &term, bool allPrefix)
 {
+    if (size_t(term.count) > maxCheckedAlternatives)
+        return;
     std::vector<SignatureOption> group;
     for (int a = 0; a < term.count; ++a) {
         const Phrase &p = m_phrases[size_t(term.first + a)];
@@ -214,6 +234,30 @@ void ExtendedClueMatcher::addAlternatives(const Term &term, bool allPrefix)
         m_alternatives.push_back(std::move(group));
 }
 
+void ExtendedClueMatcher::indexEndings()
+{
+    for (size_t t = 0; t < m_terms.size(); ++t) {
+        const Term &term = m_terms[t];
+        for (int a = 0; a < term.count; ++a) {
+            const int phrase = term.first + a;
+            const Phrase &p = m_phrases[size_t(phrase)];
+            if (p.count == 0)
+                continue;
+            const Word &w = m_words[size_t(p.first + p.count - 1)];
+            quint64 h = hashStart;
+            for (int i = 0; i < w.length; ++i)
+                h = WordHashStep(h, m_pool.at(w.offset + i).unicode());
+            m_endings.push_back(Ending{EndingKey(h, w.length, w.prefix), phrase, int(t)});
+            if (w.prefix)
+                m_prefixLengths.push_back(w.length);
+        }
+    }
+    std::sort(m_endings.begin(), m_endings.end(),
+              [](const Ending &a, const Ending &b) { return a.key < b.key; });
+    std::sort(m_prefixLengths.begin(), m_prefixLengths.end());
+    m_prefixLengths.erase(std::unique(m_prefixLengths.begin(), m_prefixLengths.end()), m_prefixLengths.end());
+}
+
 bool ExtendedClueMatcher::phraseAt(const Phrase &p, const CleanWords &words, int at) const
 {
     if (at + p.count > int(words.words.size()))
@@ -230,8 +274,18 @@ bool ExtendedClueMatcher::phraseAt(const Phrase &p, const CleanWords &words, int
     return true;
 }
 
-bool ExtendedClueMatcher::matches(QStringView clue) const
+bool ExtendedClueMatcher::matches(QStringView clue, int *steps) const
 {
+    int work = 0;
+    struct Count {
+        int *steps;
+        const int &work;
+        ~Count()
+        {
+            if (steps != nullptr)
+                *steps = work;
+        }
+    } count{steps, work};
     if (m_never)
         return false;
     const QStringView v = TrimText(clue);
@@ -251,20 +305,34 @@ bool ExtendedClueMatcher::matches(QStringView clue) const
             return false;
         words.words.append(CleanWords::Span{offset, length});
         const int last = int(words.words.size()) - 1;
-        for (size_t t = 0; t < m_terms.size(); ++t) {
-            if (found[qsizetype(t)])
-                continue;
-            const Term &term = m_terms[t];
-            for (int a = 0; a < term.count; ++a) {
-                const Phrase &p = m_phrases[size_t(term.first + a)];
+        const auto findEndings = [&](quint64 key) {
+            ++work;
+            auto at = std::lower_bound(m_endings.begin(), m_endings.end(), key,
+                                       [](const Ending &e, quint64 k) { return e.key < k; });
+            for (; at != m_endings.end() && at->key == key; ++at) {
+                ++work;
+                const qsizetype t = at->term;
+                if (found[t])
+                    continue;
+                const Phrase &p = m_phrases[size_t(at->phrase)];
                 if (last + 1 >= p.count && phraseAt(p, words, last + 1 - p.count)) {
-                    found[qsizetype(t)] = true;
+                    found[t] = true;
                     --missing;
-                    refused = refused || term.negated;
-                    break;
+                    refused = refused || m_terms[size_t(t)].negated;
                 }
             }
+        };
+        const char16_t *chars = words.chars.data() + offset;
+        quint64 h = hashStart;
+        auto prefix = m_prefixLengths.begin();
+        for (int i = 0; i < length; ++i) {
+            h = WordHashStep(h, chars[i]);
+            if (prefix != m_prefixLengths.end() && *prefix == i + 1) {
+                findEndings(EndingKey(h, i + 1, true));
+                ++prefix;
+            }
         }
+        findEndings(EndingKey(h, length, false));
         return refused || (missing == 0 && !m_anyNegated);
     });
     if (refused)

@@ -17,7 +17,10 @@ public:
     // Throws EPatternError for a query that cannot be read (an unclosed quote, an empty alternative).
     ExtendedClueMatcher(QStringView query, bool ignoreAccents);
 
-    bool matches(QStringView clue) const;
+    // Each clue word looks up the phrases it may end in a table, so the work grows with the clue's
+    // words and the phrases they end, not with the number of terms and alternatives. `steps`,
+    // when given, gets the number of lookups and phrase comparisons made.
+    bool matches(QStringView clue, int *steps = nullptr) const;
 
     // Bits that ClueSignature / ClueDetailSignature / ClueWholeSignature of the raw clue hold for
     // every match; 0 when none is known, and always 0 with accents ignored.
@@ -52,7 +55,17 @@ private:
     };
     struct CleanWords;
 
+    // A phrase found by the word that ends it: the key of that word's letters (of its first
+    // letters for a prefix), so that a clue word finds the phrases it may end at once, however
+    // many the query names.
+    struct Ending {
+        quint64 key;
+        int phrase;
+        int term;
+    };
+
     void addAlternatives(const Term &term, bool allPrefix);
+    void indexEndings();
     bool phraseAt(const Phrase &p, const CleanWords &words, int at) const;
 
     bool m_never = true;
@@ -62,6 +75,8 @@ private:
     std::vector<Word> m_words;
     std::vector<Phrase> m_phrases;
     std::vector<Term> m_terms;
+    std::vector<Ending> m_endings;    // sorted by key
+    std::vector<int> m_prefixLengths; // of the prefix words that end a phrase, ascending
     quint64 m_required = 0;
     quint64 m_requiredDetail = 0;
     quint64 m_requiredWhole = 0;
