@@ -40,3 +40,9 @@ class EAbort : public EKwirdelError {
 public:
     explicit EAbort(const QString &message = QStringLiteral("Operation aborted")) : EKwirdelError(message) {}
 };
+
+// A question the user stopped while it ran: the rows shown before stay, and nothing is said.
+class EQuestionStopped : public EAbort {
+public:
+    EQuestionStopped() : EAbort(QStringLiteral("Search stopped")) {}
+};

@@ -1,5 +1,7 @@
 #include "search/MainUnit.h"
 
+#include "search/BusyStop.h"
+
 #include "app/AboutUnit.h"
 #include "app/Application.h"
 #include "app/Forms.h"
@@ -19,6 +21,7 @@
 #include "controls/WindowDragger.h"
 #include "editor/EditorUnit.h"
 #include "report/PrintUnit.h"
+#include "search/BusyStop.h"
 #include "search/InputLimit.h"
 #include "search/SearchHistory.h"
 #include "search/SearchSession.h"
@@ -166,6 +169,8 @@ void TMainForm::CreateControls()
     TableDBF1->setTableName(QStringLiteral("kwirdel.DB"));
     TableDBF1->setFiltered(true);
     session_ = std::make_unique<SearchSession>(*TableDBF1);
+    BusyStop1 = new TBusyStop(this);
+    TableDBF1->setOnPassPoll([this] { return BusyStop1->poll(); });
     TableDBF1->setOnFilterRecord(
         [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
     DataSource1 = new TDataSource(TableDBF1, {WordTable::WordField, WordTable::DescriptionField}, this);
@@ -465,6 +470,7 @@ void TMainForm::UpdateHistory()
 void TMainForm::DFWImageButton1Click()
 {
     WaitScope wait;
+    TBusyStop::Scope busy(*BusyStop1);
     counting_ = true;
     session_->setWord(ComboBox1->currentText());
     session_->setClue(ComboBox2->currentText());
@@ -563,6 +569,7 @@ void TMainForm::AutoComplete(QComboBox *box)
 void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
 {
     WaitScope wait;
+    TBusyStop::Scope busy(*BusyStop1);
     counting_ = true;
     session_->orderBy(fieldName);
 }
@@ -599,6 +606,7 @@ void TMainForm::ApplyModes()
     // The modes are taken even when the result on show cannot be read the new way.
     try {
         WaitScope wait;
+        TBusyStop::Scope busy(*BusyStop1);
         session_->setModes(anagram, extended, accents);
     } catch (...) {
         show();
@@ -622,7 +630,10 @@ void TMainForm::Filter1Click()
         QLineEdit::Normal, QString(), &ok);
     if (!ok)
         expression.clear();
-    TableDBF1->setFilter(expression);
+    {
+        TBusyStop::Scope busy(*BusyStop1);
+        TableDBF1->setFilter(expression);
+    }
     PumpMessages();
 }
 

@@ -24,6 +24,7 @@ class TJvFormMagnet;
 class TMyPlacement;
 class WindowDragger;
 class SearchSession;
+class TBusyStop;
 
 // The search window: the word and clue inputs with their histories, the result grid over the
 // word table and the commands of its buttons and popup menu.
@@ -83,6 +84,8 @@ public:
     QLabel *ModeHint = nullptr;
     // The number of records the grid shows, in the band below the buttons.
     QLabel *FoundLabel = nullptr;
+    // Stops a long question on Esc or its Stop button, the last result kept.
+    TBusyStop *BusyStop1 = nullptr;
     QAction *Print1 = nullptr;
 
     bool ShowAll = false;

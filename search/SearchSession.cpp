@@ -57,6 +57,8 @@ void SearchSession::search(const std::function<void()> &recordHistory)
     if (table_.indexName() != index) {
         try {
             table_.setIndexName(index);
+        } catch (const EQuestionStopped &) {
+            throw; // the last result stays on show
         } catch (...) {
             clearFailedSearch();
             throw;

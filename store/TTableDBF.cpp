@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -73,6 +74,7 @@ struct TTableDBF::Impl {
     bool filtered = false;
     TFilterRecordEvent onFilter;
     TFilterHintEvent onHint;
+    TPassPollEvent onPoll;
 
     std::shared_ptr<TableFile> file;
     std::shared_ptr<const RecordStore> store; // the one the result was made from
@@ -166,6 +168,11 @@ struct TTableDBF::Impl {
             postEdit();
         if (reread)
             file->syncWithDisk();
+        // A stopped pass leaves the rows as they were.
+        const auto shownStore = store;
+        const auto shown = result;
+        const int shownRow = row;
+        const bool shownEof = eof;
         store = file->store();
         const std::shared_ptr<const RecordStore> st = store;
         const std::vector<quint32> &order = st->orderOf(st->findIndex(indexName));
@@ -173,10 +180,19 @@ struct TTableDBF::Impl {
         row = -1;
         eof = true;
         std::vector<quint32> rows;
-        if (filtered && (filterExpr || onFilter))
-            rows = filterPass(st, order);
-        else
+        if (filtered && (filterExpr || onFilter)) {
+            try {
+                rows = filterPass(st, order);
+            } catch (const EQuestionStopped &) {
+                store = shownStore;
+                result = shown;
+                row = shownRow;
+                eof = shownEof;
+                throw;
+            }
+        } else {
             rows = order;
+        }
         result = std::make_shared<const QueryResult>(st, std::move(rows));
         placeCursor(*st, keepId);
         emit q->viewChanged();
@@ -203,9 +219,13 @@ struct TTableDBF::Impl {
             if (onFilter && onHint)
                 hint = onHint(*q);
             const auto take = [&](quint32 slot) { passed.push_back(slot); };
+            // Often enough for a stop to come within a blink, seldom enough to cost nothing.
+            unsigned visits = 0;
             running.run(
                 hint ? &*hint : nullptr,
                 [&](quint32 slot) {
+                    if (onPoll && (++visits & 63) == 0 && onPoll())
+                        throw EQuestionStopped();
                     candidate = slot;
                     bool accept = true;
                     if (filterExpr)
@@ -217,6 +237,8 @@ struct TTableDBF::Impl {
                 },
                 // The free filter has its say on every record.
                 filterExpr ? FilterPass::Visit() : FilterPass::Visit(take));
+        } catch (const EQuestionStopped &) {
+            throw;
         } catch (...) {
             emit q->viewChanged();
             throw;
@@ -430,8 +452,14 @@ void TTableDBF::setIndexName(const QString &name)
 {
     if (d->active()) {
         RequireIndex(*d->file->store(), name);
+        const QString before = d->indexName;
         d->indexName = name;
-        d->apply(true);
+        try {
+            d->apply(true);
+        } catch (const EQuestionStopped &) {
+            d->indexName = before;
+            throw;
+        }
         return;
     }
     d->indexName = name;
@@ -448,9 +476,15 @@ void TTableDBF::setFilter(const QString &expression)
         std::unique_ptr<FilterExpression> expr;
         if (!expression.isEmpty())
             expr = FilterExpression::parse(expression, d->filterFields()); // throws: the old one stays
-        d->filterExpr = std::move(expr);
-        d->filterText = expression;
-        d->apply(true);
+        std::swap(d->filterExpr, expr);
+        const QString before = std::exchange(d->filterText, expression);
+        try {
+            d->apply(true);
+        } catch (const EQuestionStopped &) {
+            d->filterExpr = std::move(expr);
+            d->filterText = before;
+            throw;
+        }
         return;
     }
     d->filterText = expression;
@@ -464,8 +498,13 @@ const QString &TTableDBF::filter() const
 
 void TTableDBF::setFiltered(bool filtered)
 {
-    d->filtered = filtered;
-    d->apply(true);
+    const bool before = std::exchange(d->filtered, filtered);
+    try {
+        d->apply(true);
+    } catch (const EQuestionStopped &) {
+        d->filtered = before;
+        throw;
+    }
 }
 
 bool TTableDBF::filtered() const
@@ -484,15 +523,28 @@ void TTableDBF::setOnFilterHint(TFilterHintEvent event)
     d->onHint = std::move(event);
 }
 
+void TTableDBF::setOnPassPoll(TPassPollEvent event)
+{
+    d->onPoll = std::move(event);
+}
+
 void TTableDBF::setQuestion(const QString &indexName, TFilterRecordEvent event, TFilterHintEvent hint)
 {
     if (d->active())
         RequireIndex(*d->file->store(), indexName);
-    d->indexName = indexName;
-    d->onFilter = std::move(event);
-    d->onHint = std::move(hint);
-    d->filtered = true;
-    d->apply(true);
+    QString indexBefore = std::exchange(d->indexName, indexName);
+    TFilterRecordEvent eventBefore = std::exchange(d->onFilter, std::move(event));
+    TFilterHintEvent hintBefore = std::exchange(d->onHint, std::move(hint));
+    const bool filteredBefore = std::exchange(d->filtered, true);
+    try {
+        d->apply(true);
+    } catch (const EQuestionStopped &) {
+        d->indexName = std::move(indexBefore);
+        d->onFilter = std::move(eventBefore);
+        d->onHint = std::move(hintBefore);
+        d->filtered = filteredBefore;
+        throw;
+    }
 }
 
 bool TTableDBF::hasOnFilterHint() const

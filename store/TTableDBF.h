@@ -88,6 +88,11 @@ public:
     // Order, record filter and its hint at once, filtering on: one pass where the setters one
     // after another would make three. A bad index name throws and changes nothing.
     void setQuestion(const QString &indexName, TFilterRecordEvent event, TFilterHintEvent hint);
+    // Asked now and then while a pass runs the record filter or the free filter, on the thread
+    // that runs the pass. When it answers true the pass stops: the change that started it is
+    // undone, the rows stay as they were, and EQuestionStopped is thrown.
+    using TPassPollEvent = std::function<bool()>;
+    void setOnPassPoll(TPassPollEvent event); // empty function detaches
 
     // The cursor over the records that pass, in the current order.
     void first();
