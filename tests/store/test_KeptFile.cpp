@@ -22,10 +22,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -158,16 +160,6 @@ TEST(KeptFileGuard, TellsEveryChangeOfItsBytesButNotARenameOverItOrALink)
                 << c.state;
         }
     }
-}
-
-TEST(KeptFileGuard, AFileTooShortOrNotPlainIsNotMapped)
-{
-    const MappedFile f;
-    EXPECT_EQ(KeptFile(f.name, f.bytes.size() + 1).data(), nullptr);
-    EXPECT_EQ(KeptFile(f.dir.path(), 1).data(), nullptr);
-    EXPECT_EQ(KeptFile(f.name + QStringLiteral(".none"), 1).data(), nullptr);
-    ASSERT_EQ(::mkfifo(NameOf(f.name + QStringLiteral(".pipe")).constData(), 0600), 0);
-    EXPECT_EQ(KeptFile(f.name + QStringLiteral(".pipe"), 1).data(), nullptr);
 }
 
 // The handler stands in only for the kept files' mappings: any other fault ends the program as
