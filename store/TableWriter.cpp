@@ -1,5 +1,6 @@
 #include "store/TableWriter.h"
 
+#include "common/TextUtils.h"
 #include "store/SideBySide.h"
 #include "store/TableError.h"
 #include "store/TableIndexes.h"
@@ -82,11 +83,17 @@ void TableWriter::RequireWritable(const Parts &parts)
 QString TableWriter::StoredValue(const TFieldDef &def, const QString &value)
 {
     switch (def.type) {
-    case TFieldType::ftString:
+    case TFieldType::ftString: {
         if (def.size <= 0 || value.size() <= def.size)
             return value;
         // Whole characters only: half a surrogate pair would be stored as something else.
-        return value.left(value.at(def.size - 1).isHighSurrogate() ? def.size - 1 : def.size);
+        qsizetype keep = value.at(def.size - 1).isHighSurrogate() ? def.size - 1 : def.size;
+        // A cut that lands after a blank would keep it, and a text that ends in one does not
+        // read back from an export as it was stored.
+        while (keep > 0 && TextChars::IsTrimmed(value.at(keep - 1).unicode()))
+            --keep;
+        return value.left(keep);
+    }
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
     case TFieldType::ftCurrency: {

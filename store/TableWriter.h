@@ -44,8 +44,8 @@ public:
 
     explicit TableWriter(const Parts &parts) : parts_(parts) {}
 
-    // A value cut and normalised the way a field of `def` stores it; throws for a value a number
-    // field cannot hold.
+    // A value cut and normalised the way a field of `def` stores it (a text cut to its size loses
+    // the blanks the cut left at its end); throws for a value a number field cannot hold.
     static QString StoredValue(const TFieldDef &def, const QString &value);
     // Throws the read-only error when the table cannot be written.
     static void RequireWritable(const Parts &parts);

@@ -629,11 +629,10 @@ TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
     EXPECT_TRUE(Records(other).first().endsWith(QStringLiteral("of others\u2026")));
     const QString cut = dir.filePath(QStringLiteral("cut.db"));
     ASSERT_EQ(Exec({QStringLiteral("--cut-clues"), cut, wordnet}).exitCode, 0);
+    // Cut at 80 after "without ", and without the blank.
     EXPECT_EQ(Records(cut).first(),
-              QStringLiteral("self-direction|") +
-                  QStringLiteral("the ability to act or function independently of the rules "
-                                 "of others and without their help")
-                      .left(80));
+              QStringLiteral("self-direction|the ability to act or function independently "
+                             "of the rules of others and without"));
 }
 
 TEST_F(ImportCommand, EveryOptionTheHelpNamesIsTaken)

@@ -1,6 +1,7 @@
 #include "tools/import/TextDecoding.h"
 
 #include "common/Errors.h"
+#include "common/TextUtils.h"
 
 #include <QFile>
 
@@ -188,6 +189,10 @@ bool CutText(QString &text, int max)
         return false;
     int keep = max;
     if (keep > 0 && text[keep - 1].isHighSurrogate())
+        --keep;
+    // What the reader trims from a line's texts it trims from a cut one too, so that the record
+    // reads back from an export as it was made.
+    while (keep > 0 && TextChars::IsTrimmed(text[keep - 1].unicode()))
         --keep;
     text.truncate(keep);
     return true;

@@ -28,7 +28,8 @@ QString CleanText(QStringView text);
 // has nothing to change); nothing when CleanText has more to do.
 std::optional<QStringView> CleanView(QStringView text);
 
-// Cuts a text to at most max characters without splitting a surrogate pair; true when cut.
+// Cuts a text to at most max characters without splitting a surrogate pair, and trims what the
+// cut leaves at its end (U+0000..U+0020); true when cut.
 bool CutText(QString &text, int max);
 
 // Decodes a file's bytes chunk by chunk: a byte-order mark at the start picks UTF-8 or UTF-16;

@@ -695,9 +695,8 @@ QString ShortenClue(const QString &clue, int max)
                 return kept;
         }
     }
-    QString cut = text.left(room);
-    if (!cut.isEmpty() && cut.back().isHighSurrogate())
-        cut.chop(1);
+    QString cut = text;
+    CutText(cut, int(room));
     return cut + QStringLiteral("\u2026");
 }
 
