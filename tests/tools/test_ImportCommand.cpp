@@ -112,8 +112,8 @@ TEST_F(ImportCommand, BadLinesFailTheRunUnlessTheyAreToBeSkipped)
     EXPECT_TRUE(r.err.contains(list + QStringLiteral(":2: "))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("line skipped"))) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Added 2 records"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad lines")));
-    EXPECT_TRUE(r.out.contains(QLatin1String("Cut 1 words to 40")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad line.")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("Cut 1 word to 40")));
     EXPECT_EQ(Count(table()), 3);
 
     const Outcome help = Exec({QStringLiteral("--help")});
@@ -580,7 +580,7 @@ TEST_F(ImportCommand, ScoredListsKeepTheirWordsAndLeaveOutLowScores)
         Write(QStringLiteral("scored.txt"), "AARDVARK;50\nABACUS;30\nABBEY;70;a monastery\n");
     const Outcome r = Exec({QStringLiteral("--min-score"), QStringLiteral("50"), table(), list});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 words scored below 50."))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 word scored below 50."))) << r.out.toStdString();
     EXPECT_EQ(Records(table()),
               (QStringList{QStringLiteral("AARDVARK|"), QStringLiteral("ABBEY|a monastery")}));
 
@@ -615,7 +615,7 @@ TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
     const Outcome r = Exec({QStringLiteral("--sample"), table(), wordnet});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Shortened 3 clues"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 words that hold a digit."))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 word that holds a digit."))) << r.out.toStdString();
     const QString cafe =
         QStringLiteral("a small restaurant where drinks and snacks are sold to the passing public\u2026");
     EXPECT_EQ(Records(table()),
@@ -682,9 +682,11 @@ TEST_F(ImportCommand, TheSamplePresetHasUpperCaseWordsWithoutDigits)
               (QStringList{QStringLiteral("CAT|Small animal"), QStringLiteral("CAF\u00c9|Coffee house"),
                            QStringLiteral("ONE|The number 1")}));
     EXPECT_TRUE(r.out.contains(QLatin1String("Left out 5 words that hold a digit."))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 records already in the table.")))
+    // The table is new: the record left out was repeated in the list.
+    EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 record repeated in the input.")))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad lines."))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QLatin1String("already in the table"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Skipped 1 bad line."))) << r.out.toStdString();
     // The sample never touches a table that exists.
     const Outcome again = Exec({QStringLiteral("--sample"), table(), list});
     EXPECT_EQ(again.exitCode, 1);
@@ -719,29 +721,34 @@ TEST_F(ImportCommand, RecordsAlreadyInTheTableAreLeftOut)
     struct Step {
         const char *what;
         QStringList args;
-        const char *message; // the summary's line, or nothing
-        QStringList records; // the table after the step
+        QStringList messages; // lines of the summary
+        QStringList records;  // the table after the step
     } steps[] = {
-        {"a new table", {table(), first}, "Made the word table", all.mid(0, 5)},
-        {"the same list again", {table(), first}, "Left out 5 records already in the table.", all.mid(0, 5)},
+        {"a new table", {table(), first}, {QStringLiteral("Made the word table")}, all.mid(0, 5)},
+        {"the same list again",
+         {table(), first},
+         {QStringLiteral("Left out 5 records already in the table.")},
+         all.mid(0, 5)},
         {"a list sharing one record and repeating another",
          {table(), second},
-         "Left out 2 records already in the table.",
+         {QStringLiteral("Left out 1 record already in the table."),
+          QStringLiteral("Left out 1 record repeated in the input.")},
          all},
         {"both lists in one run into a new table",
          {dir.filePath(QStringLiteral("both.db")), first, second},
-         "Left out 2 records already in the table.",
+         {QStringLiteral("Left out 2 records repeated in the input.")},
          all},
         {"kept when asked",
          {QStringLiteral("--keep-duplicates"), table(), second},
-         "Added 3 records",
+         {QStringLiteral("Added 3 records")},
          all + QStringList{QStringLiteral("oak|A tree"), QStringLiteral("ash|A third tree"),
                            QStringLiteral("ash|A third tree")}},
     };
     for (const Step &step : steps) {
         const Outcome r = Exec(step.args);
         EXPECT_EQ(r.exitCode, 0) << step.what << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.out.contains(QLatin1String(step.message))) << step.what << ": " << r.out.toStdString();
+        for (const QString &message : step.messages)
+            EXPECT_TRUE(r.out.contains(message)) << step.what << ": " << r.out.toStdString();
         if (step.args.first() == QLatin1String("--keep-duplicates")) {
             EXPECT_FALSE(r.out.contains(QLatin1String("Left out"))) << r.out.toStdString();
         }

@@ -173,6 +173,15 @@ void Print(std::FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
+// The text for n things: one when n is 1, else many, with %1 as n (grouped by thousands when
+// asked: a re-imported dictionary leaves out hundreds of thousands).
+QString Counted(qint64 n, const char *one, const char *many, bool grouped = false)
+{
+    const QString number =
+        grouped ? QLocale(QLocale::English, QLocale::UnitedStates).toString(n) : QString::number(n);
+    return QString::fromUtf8(n == 1 ? one : many).arg(number);
+}
+
 int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
 {
     const QString output = a.positional.size() == 2 ? a.positional[1] : QStringLiteral("-");
@@ -205,7 +214,7 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     }
     bar.finish();
     if (!a.quiet)
-        Print(err, QStringLiteral("Wrote %1 records.").arg(written));
+        Print(err, Counted(written, "Wrote %1 record.", "Wrote %1 records."));
     return kExitOk;
 }
 
@@ -217,7 +226,8 @@ void ShowBadLines(const std::vector<BadLine> &bad, std::FILE *err, bool skipped)
                        .arg(bad[k].line)
                        .arg(bad[k].reason, skipped ? QStringLiteral("; line skipped") : QString()));
     if (bad.size() > size_t(kBadLinesShown))
-        Print(err, QStringLiteral("... and %1 more bad lines").arg(bad.size() - kBadLinesShown));
+        Print(err, Counted(qint64(bad.size()) - kBadLinesShown, "... and %1 more bad line",
+                           "... and %1 more bad lines"));
 }
 
 int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
@@ -252,13 +262,16 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     const qint64 withDigits = a.sample ? LeaveOutWordsWithDigits(records) : 0;
 
     const auto &bad = tally.badLines;
+    const qint64 badCount = qint64(bad.size());
     if (!bad.empty() && !a.skipBad) {
         // A failed run adds nothing, so that running it again once the lines are mended adds
         // every record once.
         ShowBadLines(bad, err, false);
-        throw EKwirdelError(QStringLiteral("%1 bad lines; nothing was added. Mend them, or give --skip-bad "
-                                           "to add the other records.")
-                                .arg(bad.size()));
+        throw EKwirdelError(Counted(badCount,
+                                    "%1 bad line; nothing was added. Mend it, or give --skip-bad to add "
+                                    "the other records.",
+                                    "%1 bad lines; nothing was added. Mend them, or give --skip-bad to "
+                                    "add the other records."));
     }
     ShowBadLines(bad, err, true);
 
@@ -297,45 +310,51 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
                                   "--scored; --not-scored keeps them as clues without this note.")
                        .arg(list));
     if (!result.checkpointError.isEmpty())
-        Print(err,
-              QStringLiteral("kwirdel-import: added %1 records; the table could not be checkpointed: %2. "
-                             "The records are in the table's log file and reach its data file at a "
-                             "later checkpoint; do not import them again.")
-                  .arg(result.added)
-                  .arg(result.checkpointError));
+        Print(
+            err,
+            Counted(result.added, "kwirdel-import: added %1 record; ", "kwirdel-import: added %1 records; ") +
+                QStringLiteral("the table could not be checkpointed: %1. The records are in the table's "
+                               "log file and reach its data file at a later checkpoint; do not import "
+                               "them again.")
+                    .arg(result.checkpointError));
     if (!result.readyError.isEmpty())
         Print(err, QStringLiteral("kwirdel-import: the records are in, but the table's search data could not "
                                   "be written: %1. The first question will make it.")
                        .arg(result.readyError));
 
     if (!a.quiet) {
-        Print(out,
-              result.created
-                  ? QStringLiteral("Made the word table %1 with %2 records.").arg(tablePath).arg(result.added)
-                  : QStringLiteral("Added %1 records to %2.").arg(result.added).arg(tablePath));
+        Print(
+            out,
+            result.created
+                ? Counted(result.added, "Made the word table %2 with %1 record.",
+                          "Made the word table %2 with %1 records.")
+                      .arg(tablePath)
+                : Counted(result.added, "Added %1 record to %2.", "Added %1 records to %2.").arg(tablePath));
         if (!bad.empty())
-            Print(out, QStringLiteral("Skipped %1 bad lines.").arg(bad.size()));
+            Print(out, Counted(badCount, "Skipped %1 bad line.", "Skipped %1 bad lines."));
+        // A table made by this run held nothing before it: what it left out, the run repeated.
         if (result.duplicates)
-            // Grouped by thousands: a re-imported dictionary leaves out hundreds of thousands.
-            Print(out,
-                  QStringLiteral("Left out %1 records already in the table.")
-                      .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(result.duplicates)));
+            Print(out, Counted(result.duplicates, "Left out %1 record already in the table.",
+                               "Left out %1 records already in the table.", true));
+        if (result.repeated)
+            Print(out, Counted(result.repeated, "Left out %1 record repeated in the input.",
+                               "Left out %1 records repeated in the input.", true));
         if (withDigits)
-            Print(out, QStringLiteral("Left out %1 words that hold a digit.").arg(withDigits));
+            Print(out, Counted(withDigits, "Left out %1 word that holds a digit.",
+                               "Left out %1 words that hold a digit."));
         if (a.read.minScore)
-            Print(out, QStringLiteral("Left out %1 words scored below %2.")
-                           .arg(tally.scoredBelow)
+            Print(out, Counted(tally.scoredBelow, "Left out %1 word scored below %2.",
+                               "Left out %1 words scored below %2.")
                            .arg(*a.read.minScore));
         if (tally.cluesShortened)
-            Print(out, QStringLiteral("Shortened %1 clues to at most %2 characters where they read well.")
-                           .arg(tally.cluesShortened)
+            Print(out, Counted(tally.cluesShortened,
+                               "Shortened %1 clue to at most %2 characters where it reads well.",
+                               "Shortened %1 clues to at most %2 characters where they read well.")
                            .arg(kClueSize));
         if (tally.wordsCut || tally.cluesCut)
-            Print(out, QStringLiteral("Cut %1 words to %2 characters and %3 clues to %4 characters.")
-                           .arg(tally.wordsCut)
-                           .arg(kWordSize)
-                           .arg(tally.cluesCut)
-                           .arg(kClueSize));
+            Print(out, QStringLiteral("Cut %1 to %2 characters and %3 to %4 characters.")
+                           .arg(Counted(tally.wordsCut, "%1 word", "%1 words"), QString::number(kWordSize),
+                                Counted(tally.cluesCut, "%1 clue", "%1 clues"), QString::number(kClueSize)));
     }
     return kExitOk;
 }

@@ -30,10 +30,18 @@ bool Cancelled(const ImportOptions &options)
     return options.cancel && options.cancel->load(std::memory_order_relaxed);
 }
 
+// What FirstOfEachPair left out, and why.
+struct LeftOut {
+    qint64 stored = 0;   // a stored record holds the pair
+    qint64 repeated = 0; // only an earlier row does
+};
+
 // Keeps the rows whose word and clue no stored record and no earlier row holds. A hash of the
-// rows' pairs is made once and the stored records are looked up in it as they are read.
+// rows' pairs is made once and the stored records are looked up in it as they are read. Every
+// row of a pair that a stored record holds counts as stored, its repeats too.
 std::vector<bool> FirstOfEachPair(const QList<QStringList> &rows, int word, int clue,
-                                  const std::function<void(const TRecordVisitor &)> &visitStored)
+                                  const std::function<void(const TRecordVisitor &)> &visitStored,
+                                  LeftOut &leftOut)
 {
     // Row -1 stands for the stored record being looked up.
     QStringView probeWord, probeClue;
@@ -48,17 +56,32 @@ std::vector<bool> FirstOfEachPair(const QList<QStringList> &rows, int word, int 
     auto equal = [&](qsizetype a, qsizetype b) { return pairOf(a) == pairOf(b); };
     std::unordered_set<qsizetype, decltype(hash), decltype(equal)> first(size_t(rows.size()), hash, equal);
     std::vector<bool> keep(size_t(rows.size()), true);
+    // The first row of each pair, and how many rows repeat it.
+    std::vector<qsizetype> repeats(size_t(rows.size()), 0);
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        if (!first.insert(row).second)
+        const auto [at, inserted] = first.insert(row);
+        if (!inserted) {
             keep[size_t(row)] = false;
+            ++repeats[size_t(*at)];
+        }
     }
+    std::vector<bool> stored(size_t(rows.size()), false);
     visitStored([&](const QList<QStringView> &texts) {
         probeWord = texts[word];
         probeClue = texts[clue];
         const auto found = first.find(-1);
         if (found != first.end())
-            keep[size_t(*found)] = false;
+            stored[size_t(*found)] = true;
     });
+    leftOut = {};
+    for (size_t row = 0; row < keep.size(); ++row) {
+        if (stored[row]) {
+            keep[row] = false;
+            leftOut.stored += 1 + repeats[row];
+        } else {
+            leftOut.repeated += repeats[row];
+        }
+    }
     return keep;
 }
 
@@ -98,11 +121,12 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
         throw EAbort(QStringLiteral("Import cancelled"));
     }
     ImportResult result;
+    LeftOut leftOut;
     TAppendChoice choose;
     if (options.leaveOutDuplicates) {
-        choose = [word = table.fieldIndex(WordField), clue = table.fieldIndex(DescriptionField)](
-                     const QList<QStringList> &stored, const auto &visitStored) {
-            return FirstOfEachPair(stored, word, clue, visitStored);
+        choose = [word = table.fieldIndex(WordField), clue = table.fieldIndex(DescriptionField),
+                  &leftOut](const QList<QStringList> &stored, const auto &visitStored) {
+            return FirstOfEachPair(stored, word, clue, visitStored, leftOut);
         };
     }
     try {
@@ -118,7 +142,8 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
         options.committing(false);
     if (options.progress)
         options.progress(total, total);
-    result.duplicates = total - result.added;
+    result.duplicates = leftOut.stored;
+    result.repeated = leftOut.repeated;
     return result;
 }
 

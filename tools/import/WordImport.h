@@ -39,6 +39,7 @@ struct ImportOptions {
 struct ImportResult {
     qint64 added = 0;
     qint64 duplicates = 0; // left out: the table held the same word and clue already
+    qint64 repeated = 0;   // left out: only an earlier record of the run held them
     bool created = false;  // the table did not exist and was made
     // Why the appended table could not be checkpointed after its commit; empty when it was. The
     // records are in all the same.
