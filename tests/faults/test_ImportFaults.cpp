@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <iostream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -300,6 +301,65 @@ TEST(ImportFaults, AnExportOnAFullDiskNamesTheReason)
     EXPECT_EQ(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(QLatin1String("No space left on device"))) << err.toStdString();
+}
+
+// However small the export, a write that fails fails the run: to a device that is always full
+// and to a full file system, named as the output or given as the standard output.
+TEST(ImportFaults, AnExportThatCannotBeWrittenSaysSoHoweverSmall)
+{
+    QTemporaryDir home;
+    SmallFileSystem fs(256 * 1024);
+    if (fs.mounted())
+        fs.leaveFree(0);
+    QStringList targets{QStringLiteral("/dev/full")};
+    if (fs.mounted())
+        targets << fs.path(QStringLiteral("out.txt"));
+    else
+        std::cout << "only /dev/full: cannot mount a small file system here: " << fs.reason().toStdString()
+                  << "\n";
+    for (const int count : {1, 3, 300}) {
+        const QString table = home.filePath(QStringLiteral("t%1.db").arg(count));
+        const QString list = home.filePath(QStringLiteral("t%1.txt").arg(count));
+        WriteFile(list, Numbered(0, count).bytes);
+        ASSERT_EQ(Exec({QStringLiteral("-q"), table, list}).exitCode, 0);
+        for (const QString &target : targets) {
+            for (const bool asStandardOutput : {false, true}) {
+                const std::string what = std::to_string(count) + " records to " + target.toStdString() +
+                                         (asStandardOutput ? " as the standard output" : " named");
+                QProcess p;
+                if (asStandardOutput) {
+                    p.setStandardOutputFile(target);
+                    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {QStringLiteral("--export"), table});
+                } else {
+                    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), {QStringLiteral("--export"), table, target});
+                }
+                ASSERT_TRUE(p.waitForFinished(120000)) << what;
+                const QString err = QString::fromUtf8(p.readAllStandardError());
+                EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
+                EXPECT_EQ(p.exitCode(), 1) << what << ": " << err.toStdString();
+                EXPECT_EQ(
+                    err, QStringLiteral("kwirdel-import: Cannot write the export: No space left on device\n"))
+                    << what;
+                EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains(QLatin1String("Wrote")))
+                    << what;
+                if (target != QLatin1String("/dev/full")) {
+                    // Nothing of a named output is left, not even an empty file or a temporary one.
+                    const QStringList left =
+                        QDir(fs.path(QString()))
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                    EXPECT_EQ(left, asStandardOutput
+                                        ? (QStringList{QStringLiteral("filler"), QStringLiteral("out.txt")})
+                                        : QStringList{QStringLiteral("filler")})
+                        << what;
+                    QFile::remove(target);
+                }
+            }
+        }
+    }
+    // /dev/full is still the device it was.
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 namespace {

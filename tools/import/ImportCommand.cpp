@@ -2,6 +2,7 @@
 
 #include "KwirdelVersion.h"
 #include "common/Errors.h"
+#include "tools/import/ExportOutput.h"
 #include "tools/import/ProgressBar.h"
 #include "tools/import/StopRequests.h"
 #include "tools/import/WordImport.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace {
 
@@ -188,30 +188,20 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
     if (output != QLatin1String("-") && IsTableFile(ResolveTable(a.positional[0]), output))
         throw EKwirdelError(
             QStringLiteral("%1 is the table or one of its files; the export must go elsewhere.").arg(output));
+    ExportOutput target(output == QLatin1String("-") ? SystemPath::FromBytes("-") : SystemPath(output), out);
     ProgressBar bar(QStringLiteral("Writing"), !a.quiet && IsTerminal(err), err);
     auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
-    // While the table loads nothing is written: a stop request ends the run at once. Once the
-    // output is open, the writing stops itself so that no partial output is left.
+    // While the table loads nothing is written: a stop request ends the run at once. A file
+    // output then stops its writing itself, so that no partial file is left; the standard
+    // output ends at once as before.
     StopRequests::QuitAtOnce();
-    qint64 written = 0;
-    if (output == QLatin1String("-")) {
-        std::fflush(out);
-        QFile file;
-        if (!file.open(out, QIODevice::WriteOnly))
-            throw EKwirdelError(QStringLiteral("Cannot write to the standard output."));
-        written = ExportTable(a.positional[0], file, progress, cancel);
-    } else {
-        // The output appears complete or not at all.
-        QSaveFile file(output);
-        auto open = [&] {
-            if (!file.open(QIODevice::WriteOnly))
-                throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
+    auto open = [&] {
+        if (!target.isStandardOutput())
             StopRequests::Cooperate();
-        };
-        written = ExportTable(a.positional[0], file, progress, cancel, open);
-        if (!file.commit())
-            throw EKwirdelError(QStringLiteral("Cannot write %1: %2").arg(output, WriteFailure(file)));
-    }
+        target.open();
+    };
+    const qint64 written = ExportTable(a.positional[0], target.device(), progress, cancel, open);
+    target.commit();
     bar.finish();
     if (!a.quiet)
         Print(err, Counted(written, "Wrote %1 record.", "Wrote %1 records."));
