@@ -5,12 +5,16 @@
 #include "tools/import/ExportOutput.h"
 #include "tools/import/ProgressBar.h"
 #include "tools/import/StopRequests.h"
+#include "tools/import/SystemFiles.h"
 #include "tools/import/WordImport.h"
 #include "tools/import/WordNetReader.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -94,7 +98,7 @@ struct Arguments {
     bool exportMode = false;
     bool quiet = false;
     ReadOptions read;
-    QStringList positional;
+    std::vector<SystemPath> positional; // as the system gave them: names need not be UTF-8
 };
 
 qint64 ScoreFrom(const QString &option, const QString &value)
@@ -106,14 +110,14 @@ qint64 ScoreFrom(const QString &option, const QString &value)
     return n;
 }
 
-Arguments Parse(const QStringList &args)
+Arguments Parse(const QList<QByteArray> &args)
 {
     Arguments a;
     bool optionsEnd = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (optionsEnd || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            a.positional << arg;
+        const QString arg = QFile::decodeName(args[i]);
+        if (optionsEnd || !args[i].startsWith('-') || args[i] == "-") {
+            a.positional.push_back(SystemPath::FromBytes(args[i]));
         } else if (arg == QLatin1String("--")) {
             optionsEnd = true;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
@@ -148,7 +152,7 @@ Arguments Parse(const QStringList &args)
                    arg == QLatin1String("--min-score")) {
             if (i + 1 >= args.size())
                 throw EKwirdelError(QStringLiteral("%1 needs a value.").arg(arg));
-            const QString &value = args[++i];
+            const QString value = QFile::decodeName(args[++i]);
             if (arg == QLatin1String("--min-score"))
                 a.read.minScore = ScoreFrom(arg, value);
             else
@@ -182,13 +186,32 @@ QString Counted(qint64 n, const char *one, const char *many, bool grouped = fals
     return QString::fromUtf8(n == 1 ? one : many).arg(number);
 }
 
+// The table's name as the table layer takes it. That layer names the table's files as text, so
+// a name, or a folder it lies in, whose bytes are not UTF-8 would lead it to other files than
+// the ones asked for: such a name is refused.
+QString TableName(const SystemPath &name)
+{
+    bool text = name.isText() && RealPath(name.folder()).isText();
+    // The data file the name stands for, through any link.
+    if (text)
+        text = RealPath(ResolveTable(name.text()).db).isText();
+    if (!text)
+        throw EKwirdelError(QStringLiteral("Cannot use %1 as a word table: a table's files are named in "
+                                           "UTF-8, and this name, or its folder's, is not UTF-8 text. "
+                                           "Nothing was changed.")
+                                .arg(name.shown()));
+    return name.text();
+}
+
 int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
 {
-    const QString output = a.positional.size() == 2 ? a.positional[1] : QStringLiteral("-");
-    if (output != QLatin1String("-") && IsTableFile(ResolveTable(a.positional[0]), output))
+    const QString table = TableName(a.positional[0]);
+    const SystemPath output = a.positional.size() == 2 ? a.positional[1] : SystemPath::FromBytes("-");
+    ExportOutput target(output, out);
+    if (!target.isStandardOutput() && IsTableFile(ResolveTable(table), output))
         throw EKwirdelError(
-            QStringLiteral("%1 is the table or one of its files; the export must go elsewhere.").arg(output));
-    ExportOutput target(output == QLatin1String("-") ? SystemPath::FromBytes("-") : SystemPath(output), out);
+            QStringLiteral("%1 is the table or one of its files; the export must go elsewhere.")
+                .arg(output.shown()));
     ProgressBar bar(QStringLiteral("Writing"), !a.quiet && IsTerminal(err), err);
     auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     // While the table loads nothing is written: a stop request ends the run at once. A file
@@ -200,7 +223,7 @@ int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
             StopRequests::Cooperate();
         target.open();
     };
-    const qint64 written = ExportTable(a.positional[0], target.device(), progress, cancel, open);
+    const qint64 written = ExportTable(table, target.device(), progress, cancel, open);
     target.commit();
     bar.finish();
     if (!a.quiet)
@@ -224,26 +247,29 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
 {
     // Until the records go in nothing lasting is written: a stop request ends the run at once.
     StopRequests::QuitAtOnce();
-    const QString tablePath = a.positional[0];
+    const QString tablePath = TableName(a.positional[0]);
     // Refused before the inputs are read, which may take a while.
     CheckImportTarget(tablePath, a.createOnly);
     const TableFiles tableFiles = ResolveTable(tablePath);
-    for (qsizetype i = 1; i < a.positional.size(); ++i) {
+    for (size_t i = 1; i < a.positional.size(); ++i) {
         if (IsTableFile(tableFiles, a.positional[i]))
-            throw EKwirdelError(
-                QStringLiteral("%1 is the table or one of its files, not a word list.").arg(a.positional[i]));
+            throw EKwirdelError(QStringLiteral("%1 is the table or one of its files, not a word list.")
+                                    .arg(a.positional[i].shown()));
     }
     std::vector<WordEntry> records;
     ImportTally tally;
     const bool showBar = !a.quiet && IsTerminal(err);
-    for (qsizetype i = 1; i < a.positional.size(); ++i) {
-        const QString &input = a.positional[i];
-        ProgressBar bar(QStringLiteral("Reading %1").arg(QFileInfo(input).fileName()), showBar, err);
+    for (size_t i = 1; i < a.positional.size(); ++i) {
+        // Read by the bytes the system gave: a name that is not UTF-8 names its file all the same.
+        const SystemPath &input = a.positional[i];
+        ProgressBar bar(QStringLiteral("Reading %1").arg(input.shownFileName()), showBar, err);
         auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
-        const QFileInfo info(input);
-        if (!info.exists())
-            throw EKwirdelError(QStringLiteral("There is no input %1.").arg(input));
-        if (info.isDir())
+        const std::optional<struct stat> status = StatusOf(input);
+        if (!status && (errno == ENOENT || errno == ENOTDIR))
+            throw EKwirdelError(QStringLiteral("There is no input %1.").arg(input.shown()));
+        if (!status)
+            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(input.shown(), SystemReason(errno)));
+        if (S_ISDIR(status->st_mode))
             ReadWordNet(input, records, tally, progress, a.read);
         else
             ReadWordListFile(input, a.read, records, tally, progress);
@@ -351,7 +377,7 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
 
 } // namespace
 
-int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
+int RunImportCommand(const QList<QByteArray> &arguments, std::FILE *out, std::FILE *err,
                      const std::atomic<bool> *cancel)
 {
     Arguments a;
@@ -366,7 +392,7 @@ int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *er
         return kExitOk;
     }
     const QString wrongCount =
-        a.exportMode ? (a.positional.isEmpty() || a.positional.size() > 2
+        a.exportMode ? (a.positional.empty() || a.positional.size() > 2
                             ? QStringLiteral("--export takes a table and at most one output file.")
                             : QString())
                      : (a.positional.size() < 2 ? QStringLiteral("Give the table and at least one input.")

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 #include <atomic>
 #include <cstdio>
@@ -13,7 +14,9 @@ enum ImportExit {
     kExitCancelled = 130, // nothing was added
 };
 
-// Runs the command with the arguments (without the program name); messages go to out and err.
-// cancel is the stop request that long work asks (see StopRequests for the rest).
-int RunImportCommand(const QStringList &arguments, std::FILE *out, std::FILE *err,
+// Runs the command with the arguments (without the program name) as the system passed them:
+// file names are bytes, which need not be UTF-8. Messages go to out and err, and an export
+// without an output file to out. cancel is the stop request that long work asks (see
+// StopRequests for the rest).
+int RunImportCommand(const QList<QByteArray> &arguments, std::FILE *out, std::FILE *err,
                      const std::atomic<bool> *cancel = nullptr);

@@ -7,7 +7,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
 
 char16_t Windows1252(unsigned char byte)
 {
@@ -292,13 +295,17 @@ void LineSplitter::finish(const LineFunction &take)
 }
 
 void ReadFileInChunks(
-    const QString &path,
+    const SystemPath &path,
     const std::function<void(QByteArrayView chunk, bool last, qint64 done, qint64 total)> &take)
 {
     constexpr qint64 kChunk = 1 << 20;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    // Opened by its bytes: a name that is not UTF-8 would not reach the file as text.
+    const FileDescriptor fd = OpenFile(path, O_RDONLY);
+    if (!fd.valid())
+        throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path.shown(), SystemReason(errno)));
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path.shown(), file.errorString()));
     const qint64 total = file.isSequential() ? 0 : file.size();
     QByteArray chunk(kChunk, Qt::Uninitialized);
     QByteArray ahead(kChunk, Qt::Uninitialized);
@@ -309,7 +316,7 @@ void ReadFileInChunks(
     for (;;) {
         const qint64 got = file.read(chunk.data(), kChunk);
         if (got < 0 || file.error() != QFileDevice::NoError)
-            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(path.shown(), file.errorString()));
         if (got == 0)
             break;
         if (aheadSize >= 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/import/SystemFiles.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -68,7 +70,7 @@ private:
 // and the file's size (0 when unknown, as for a pipe). A file that cannot be opened or read
 // throws EKwirdelError naming it.
 void ReadFileInChunks(
-    const QString &path,
+    const SystemPath &path,
     const std::function<void(QByteArrayView chunk, bool last, qint64 done, qint64 total)> &take);
 
 // Why the start of a file (after any byte-order mark) shows it is no text a list can be read

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -329,9 +330,23 @@ void RefuseFolder(const QString &tableName, const TableFiles &files)
     }
 }
 
-bool IsTableFile(const TableFiles &table, const QString &path)
+bool IsTableFile(const TableFiles &table, const SystemPath &path)
 {
-    const QString candidate = Canonical(path);
+    // The same file under another name, through a link or a name that is not text.
+    if (const std::optional<struct stat> status = StatusOf(path)) {
+        for (const QString &file : table.all()) {
+            const std::optional<struct stat> other = StatusOf(file);
+            if (other && other->st_dev == status->st_dev && other->st_ino == status->st_ino)
+                return true;
+        }
+    }
+    // The same name in any case. The table's names are text: a name that is not, even with its
+    // folder resolved, is none of them.
+    const SystemPath folder = RealPath(path.folder());
+    const SystemPath resolved = folder.isEmpty() ? path : folder.child(path.fileName());
+    if (!resolved.isText())
+        return false;
+    const QString candidate = Canonical(resolved.text());
     for (const QString &file : table.all()) {
         if (Canonical(file).compare(candidate, Qt::CaseInsensitive) == 0)
             return true;

@@ -64,7 +64,7 @@ TableFiles ResolveTable(const QString &name);
 void RefuseFolder(const QString &tableName, const TableFiles &files);
 
 // True when path names one of the table's files (the same file, or the same name in any case).
-bool IsTableFile(const TableFiles &table, const QString &path);
+bool IsTableFile(const TableFiles &table, const SystemPath &path);
 
 // Throws EKwirdelError, naming the file, when an import into the table named tableName would
 // refuse it: a folder, an existing table with createOnly, or a missing table whose place is

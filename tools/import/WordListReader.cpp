@@ -745,10 +745,11 @@ void ParseWordList(QStringView text, const QString &fileName, Separator separato
     ParseWordList(text, fileName, options, records, tally, progress);
 }
 
-void ReadWordListFile(const QString &path, const ReadOptions &options, std::vector<WordEntry> &records,
+void ReadWordListFile(const SystemPath &path, const ReadOptions &options, std::vector<WordEntry> &records,
                       ImportTally &tally, const ProgressFunction &progress)
 {
-    ListParser parser(path, options, records, tally);
+    const QString shown = path.shown();
+    ListParser parser(shown, options, records, tally);
     LineSplitter splitter(kMaxLineLength);
     ChunkDecoder decoder;
     bool checked = false;
@@ -765,7 +766,7 @@ void ReadWordListFile(const QString &path, const ReadOptions &options, std::vect
                         chunk.sliced(std::min<qsizetype>(chunk.size(), BomLength(decoder.bom()))));
                     if (!reason.isEmpty())
                         throw EKwirdelError(
-                            QStringLiteral("%1 %2; nothing was read from it.").arg(path, reason));
+                            QStringLiteral("%1 %2; nothing was read from it.").arg(shown, reason));
                 }
             }
             splitter.feed(text, take);
@@ -775,16 +776,16 @@ void ReadWordListFile(const QString &path, const ReadOptions &options, std::vect
         });
         splitter.finish(take);
         parser.finish();
-        RequireScored(options, parser, path);
+        RequireScored(options, parser, shown);
         if (parser.numericClues())
-            tally.numericClueLists.push_back(path);
+            tally.numericClueLists.push_back(shown);
     } catch (...) {
         records.resize(before);
         throw;
     }
 }
 
-void ReadWordListFile(const QString &path, Separator separator, std::vector<WordEntry> &records,
+void ReadWordListFile(const SystemPath &path, Separator separator, std::vector<WordEntry> &records,
                       ImportTally &tally, const ProgressFunction &progress)
 {
     ReadOptions options;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/import/SystemFiles.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -92,10 +94,11 @@ void ParseWordList(QStringView text, const QString &fileName, Separator separato
 
 // Reads and parses one file in chunks (UTF-8 with Windows-1252 fallback, or UTF-16 with its
 // byte-order mark). A missing or unreadable file, a binary file, UTF-16 without its mark, and
-// minScore for a list that is not scored throw EKwirdelError naming the file.
-void ReadWordListFile(const QString &path, const ReadOptions &options, std::vector<WordEntry> &records,
+// minScore for a list that is not scored throw EKwirdelError naming the file; messages and bad
+// lines name it as SystemPath::shown() does.
+void ReadWordListFile(const SystemPath &path, const ReadOptions &options, std::vector<WordEntry> &records,
                       ImportTally &tally, const ProgressFunction &progress = {});
-void ReadWordListFile(const QString &path, Separator separator, std::vector<WordEntry> &records,
+void ReadWordListFile(const SystemPath &path, Separator separator, std::vector<WordEntry> &records,
                       ImportTally &tally, const ProgressFunction &progress = {});
 
 // Fits an entry to the word table: the word upper-cased when asked, both texts to the field

@@ -3,9 +3,8 @@
 #include "common/Errors.h"
 #include "tools/import/TextDecoding.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,15 +31,23 @@ bool IsDigits(QStringView s)
 
 } // namespace
 
+std::vector<SystemPath> WordNetDataPaths(const SystemPath &folder)
+{
+    std::vector<SystemPath> files;
+    for (const char *name : {"data.noun", "data.verb", "data.adj", "data.adv"}) {
+        SystemPath path = folder.child(name);
+        const std::optional<struct stat> status = StatusOf(path);
+        if (status && S_ISREG(status->st_mode))
+            files.push_back(std::move(path));
+    }
+    return files;
+}
+
 QStringList WordNetDataFiles(const QString &folder)
 {
     QStringList files;
-    const QDir dir(folder);
-    for (const char *name : {"data.noun", "data.verb", "data.adj", "data.adv"}) {
-        const QString path = dir.filePath(QLatin1String(name));
-        if (QFileInfo(path).isFile())
-            files << path;
-    }
+    for (const SystemPath &path : WordNetDataPaths(folder))
+        files << path.text();
     return files;
 }
 
@@ -108,32 +115,35 @@ void ParseWordNetData(QStringView text, const QString &fileName, std::vector<Wor
     splitter.finish(take);
 }
 
-void ReadWordNet(const QString &folder, std::vector<WordEntry> &records, ImportTally &tally,
+void ReadWordNet(const SystemPath &folder, std::vector<WordEntry> &records, ImportTally &tally,
                  const ProgressFunction &progress, const ReadOptions &options)
 {
-    const QStringList files = WordNetDataFiles(folder);
-    if (files.isEmpty())
+    const std::vector<SystemPath> files = WordNetDataPaths(folder);
+    if (files.empty())
         throw EKwirdelError(
             QStringLiteral("%1 is not a WordNet database folder: it holds none of data.noun, data.verb, "
                            "data.adj and data.adv.")
-                .arg(folder));
+                .arg(folder.shown()));
     if (options.minScore)
-        throw EKwirdelError(
-            QStringLiteral("%1 is a WordNet folder, which has no scores for --min-score.").arg(folder));
+        throw EKwirdelError(QStringLiteral("%1 is a WordNet folder, which has no scores for --min-score.")
+                                .arg(folder.shown()));
     qint64 total = 0;
-    for (const QString &path : files)
-        total += QFileInfo(path).size();
+    for (const SystemPath &path : files) {
+        if (const std::optional<struct stat> status = StatusOf(path))
+            total += qint64(status->st_size);
+    }
     qint64 before = 0;
-    for (const QString &path : files) {
+    for (const SystemPath &path : files) {
+        const QString shown = path.shown();
         LineSplitter splitter(kMaxLineLength);
         ChunkDecoder decoder;
         int lineNo = 0;
         auto take = [&](QStringView line, bool tooLong) {
             ++lineNo;
             if (tooLong)
-                tally.badLines.push_back({path, lineNo, QStringLiteral("the line is too long")});
+                tally.badLines.push_back({shown, lineNo, QStringLiteral("the line is too long")});
             else
-                ParseWordNetLine(line, lineNo, path, options.upper, ShortenFor(options), records, tally);
+                ParseWordNetLine(line, lineNo, shown, options.upper, ShortenFor(options), records, tally);
         };
         qint64 read = 0;
         ReadFileInChunks(path, [&](QByteArrayView chunk, bool last, qint64 done, qint64) {

@@ -13,7 +13,8 @@
 // the clue is the synset's gloss up to its first ";".
 
 // The data files of a folder, in the order they are read; empty when the folder holds none.
-QStringList WordNetDataFiles(const QString &folder);
+std::vector<SystemPath> WordNetDataPaths(const SystemPath &folder);
+QStringList WordNetDataFiles(const QString &folder); // the same as text
 
 // Parses the text of one data file. Licence lines (starting with blanks) are passed over; a
 // line that is not a synset is reported as bad.
@@ -23,5 +24,5 @@ void ParseWordNetData(QStringView text, const QString &fileName, std::vector<Wor
 // Reads every data file of the folder; a folder without any throws EKwirdelError, and so does
 // minScore (WordNet has no scores). Clues are shortened where they read well unless
 // options.clueFit is Cut.
-void ReadWordNet(const QString &folder, std::vector<WordEntry> &records, ImportTally &tally,
+void ReadWordNet(const SystemPath &folder, std::vector<WordEntry> &records, ImportTally &tally,
                  const ProgressFunction &progress = {}, const ReadOptions &options = {});

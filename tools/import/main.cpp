@@ -11,7 +11,9 @@ int main(int argc, char **argv)
     // First, so that a request however early ends the run as the help says.
     StopRequests::Install();
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // The bytes themselves: Qt's decoded arguments lose a file name that is not UTF-8.
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
     return RunImportCommand(args, stdout, stderr, StopRequests::Flag());
 }
