@@ -78,7 +78,7 @@ ExtendedAnagramMatcher::ExtendedAnagramMatcher(QStringView query, bool ignoreAcc
             openParen = -1;
             continue;
         }
-        char16_t f[2];
+        char16_t f[MaxFoldedLetters];
         const int k = FoldLetter(c, ignoreAccents, f);
         if (k > 0) {
             for (int j = 0; j < k; ++j)
@@ -139,7 +139,7 @@ bool ExtendedAnagramMatcher::slotAccepts(const Slot &s, char16_t c) const
     case Kind::Vowel:
         return IsVowelLetter(c);
     case Kind::Consonant:
-        return !IsVowelLetter(c);
+        return IsConsonantLetter(c);
     case Kind::Set:
         return InRanges(m_ranges.data() + s.first, s.count, c) != s.negated;
     }
@@ -263,8 +263,8 @@ bool ExtendedAnagramMatcher::matches(QStringView storedWord) const
 {
     if (!m_canMatch)
         return false;
-    // A character gives at most one letter, two when accents are ignored.
-    if (storedWord.size() * (m_ignoreAccents ? 2 : 1) < m_min)
+    // A character gives one letter, up to three when accents are ignored.
+    if (storedWord.size() * (m_ignoreAccents ? MaxFoldedLetters : 1) < m_min)
         return false;
     char16_t buffer[wordBuffer];
     const qsizetype n = WriteLetters(storedWord, m_ignoreAccents, buffer, wordBuffer);
@@ -278,7 +278,7 @@ bool ExtendedAnagramMatcher::matches(QStringView storedWord) const
 quint32 WordLetterBits(QStringView word, bool ignoreAccents)
 {
     quint32 bits = 0;
-    char16_t f[2];
+    char16_t f[MaxFoldedLetters];
     for (const QChar ch : word) {
         const int k = FoldLetter(ch.unicode(), ignoreAccents, f);
         for (int i = 0; i < k; ++i)
@@ -289,20 +289,14 @@ quint32 WordLetterBits(QStringView word, bool ignoreAccents)
 
 bool UsesExtendedAnagramSyntax(QStringView query)
 {
+    char16_t f[MaxFoldedLetters];
     for (const QChar ch : query) {
-        switch (ch.unicode()) {
-        case u'?':
-        case u'@':
-        case u'#':
-        case u'[':
-        case u']':
-        case u'(':
-        case u')':
-        case u'%':
+        const char16_t c = ch.unicode();
+        if (c == u'*' || c == u'?' || IsSkipped(c))
+            continue;
+        // Any other sign, and a character that is no letter, which only this matcher reports.
+        if (FoldLetter(c, false, f) == 0)
             return true;
-        default:
-            break;
-        }
     }
     return false;
 }

@@ -66,9 +66,9 @@ private:
     std::vector<PatternParse::Range> m_ranges;
 };
 
-// Whether the query uses more than the plain anagram syntax (letters and "*"): one of ? @ # [ ] ( ) %.
-// A plain query with accents counted can stay with AnagramMatcher, which counts digits and some
-// punctuation ($ ^ ` | ~) of a stored word as letters where this matcher skips them.
+// Whether the query holds more than letters, "*", "?" and the characters both matchers skip: one of
+// @ # [ ] ( ) %, or a character this matcher refuses (a digit, "$"). Without them, and with accents
+// counted, AnagramMatcher gives the same answers faster.
 bool UsesExtendedAnagramSyntax(QStringView query);
 
 // Bit n set when letter 'A'+n is among the word's letters as ExtendedAnagramMatcher sees them.

@@ -19,7 +19,7 @@ const QString subject = QStringLiteral("Clue");
 // are ignored.
 template <typename Out> void AppendClean(const char16_t *b, const char16_t *e, bool fold, Out &out)
 {
-    char16_t f[2];
+    char16_t f[MaxFoldedLetters];
     for (const char16_t *p = b; p < e; ++p) {
         const char16_t c = Upper(*p);
         if (c < 128 && IsDropped(c))
@@ -115,9 +115,9 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
                 ++i;
             }
             if (i == text.size() || text[i] == Blank)
-                throw error(
-                    QStringLiteral("'%1' has no word after it").arg(text.sliced(termStart, i - termStart)),
-                    termStart);
+                throw error(PatternParse::Quoted(text.sliced(termStart, i - termStart)) +
+                                QStringLiteral(" has no word after it"),
+                            termStart);
         }
         bool alternatives = false;
         bool quoted = false;

@@ -80,7 +80,7 @@ ExtendedPatternMatcher::ExtendedPatternMatcher(QStringView pattern, bool ignoreA
             ++i;
             continue;
         }
-        char16_t f[2];
+        char16_t f[MaxFoldedLetters];
         const int k = FoldLetter(c, ignoreAccents, f);
         if (k == 0)
             throw EPatternError(subject, Quoted(pattern.sliced(i, 1)) + QStringLiteral(" is not a letter"),
@@ -137,7 +137,7 @@ bool ExtendedPatternMatcher::accepts(const Element &e, char16_t c) const
     case Kind::Vowel:
         return IsVowelLetter(c);
     case Kind::Consonant:
-        return !IsVowelLetter(c);
+        return IsConsonantLetter(c);
     case Kind::Set: {
         const Set &s = m_sets[e.index];
         return InRanges(m_ranges.data() + s.first, s.count, c) != s.negated;
@@ -392,8 +392,8 @@ bool ExtendedPatternMatcher::matches(QStringView storedWord, int *steps) const
         *steps = 0;
     if (m_empty)
         return false;
-    // A character gives at most one letter, two when accents are ignored.
-    if (storedWord.size() * (m_ignoreAccents ? 2 : 1) < m_min)
+    // A character gives one letter, up to three when accents are ignored.
+    if (storedWord.size() * (m_ignoreAccents ? MaxFoldedLetters : 1) < m_min)
         return false;
     char16_t buffer[wordBuffer];
     const qsizetype n = WriteLetters(storedWord, m_ignoreAccents, buffer, wordBuffer);

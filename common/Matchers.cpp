@@ -1,5 +1,7 @@
 #include "common/Matchers.h"
 
+#include "common/LetterFold.h"
+
 #include "common/TextUtils.h"
 
 #include <algorithm>
@@ -372,13 +374,23 @@ quint64 ClueWholeSignature(QStringView value)
 
 namespace {
 
-// The letter each ASCII character counts as for anagrams, or 0 when it does not count.
+// The letter each ASCII character counts as for anagrams, or 0 when it does not count: letters
+// only, as the extended anagram test counts them.
 constexpr std::array<char16_t, 128> asciiLetter = [] {
     std::array<char16_t, 128> table{};
-    for (char16_t c = 0x21; c < 128; ++c)
-        table[c] = asciiClean[c] == droppedMark ? 0 : asciiClean[c];
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        table[c] = table[c + 0x20] = c;
     return table;
 }();
+
+// The letter a character counts as for anagrams (upper-cased), or 0 for any other character.
+inline char16_t AnagramLetter(char16_t raw)
+{
+    if (raw < 128)
+        return asciiLetter[raw];
+    char16_t f[MaxFoldedLetters];
+    return FoldLetter(raw, false, f) > 0 ? f[0] : 0;
+}
 
 inline quint64 LetterBit(char16_t upper)
 {
@@ -393,12 +405,12 @@ AnagramMatcher::AnagramMatcher(QStringView query)
     int count = 0;
     for (const QChar ch : query) {
         const char16_t raw = ch.unicode();
-        if (raw == u'*') {
+        if (raw == u'*' || raw == u'?') {
             ++m_wild;
             ++count;
             continue;
         }
-        const char16_t c = raw < 128 ? asciiLetter[raw] : Upper(raw);
+        const char16_t c = AnagramLetter(raw);
         if (c == 0)
             continue;
         ++count;
@@ -446,9 +458,8 @@ bool AnagramMatcher::matches(QStringView value) const
     int wild = m_wild;
     int seen = 0;
     for (const QChar ch : value) {
-        const char16_t raw = ch.unicode();
         // Some letters beyond ASCII upper-case into it (U+017F gives S).
-        const char16_t c = raw < 128 ? asciiLetter[raw] : Upper(raw);
+        const char16_t c = AnagramLetter(ch.unicode());
         if (c == 0)
             continue;
         if (++seen > m_count)
@@ -469,8 +480,7 @@ quint64 AnagramKey(QStringView value)
     quint64 letters = 0;
     int count = 0;
     for (const QChar ch : value) {
-        const char16_t raw = ch.unicode();
-        const char16_t c = raw < 128 ? asciiLetter[raw] : Upper(raw);
+        const char16_t c = AnagramLetter(ch.unicode());
         if (c == 0)
             continue;
         letters |= LetterBit(c);

@@ -66,9 +66,10 @@ private:
 };
 
 // Prepared anagram test: a value matches when its letters are a rearrangement of the query's, each
-// "*" of the query standing for any one letter. Letters are the characters left after dropping
-// U+0000..U+0020 and the punctuation that clue cleaning drops, upper-cased one by one as the pattern
-// test compares them. A query with no letters matches nothing. matches() allocates nothing.
+// "*" or "?" of the query standing for any one letter. Letters are what the extended searches take
+// for letters (common/LetterFold.h), upper-cased one by one as the pattern test compares them:
+// blanks, punctuation, digits and every other character are skipped. A query with no letters
+// matches nothing. matches() allocates nothing.
 class AnagramMatcher {
 public:
     explicit AnagramMatcher(QStringView query);

@@ -6,7 +6,7 @@ namespace PatternParse {
 
 QString Quoted(QStringView text)
 {
-    return QLatin1Char('\'') + text.toString() + QLatin1Char('\'');
+    return QLatin1Char('\'') + ShownText(text) + QLatin1Char('\'');
 }
 
 namespace {
@@ -14,13 +14,16 @@ namespace {
 // The one letter c stands for in a set; throws when it is no letter or folds to two.
 char16_t SetLetter(QStringView text, qsizetype i, bool ignoreAccents, const QString &subject)
 {
-    char16_t f[2];
+    char16_t f[MaxFoldedLetters];
     const int k = FoldLetter(text[i].unicode(), ignoreAccents, f);
     if (k == 0)
         throw EPatternError(subject, Quoted(text.sliced(i, 1)) + QStringLiteral(" is not a letter in a set"),
                             i + 1);
-    if (k == 2)
-        throw EPatternError(subject, Quoted(text.sliced(i, 1)) + QStringLiteral(" is two letters in a set"),
+    if (k > 1)
+        throw EPatternError(subject,
+                            Quoted(text.sliced(i, 1)) + (k == 2
+                                                             ? QStringLiteral(" is two letters in a set")
+                                                             : QStringLiteral(" is three letters in a set")),
                             i + 1);
     return f[0];
 }

@@ -38,7 +38,7 @@ inline bool IsSkipped(char16_t c)
     }
 }
 
-// "'x'" for a message: the character as typed.
+// "'x'" for a message: the text as typed, a character that shows nothing written as its code.
 QString Quoted(QStringView text);
 
 // Reads a set from the '[' at text[at]: its ranges (letters as FoldLetter forms them) are appended to

@@ -248,3 +248,24 @@ bool MatchClue(QStringView query, QStringView value, bool wholeWords)
         return !found.empty();
     return int(found.size()) == queryCount;
 }
+
+QString ComposedText(const QString &text)
+{
+    // Below U+0300 nothing composes: most texts are shared as they are, without a copy.
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+    return plain ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+QString ShownText(QStringView text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const bool space = c.category() == QChar::Separator_Space || c.category() == QChar::Separator_Line ||
+                           c.category() == QChar::Separator_Paragraph;
+        if (c.isPrint() && !c.isMark() && (!space || c == u' '))
+            out += c;
+        else
+            out += QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper();
+    }
+    return out;
+}

@@ -54,6 +54,15 @@ void PumpMessages();
 // Trimming removes U+0000..U+0020 from both ends and nothing else.
 [[nodiscard]] QStringView TrimText(QStringView text);
 
+// The text as a message can show it: a character that shows nothing by itself (a control
+// character, a mark standing alone, a format character, a space other than the blank) is written
+// as its code, U+007F.
+[[nodiscard]] QString ShownText(QStringView text);
+
+// The text in Unicode's composed form (NFC), the form records are kept in, so that an accent typed
+// or pasted as a mark of its own (E and U+0301) is the letter it stands for (É).
+[[nodiscard]] QString ComposedText(const QString &text);
+
 // Building blocks shared with the prepared matchers (common/Matchers.h).
 namespace TextChars {
 
@@ -61,11 +70,15 @@ constexpr char16_t Blank = u' ';
 // Clue matching looks at no more than this many words of a query or a value.
 constexpr int MaxClueWords = 80;
 
-// Simple one-to-one upper-casing of one character; the length of a text never changes.
+// Simple one-to-one upper-casing of one character; the length of a text never changes. ẞ is
+// the capital of ß, which the simple mapping leaves as it is, so that STRAßE and STRAẞE compare
+// equal with case ignored.
 inline char16_t Upper(char16_t c)
 {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+    if (c == u'ß')
+        return u'\u1E9E';
     const char32_t u = QChar::toUpper(char32_t(c));
     return u <= 0xFFFF ? char16_t(u) : c;
 }

@@ -1,6 +1,7 @@
 #include "query/QuestionKinds.h"
 
 #include "common/ExtendedAnagram.h"
+#include "common/TextUtils.h"
 
 #include "query/AnagramPredicate.h"
 #include "query/CluePredicate.h"
@@ -36,8 +37,9 @@ constexpr std::array<Factory, 6> kFactories = {
 QuestionKind WordKind(QStringView text, bool anagram, bool extended, bool ignoreAccents)
 {
     if (anagram)
-        return !ignoreAccents && !UsesExtendedAnagramSyntax(text) ? QuestionKind::Anagram
-                                                                  : QuestionKind::ExtendedAnagram;
+        return !ignoreAccents && !UsesExtendedAnagramSyntax(ComposedText(text.toString()))
+                   ? QuestionKind::Anagram
+                   : QuestionKind::ExtendedAnagram;
     return extended ? QuestionKind::ExtendedPattern : QuestionKind::Pattern;
 }
 
@@ -48,5 +50,6 @@ QuestionKind ClueKind(bool extended)
 
 PredicatePtr MakePredicate(QuestionKind kind, int field, QStringView text, bool ignoreAccents)
 {
-    return kFactories[size_t(kind)](field, text, ignoreAccents);
+    // Letters compare as the records hold them, however they were typed.
+    return kFactories[size_t(kind)](field, ComposedText(text.toString()), ignoreAccents);
 }

@@ -1,6 +1,7 @@
 #include "search/RecordFilter.h"
 
 #include "common/Matchers.h"
+#include "common/TextUtils.h"
 #include "query/Query.h"
 #include "query/QuestionKinds.h"
 #include "store/WordTable.h"
@@ -144,9 +145,9 @@ bool WordQuery::prechecks() const
 int WordQuery::wordLength() const
 {
     if (!d->anagram)
-        return int(d->word.size());
+        return int(ComposedText(d->word).size());
     if (!d->letters)
-        d->letters.emplace(d->word);
+        d->letters.emplace(ComposedText(d->word));
     return d->letters->letterCount();
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr quint32 Magic = 0x4b574643; // "KWFC"
 // Any change to what a kept value or a record's check means raises it.
-constexpr quint32 Version = 8;
+constexpr quint32 Version = 9;
 
 enum Kind : quint32 {
     SignatureList = 0,

@@ -1,5 +1,7 @@
 #include "store/FilterExpression.h"
 
+#include "common/TextUtils.h"
+
 #include <optional>
 
 namespace {
@@ -10,19 +12,6 @@ constexpr int MaxDepth = 200;
 QString formedError(const QString &what, int position)
 {
     return QStringLiteral("Filter expression incorrectly formed: %1 at %2").arg(what).arg(position);
-}
-
-// A message must stay readable: control characters would cut or garble it.
-QString printable(QStringView text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c.isPrint() || c == u' ')
-            out += c;
-        else
-            out += QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper();
-    }
-    return out;
 }
 
 [[noreturn]] void fail(const QString &what, int position)
@@ -137,7 +126,7 @@ private:
         } else if (c == u'=' || c == u'<' || c == u'>') {
             scanComparison(t, c);
         } else {
-            fail(QStringLiteral("unexpected character '%1'").arg(printable(QStringView(&c, 1))), t.pos);
+            fail(QStringLiteral("unexpected character '%1'").arg(ShownText(QStringView(&c, 1))), t.pos);
         }
         t.raw = s_.mid(start, i_ - start);
         return t;
@@ -177,7 +166,7 @@ private:
                 ++i_;
         }
         if (i_ < s_.size() && (s_[i_].isLetter() || s_[i_] == u'_'))
-            fail(QStringLiteral("unexpected character '%1'").arg(printable(QStringView(s_).mid(i_, 1))),
+            fail(QStringLiteral("unexpected character '%1'").arg(ShownText(QStringView(s_).mid(i_, 1))),
                  int(i_) + 1);
         t.text = s_.mid(start, i_ - start);
     }
@@ -322,7 +311,7 @@ private:
     {
         if (t.kind == Tok::End)
             fail(QStringLiteral("unexpected end of expression"), t.pos);
-        QString shown = printable(QStringView(t.raw).left(40));
+        QString shown = ShownText(QStringView(t.raw).left(40));
         if (t.raw.size() > 40)
             shown += QStringLiteral("...");
         if (t.kind != Tok::Text) // a quoted text shows its own quotes
@@ -453,7 +442,7 @@ private:
             return;
         s.operand.number = s.operand.text.trimmed().toDouble(&s.operand.hasNumber);
         if (!s.operand.hasNumber)
-            fail(QStringLiteral("%1 is not a number").arg(printable(s.token.raw)), s.token.pos);
+            fail(QStringLiteral("%1 is not a number").arg(ShownText(s.token.raw)), s.token.pos);
     }
 
     NodePtr parseComparison()

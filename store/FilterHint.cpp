@@ -37,7 +37,7 @@ quint16 TextLetters(QStringView text)
 
 quint8 TextLastLetter(QStringView text)
 {
-    char16_t f[2];
+    char16_t f[MaxFoldedLetters];
     for (qsizetype i = text.size(); i-- > 0;) {
         if (FoldLetter(text[i].unicode(), false, f) > 0)
             return f[0] < 0x100 ? quint8(f[0]) : 0;

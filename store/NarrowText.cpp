@@ -75,6 +75,13 @@ qsizetype FromUtf8(const char *utf8, qsizetype size, char *out, Page &page)
     return Encode(reinterpret_cast<const char16_t *>(wide.constData()), n, out, page) ? n : -1;
 }
 
+QString Utf8Text(const char *utf8, qsizetype size)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8, size));
+}
+
 void DecodeInto(const char *bytes, qsizetype size, Page page, QString &scratch)
 {
     // Assigning keeps the scratch's room, so reading record after record does not allocate.

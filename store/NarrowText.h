@@ -73,6 +73,9 @@ bool Encode(const char16_t *text, qsizetype size, char *out, Page &page);
 // when a character has no byte or the UTF-8 is not well formed (its replacement character has
 // none).
 qsizetype FromUtf8(const char *utf8, qsizetype size, char *out, Page &page);
+// UTF-8 as a table stores it, every character kept: a U+FEFF at the start is a character of the
+// text, not a byte-order mark to drop.
+QString Utf8Text(const char *utf8, qsizetype size);
 
 // The text of size bytes as UTF-16 into scratch, keeping its room.
 void DecodeInto(const char *bytes, qsizetype size, Page page, QString &scratch);

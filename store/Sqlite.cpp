@@ -1,5 +1,7 @@
 #include "store/Sqlite.h"
 
+#include "store/NarrowText.h"
+
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -257,8 +259,8 @@ double Statement::real(int column) const
 
 QString Statement::text(int column) const
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column)),
-                             sqlite3_column_bytes(stmt_, column));
+    return NarrowText::Utf8Text(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column)),
+                                sqlite3_column_bytes(stmt_, column));
 }
 
 QByteArray Statement::blob(int column) const

@@ -42,7 +42,7 @@ void StoreRows(const RowStream::Batch &batch, RecordStore::Builder &built,
             t.size = NarrowText::FromUtf8(text, n, buffer.data(), t.page);
             t.bytes = buffer.data();
             if (t.size < 0) {
-                wide[i] = QString::fromUtf8(text, n);
+                wide[i] = NarrowText::Utf8Text(text, n);
                 t = {nullptr, reinterpret_cast<const char16_t *>(wide[i].constData()), wide[i].size(),
                      NarrowText::Page::Latin};
             }

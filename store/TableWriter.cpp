@@ -84,15 +84,18 @@ QString TableWriter::StoredValue(const TFieldDef &def, const QString &value)
 {
     switch (def.type) {
     case TFieldType::ftString: {
-        if (def.size <= 0 || value.size() <= def.size)
-            return value;
+        // Composed, as the questions read their inputs: an accent pasted as a mark of its own is
+        // stored as the letter it belongs to.
+        const QString text = ComposedText(value);
+        if (def.size <= 0 || text.size() <= def.size)
+            return text;
         // Whole characters only: half a surrogate pair would be stored as something else.
-        qsizetype keep = value.at(def.size - 1).isHighSurrogate() ? def.size - 1 : def.size;
+        qsizetype keep = text.at(def.size - 1).isHighSurrogate() ? def.size - 1 : def.size;
         // A cut that lands after a blank would keep it, and a text that ends in one does not
         // read back from an export as it was stored.
-        while (keep > 0 && TextChars::IsTrimmed(value.at(keep - 1).unicode()))
+        while (keep > 0 && TextChars::IsTrimmed(text.at(keep - 1).unicode()))
             --keep;
-        return value.left(keep);
+        return text.left(keep);
     }
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:

@@ -54,9 +54,16 @@ const Case cases[] = {
     {u"OCLOCK", u"O'CLOCK", true},
     {u"ROCKNROLL", u"ROCK 'N' ROLL", true},
     {u"AB", u"A.B.", true},
-    {u"AB", u"A$B", false}, // "$" is kept by cleaning, so it is a letter here
-    {u"A$B", u"B$A", true},
-    {u"A1B", u"1AB", true},
+    // letters only: digits and other signs in the word are skipped, as in the extended search
+    {u"AB", u"A$B", true},
+    {u"AB", u"4A4B", true},
+    {u"*", u"4X4", true},
+    {u"*", u"N\u0308", true}, // a mark belongs to its letter
+    {u"**", u"N\u0308", false},
+    // "?" is "*"
+    {u"?", u"4X4", true},
+    {u"T?ALS", u"STEAL", true},
+    {u"??", u"A", false},
     // mixed case
     {u"tEaLs", u"Steal", true},
     {u"teals", u"STEAL", true},
@@ -107,11 +114,10 @@ TEST(AnagramMatcher, LetterCount)
     const struct {
         const char16_t *query;
         int count;
-    } counts[] = {
-        {u"", 0},    {u"  ", 0},  {u"TEALS", 5}, {u"T*A*S", 5}, {u"ICE-AGE", 6},   {u" A B ", 2},
-        {u"***", 3}, {u"ÉTÉ", 3}, {u"O'K", 2},   {u"A$1", 3},   {u"\U0001D538", 2}}; // beyond the BMP a
-                                                                                     // character is two
-                                                                                     // units, as everywhere
+    } counts[] = {{u"", 0},        {u"  ", 0},    {u"TEALS", 5}, {u"T*A*S", 5},
+                  {u"ICE-AGE", 6}, {u" A B ", 2}, {u"***", 3},   {u"ÉTÉ", 3},
+                  {u"O'K", 2},     {u"A$1", 1},   {u"??*", 3},   {u"\U0001D538", 0}};
+    // beyond the basic plane nothing counts, as in the extended search
     for (const auto &c : counts)
         EXPECT_EQ(AnagramMatcher(QString::fromUtf16(c.query)).letterCount(), c.count)
             << QString::fromUtf16(c.query).toStdString();
@@ -147,7 +153,7 @@ TEST(AnagramMatcher, LongQueries)
 
 TEST(AnagramMatcher, AgreesWithSortedLetters)
 {
-    static const char16_t alphabet[] = u"aAbBeEéÉsStTłŁ*-' .$\t";
+    static const char16_t alphabet[] = u"aAbBeEéÉsStTłŁ*?-' .$4\u0301\t";
     const int size = int(std::size(alphabet)) - 1;
     std::mt19937 rng(17);
     const auto text = [&](int maxLength) {

@@ -177,26 +177,28 @@ TEST(ExtendedAnagram, LengthsAndRequiredLetters)
 
 TEST(ExtendedAnagram, TellsAPlainQueryFromAnExtendedOne)
 {
-    for (const char16_t *plain : {u"TEALS", u"T*A LS", u"ice-age", u"A1$", u""})
+    for (const char16_t *plain : {u"TEALS", u"T*A LS", u"T?ALS", u"ice-age", u"ÉTÉ", u""})
         EXPECT_FALSE(UsesExtendedAnagramSyntax(QString::fromUtf16(plain)))
             << QString::fromUtf16(plain).toStdString();
-    for (const char16_t *extended : {u"T?ALS", u"@B", u"#B", u"[AB]", u"]", u"(AB)", u"AB)", u"AB%"})
+    // The signs, and what only the extended test reports: a digit is no letter, alone or beside "?".
+    for (const char16_t *extended :
+         {u"@B", u"#B", u"[AB]", u"]", u"(AB)", u"AB)", u"AB%", u"44X", u"4?X", u"A1$", u"A\u0301"})
         EXPECT_TRUE(UsesExtendedAnagramSyntax(QString::fromUtf16(extended)))
             << QString::fromUtf16(extended).toStdString();
 }
 
-// With only today's letters and "*", and accents counted, the extended test gives what the plain one
-// gives, on every word whose counted characters are all letters (the plain test counts digits and
-// some punctuation as letters too).
+// With only letters, "*" and "?", and accents counted, the extended test gives what the plain one
+// gives, on every word: both count letters only.
 TEST(ExtendedAnagram, PlainQueriesGiveWhatThePlainMatcherGives)
 {
-    const QStringList words = {u"STEAL"_qs, u"steal"_qs,  u"LEAST"_qs,     u"SLATE"_qs,   u"TALES"_qs,
-                               u"TEALS"_qs, u"STEALS"_qs, u"ICE CREAM"_qs, u"ice-age"_qs, u"O'CLOCK"_qs,
-                               u"ÉTÉ"_qs,   u"été"_qs,    u"ETE"_qs,       u"TEE"_qs,     u"STRAßE"_qs,
-                               u"ŻÓŁW"_qs,  u"ſun"_qs,    u"ΩΜΕΓΑ"_qs,     u"A"_qs,       u""_qs,
-                               u"-"_qs,     u"AB.C"_qs,   u"CAB"_qs,       u"BAC K"_qs};
+    const QStringList words = {u"STEAL"_qs, u"steal"_qs,   u"LEAST"_qs,     u"SLATE"_qs,      u"TALES"_qs,
+                               u"TEALS"_qs, u"STEALS"_qs,  u"ICE CREAM"_qs, u"ice-age"_qs,    u"O'CLOCK"_qs,
+                               u"ÉTÉ"_qs,   u"été"_qs,     u"ETE"_qs,       u"TEE"_qs,        u"STRAßE"_qs,
+                               u"ŻÓŁW"_qs,  u"ſun"_qs,     u"ΩΜΕΓΑ"_qs,     u"A"_qs,          u""_qs,
+                               u"-"_qs,     u"AB.C"_qs,    u"CAB"_qs,       u"BAC K"_qs,      u"4X4"_qs,
+                               u"A1B"_qs,   u"N\u0308"_qs, u"US$"_qs,       u"\U0001D538A"_qs};
     std::mt19937 rng(23);
-    const QString letters = QStringLiteral("ACEKLSTÉßΩ*  -'!,/");
+    const QString letters = QStringLiteral("ACEKLSTÉßΩNX*?  -'!,/");
     int matched = 0;
     for (int q = 0; q < 4000; ++q) {
         QString query;
@@ -213,6 +215,8 @@ TEST(ExtendedAnagram, PlainQueriesGiveWhatThePlainMatcherGives)
             for (int i = 0; i < n; ++i)
                 query += letters[int(rng() % letters.size())];
         }
+        if (UsesExtendedAnagramSyntax(query))
+            continue; // a mark of its own (from N̈): only the extended test reads it, and refuses it
         const AnagramMatcher plain(query);
         const ExtendedAnagramMatcher extended(query, false);
         for (const QString &w : words) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 
@@ -78,19 +79,29 @@ const QStringList &Words()
 
 // ---- letters as the oracle sees them: written apart from the matchers, through Unicode's tables ----
 
+// Upper-casing as the oracle knows it: Unicode's simple mapping, and ẞ for ß.
+QChar OracleUpper(QChar c)
+{
+    return c == QChar(u'ß') ? QChar(0x1E9E) : c.toUpper();
+}
+
 QString OracleFoldOne(QChar upper)
 {
     static const QHash<QChar, QString> special = {
-        {QChar(u'ß'), u"SS"_qs},  {QChar(0x1E9E), u"SS"_qs}, {QChar(u'Æ'), u"AE"_qs},
-        {QChar(u'Œ'), u"OE"_qs},  {QChar(u'Þ'), u"TH"_qs},   {QChar(u'Ł'), u"L"_qs},
-        {QChar(u'Ø'), u"O"_qs},   {QChar(u'Đ'), u"D"_qs},    {QChar(u'Ð'), u"D"_qs},
-        {QChar(u'Ħ'), u"H"_qs},   {QChar(u'Ŧ'), u"T"_qs},    {QChar(0x0131), u"I"_qs},
-        {QChar(0x0138), u"K"_qs}, {QChar(u'Ŀ'), u"L"_qs}};
+        {QChar(0x1E9E), u"SS"_qs},  {QChar(u'Æ'), u"AE"_qs},    {QChar(u'Œ'), u"OE"_qs},
+        {QChar(u'Þ'), u"TH"_qs},    {QChar(u'Ł'), u"L"_qs},     {QChar(u'Ø'), u"O"_qs},
+        {QChar(u'Đ'), u"D"_qs},     {QChar(u'Ð'), u"D"_qs},     {QChar(u'Ħ'), u"H"_qs},
+        {QChar(u'Ŧ'), u"T"_qs},     {QChar(0x0131), u"I"_qs},   {QChar(0x0138), u"K"_qs},
+        {QChar(u'Ŀ'), u"L"_qs},     {QChar(0x0132), u"IJ"_qs},  {QChar(0x01C4), u"DZ"_qs},
+        {QChar(0x01C7), u"LJ"_qs},  {QChar(0x01CA), u"NJ"_qs},  {QChar(0x01F1), u"DZ"_qs},
+        {QChar(0xFB00), u"FF"_qs},  {QChar(0xFB01), u"FI"_qs},  {QChar(0xFB02), u"FL"_qs},
+        {QChar(0xFB03), u"FFI"_qs}, {QChar(0xFB04), u"FFL"_qs}, {QChar(0xFB05), u"ST"_qs},
+        {QChar(0xFB06), u"ST"_qs}};
     QChar base = upper;
     if (upper.unicode() < 0x2000) {
         const QString nfd = QString(upper).normalized(QString::NormalizationForm_D);
         if (nfd.size() > 1 && std::all_of(nfd.begin() + 1, nfd.end(), [](QChar c) { return c.isMark(); }))
-            base = nfd.at(0).toUpper();
+            base = OracleUpper(nfd.at(0));
     }
     return special.value(base, QString(base));
 }
@@ -101,7 +112,7 @@ QString OracleLetters(const QString &word, bool fold)
     for (const QChar c : word) {
         if (!c.isLetter())
             continue;
-        const QChar upper = c.toUpper();
+        const QChar upper = OracleUpper(c);
         out += fold ? OracleFoldOne(upper) : QString(upper);
     }
     return out;
@@ -127,23 +138,46 @@ const std::vector<QString> &WordLetters(bool fold)
 
 bool OracleVowel(QChar upper)
 {
+    // Й and Ў are consonants, whatever their decomposition says.
+    if (upper == QChar(0x0419) || upper == QChar(0x040E))
+        return false;
+    static const QString vowels = QStringLiteral("AEIOUƏƐƆƗɄƱΑΕΗΙΟΥΩАЕИОУЫЭЮЯІЄӘӨҮҰ");
     const QChar base = OracleFoldOne(upper).at(0);
-    return QStringLiteral("AEIOU").contains(base);
+    return vowels.contains(base);
 }
 
-// Every upper-case letter up to the end of the Greek extensions that counts as a vowel.
+bool OracleConsonant(QChar upper)
+{
+    const QChar::Script script = upper.script();
+    const bool split =
+        script == QChar::Script_Latin || script == QChar::Script_Greek || script == QChar::Script_Cyrillic;
+    return split && upper.isLetter() && !OracleVowel(upper) && upper != QChar(0x042A) &&
+           upper != QChar(0x042C) && !(upper.unicode() >= 0xFB00 && upper.unicode() <= 0xFB06);
+}
+
+// Every upper-case letter up to the end of the Greek extensions that counts as a vowel, or as a
+// consonant.
+QString LetterClass(bool (*is)(QChar))
+{
+    QString v;
+    for (char16_t c = 0x41; c < 0x2000; ++c) {
+        const QChar ch(c);
+        if (ch.isLetter() && OracleUpper(ch) == ch && is(ch))
+            v += QRegularExpression::escape(QString(ch));
+    }
+    return v;
+}
+
 const QString &VowelClass()
 {
-    static const QString vowels = [] {
-        QString v;
-        for (char16_t c = 0x41; c < 0x2000; ++c) {
-            const QChar ch(c);
-            if (ch.isLetter() && ch.toUpper() == ch && OracleVowel(ch))
-                v += QRegularExpression::escape(QString(ch));
-        }
-        return v;
-    }();
+    static const QString vowels = LetterClass(OracleVowel);
     return vowels;
+}
+
+const QString &ConsonantClass()
+{
+    static const QString consonants = LetterClass(OracleConsonant);
+    return consonants;
 }
 
 // ---- generated questions ----
@@ -162,7 +196,10 @@ QString MakePattern(Gen &g, const QString &letters)
 {
     QString p;
     std::map<QChar, int> variable;
-    int nextVariable = 1;
+    // Variables numbered in any order as they first appear, so that no rule rests on that order.
+    std::array<int, 9> digits = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::shuffle(digits.begin(), digits.end(), g.rng);
+    int nextVariable = 0;
     for (qsizetype i = 0; i < letters.size(); ++i) {
         const QChar c = letters[i];
         const bool fit = g.below(8) != 0;
@@ -192,9 +229,19 @@ QString MakePattern(Gen &g, const QString &letters)
         case 4:
         case 5: {
             auto at = variable.find(c);
-            if (at == variable.end() && nextVariable <= 9)
-                at = variable.emplace(c, nextVariable++).first;
-            p += at != variable.end() ? QString::number(fit ? at->second : 1 + g.below(9)) : QString(c);
+            const bool known = at != variable.end();
+            if (!known && nextVariable < 9)
+                at = variable.emplace(c, digits[size_t(nextVariable++)]).first;
+            if (at == variable.end()) {
+                p += c;
+            } else if (fit) {
+                p += QString::number(at->second);
+            } else if (known && nextVariable < 9 && g.below(2) == 0) {
+                // A new variable for a letter another one holds: never a match there.
+                p += QString::number(digits[size_t(nextVariable++)]);
+            } else {
+                p += QString::number(1 + g.below(9));
+            }
             break;
         }
         case 6: {
@@ -235,7 +282,7 @@ QString PatternRegex(const QString &pattern, bool fold)
         } else if (c == QLatin1Char('@')) {
             rx += QStringLiteral("[%1]").arg(VowelClass());
         } else if (c == QLatin1Char('#')) {
-            rx += QStringLiteral("[^%1]").arg(VowelClass());
+            rx += QStringLiteral("[%1]").arg(ConsonantClass());
         } else if (c == QLatin1Char('[')) {
             const qsizetype close = pattern.indexOf(QLatin1Char(']'), i);
             QString inner = pattern.mid(i + 1, close - i - 1);
@@ -275,7 +322,7 @@ TEST(ExtendedOracle, PatternsAgainstARegularExpression)
     Gen g(11);
     int matched = 0;
     int tailed = 0;
-    for (int q = 0; q < 100; ++q) {
+    for (int q = 0; q < 160; ++q) {
         const bool fold = q % 2 == 1;
         const QString letters = OracleLetters(g.word(), fold);
         if (letters.isEmpty() || letters.size() > 40)
@@ -370,7 +417,7 @@ bool SlotTakes(const QString &slot, QChar c)
     if (slot == QLatin1String("@"))
         return OracleVowel(c);
     if (slot == QLatin1String("#"))
-        return !OracleVowel(c);
+        return OracleConsonant(c);
     const bool negated = slot.at(1) == QLatin1Char('^');
     return slot.mid(negated ? 2 : 1).chopped(1).contains(c) != negated;
 }

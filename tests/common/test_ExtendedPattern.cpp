@@ -69,6 +69,16 @@ const Case cases[] = {
     {u"1%2%1%2", u"AAAA", false},
     {u"%12%21%", u"XABYBAZ", true},
     {u"%12%21%", u"XABYABZ", false},
+    // numbered in any order, variables differ from every other, not only from lower numbers
+    {u"21", u"AA", false},
+    {u"21", u"AB", true},
+    {u"2%1", u"ABA", false},
+    {u"2%1", u"ABC", true},
+    {u"312", u"ABC", true},
+    {u"312", u"AAB", false},
+    {u"312", u"ABB", false},
+    {u"%93%1%", u"XYXYX", false},
+    {u"%93%1%", u"XYZW", true},
     // any number of letters
     {u"%IST", u"ARTIST", true},
     {u"%IST", u"IST", true},

@@ -26,7 +26,21 @@ const LettersCase lettersCases[] = {
     {u"Øre", true, u"ORE"},
     {u"garçon", true, u"GARCON"},
     {u"Straße", true, u"STRASSE"},
-    {u"Straße", false, u"STRAßE"},
+    {u"Straße", false, u"STRAẞE"}, // ẞ is the capital of ß
+    {u"STRAẞE", false, u"STRAẞE"},
+    {u"STRAẞE", true, u"STRASSE"},
+    // the Latin ligatures fold with the other letters of two
+    {u"Ĳssel", true, u"IJSSEL"},
+    {u"ĳs", true, u"IJS"},
+    {u"ﬁne", true, u"FINE"},
+    {u"ﬂow", true, u"FLOW"},
+    {u"oﬃce", true, u"OFFICE"},
+    {u"waﬄe", true, u"WAFFLE"},
+    {u"ﬀ", true, u"FF"},
+    {u"ﬅ", true, u"ST"},
+    {u"ǅemal", true, u"DZEMAL"},
+    {u"ǉubav", true, u"LJUBAV"},
+    {u"ﬁne", false, u"ﬁNE"}, // with accents counted a ligature is a letter of its own
     {u"Æsir", true, u"AESIR"},
     {u"Œuvre", true, u"OEUVRE"},
     {u"þorn", true, u"THORN"},
@@ -93,6 +107,33 @@ TEST(LetterFold, VowelsAreAeiouAndTheirAccentedForms)
         EXPECT_TRUE(IsVowelLetter(c)) << int(c);
     for (const char16_t c : std::u16string_view(u"BCDYÝŸÇÑŁßSTZ-1 "))
         EXPECT_FALSE(IsVowelLetter(c)) << int(c);
+}
+
+// "@" and "#" split the letters of the scripts they know; a letter of any other script is neither,
+// and so are signs that are no letters.
+TEST(LetterFold, VowelsAndConsonantsOfLatinGreekAndCyrillic)
+{
+    const struct {
+        const char16_t *letters;
+        bool vowel;
+        bool consonant;
+    } cases[] = {
+        {u"AEIOUÉØÆŒƏ", true, false},
+        {u"BCDYÇŁẞŊ", false, true},
+        {u"ΑΕΗΙΟΥΩΆΈΉΊΌΎΏΪΫ", true, false}, // Greek, with their accents
+        {u"ΒΓΔΖΘΚΛΜΝΞΠΡΣΤΦΧΨ", false, true},
+        {u"АЕЁИІЇОУЫЭЄЮЯӘӨҮҰ", true, false}, // Cyrillic
+        {u"БВГДЖЗЙКЛМНПРСТФХЦЧШЩЎЃЌЉЊЏҐ", false, true},
+        {u"ЪЬ", false, false},             // the signs mark the letter before them
+        {u"אבגدهو日本한ア", false, false}, // scripts without the split
+        {u"1-' \u0301", false, false},
+    };
+    for (const auto &c : cases) {
+        for (const char16_t letter : std::u16string_view(c.letters)) {
+            EXPECT_EQ(IsVowelLetter(letter), c.vowel) << int(letter);
+            EXPECT_EQ(IsConsonantLetter(letter), c.consonant) << int(letter);
+        }
+    }
 }
 
 TEST(LetterFold, LettersAreWhatQtCallsLetters)

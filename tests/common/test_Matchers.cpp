@@ -181,7 +181,8 @@ TEST(UpperChar, IsTheSimpleMappingAndKeepsTheCharacterClassesThatMatchingRelyOn)
 {
     for (char32_t c = 0; c <= 0xFFFF; ++c) {
         const char16_t u = TextChars::Upper(char16_t(c));
-        const char32_t reference = QChar::toUpper(c);
+        // ẞ is the capital of ß, which the simple mapping leaves alone.
+        const char32_t reference = c == U'ß' ? U'ẞ' : QChar::toUpper(c);
         ASSERT_EQ(u, reference <= 0xFFFF ? reference : c) << int(c);
         // Prepared matchers upper-case a character once where the plain functions do it twice or
         // three times, and they trim and split before upper-casing.

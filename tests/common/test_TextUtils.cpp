@@ -39,7 +39,8 @@ TEST(UpperText, UpperCasesOneCharacterForOne)
 {
     EXPECT_EQ(UpperText(u"big Cat 9!"), u"BIG CAT 9!");
     EXPECT_EQ(UpperText(u"żółć é"), u"ŻÓŁĆ É");
-    EXPECT_EQ(UpperText(u"ω straße"), u"Ω STRAßE"); // no special casing: ß keeps its length
+    EXPECT_EQ(UpperText(u"ω straße"), u"Ω STRAẞE"); // ẞ is the capital of ß: one for one
+    EXPECT_EQ(UpperText(u"STRAẞE"), u"STRAẞE");
     EXPECT_EQ(UpperText(u"").size(), 0);
     EXPECT_EQ(UpperText(u"a\tb\x01").size(), 4);
     EXPECT_EQ(UpperText(u"a\tb\x01"), u"A\tB\x01");

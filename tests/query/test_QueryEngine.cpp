@@ -189,7 +189,7 @@ const QStringList kPatterns = {"C%T",   "%IST", "12321",    "1221", "@#@#@", "[A
                                "[!S]%", "ICE%", "********", "%",    "?*?",   "C@T",
                                "%LY",   "ST%E", "1%1",      "#@##", "ETE",   "STRASSE",
                                "%ERE%", "A%",   "*",        "%ÉE",  "%ß",    "C%T%S",
-                               "%@T",   "%1T"};
+                               "%@T",   "%1T",  "%É",       "%É%"};
 const QStringList kAnagrams = {
     "TEALS",  "(TEALS)",  "ST(EAL)", "TEALS%",   "@@##",    "[AEIOU]%", "?????",   "T*ALS",
     "LY%",    "(OWN)%",   "ETE",     "ICECREAM", "STRASSE", "%",        "T(EALS)", "(ABCDEFGHIJKLMNO)",
@@ -524,6 +524,76 @@ TEST(ExtendedClueQuestion, WholeWordsSpareTheTestTheLongerWords)
     EXPECT_EQ(t.recordCount(), Copies * hits.size());
     // A lead whose whole words happen to share the question's bits gets through with its copies.
     EXPECT_LT(asked - t.recordCount(), Copies * leads.size() / 4);
+}
+
+// A group of 1 to 6 alternatives of long words, each alternative at each place of the group: a
+// record that holds only the alternative at that place is shown, with the pre-checks on and off.
+// Long words carry detail bits, so the sweep over the kept details decides on every one of them.
+TEST(ExtendedClueQuestion, EveryAlternativeOfAGroupFindsItsRecords)
+{
+    const QStringList words = {"hydrangea",     "rhododendron", "chrysanthemum",
+                               "bougainvillea", "forsythia",    "magnolia"};
+    QTemporaryDir dir;
+    TTableDBF t;
+    t.setTableName(dir.filePath(WordTable::FileName));
+    t.fieldDefs() = WordTable::Fields();
+    t.indexDefs() = {WordTable::Indexes().first()};
+    t.createTable();
+    AddSecondaryIndexes(t);
+    t.open();
+    QList<QVariantList> rows;
+    for (const QString &w : words) {
+        rows.append({QVariant(), w.toUpper(), QStringLiteral("a %1 in the garden").arg(w)});
+        // Records that share the word's first letters and nothing else.
+        rows.append({QVariant(), w.left(4).toUpper(), QStringLiteral("a %1 in the yard").arg(w.left(5))});
+    }
+    for (int i = 0; i < 200; ++i)
+        rows.append(
+            {QVariant(), QStringLiteral("FILLER"), QStringLiteral("plain garden soil number %1").arg(i)});
+    t.appendRecords(rows);
+    t.flushBuffers();
+    const int field = t.fieldIndex(WordTable::DescriptionField);
+    const int wordField = t.fieldIndex(WordTable::WordField);
+    t.setIndexName(WordTable::ByDescription);
+    t.setFiltered(true);
+    for (qsizetype size = 1; size <= words.size(); ++size) {
+        for (qsizetype first = 0; first < words.size(); ++first) {
+            // The group's words from `first` on, round, so that each word takes each place.
+            QStringList group;
+            for (qsizetype k = 0; k < size; ++k)
+                group << words[(first + k) % words.size()];
+            const Query query(WordTable::ByDescription, {MakePredicate(QuestionKind::ExtendedClueWords, field,
+                                                                       group.join('|'), false)});
+            for (const bool prechecks : {true, false}) {
+                t.setOnFilterHint(
+                    [&](const TTableDBF &) { return prechecks ? query.precheck() : FilterHint(); });
+                t.setOnFilterRecord([&](TTableDBF &table, bool &accept) { accept = query.matches(table); });
+                QStringList shown;
+                for (int row = 0; row < t.recordCount(); ++row)
+                    shown << t.rowFieldText(row, wordField).toLower();
+                QStringList expected = group;
+                shown.sort();
+                expected.sort();
+                EXPECT_EQ(shown, expected) << qPrintable(group.join('|')) << " pre-checks " << prechecks;
+            }
+        }
+    }
+}
+
+// The last letter a lane keeps, as the pattern test reads it with accents counted: a Latin-1
+// letter upper-cased, or nothing known.
+TEST(TextLastLetter, IsTheLastLetterUpperCasedWithItsAccent)
+{
+    const struct {
+        QString text;
+        char16_t last;
+    } cases[] = {
+        {"été", u'\u00c9'}, {"café", u'\u00c9'}, {"ØRE", u'E'}, {"cat", u'T'},     {"ice-cream!", u'M'},
+        {"O'CLOCK", u'K'},  {"20/20", 0},        {"", 0},       {"1st", u'T'},     {"dom", u'M'},
+        {"дом", 0},         {"STRAßE", u'E'},    {"soß", 0},    {"\U0001D538", 0}, {"øre ø", u'\u00d8'},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextLastLetter(c.text), c.last) << qPrintable(c.text);
 }
 
 // The letters lane's value: how many letters and the first, or nothing known.

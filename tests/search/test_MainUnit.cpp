@@ -393,7 +393,7 @@ TEST_F(MainFormTest, KeyPressUpperCasesAndTurnsEnterIntoNothing)
         QChar expected;
     };
     for (const Case &c :
-         {Case{u'a', u'A'}, Case{u'Z', u'Z'}, Case{u'*', u'*'}, Case{u'é', u'É'}, Case{u'ß', u'ß'}}) {
+         {Case{u'a', u'A'}, Case{u'Z', u'Z'}, Case{u'*', u'*'}, Case{u'é', u'É'}, Case{u'ß', u'ẞ'}}) {
         QChar key = c.typed;
         form().ComboBox1KeyPress(key);
         EXPECT_EQ(key, c.expected) << QString(c.typed).toStdString();

@@ -154,6 +154,7 @@ TEST(KeptFileLayout, TheKeptSearchDataOfAFixedTableIsWhatItsVersionSays)
                    {6, "d2686b77c415cf95dbd8901c1ff8710eda3da01cacb7fe474e61ae56f9ebc409"},
                    {7, "f57e8c17e1a38ba5a824b8d13aec776251599ed345b41f2b9b007790a113aa93"},
                    {8, "84d56f642f04043c7f814ec3f8557d00a5a92583a3354817432523844ebab06e"},
+                   {9, "dcef44873610e59ff6675aa5533c4bbdec2b9a61bfb36d4bd6691c29d3441ee5"},
                });
 }
 

@@ -6,20 +6,20 @@
 
 #include <algorithm>
 
-// The plain anagram rule, written apart from the matcher: drop U+0000..U+0020 and the 27
-// characters clue cleaning drops, upper-case, sort; a "*" of the query stands for any one letter.
+// The plain anagram rule, written apart from the matcher: keep the letters (a character of the
+// basic plane that Unicode calls a letter), upper-case, sort; a "*" or "?" of the query stands
+// for any one letter.
 namespace AnagramOracle {
 
 inline QString SortedLetters(const QString &text, int *wild = nullptr)
 {
-    static const QString dropped = QStringLiteral("!\"#%&'()*+,-./:;<=>?@[\\]_{}");
     QString letters;
     for (const QChar c : text) {
-        if (wild && c == QLatin1Char('*')) {
+        if (wild && (c == QLatin1Char('*') || c == QLatin1Char('?'))) {
             ++*wild;
             continue;
         }
-        if (c.unicode() > 0x20 && !dropped.contains(c))
+        if (c.isLetter() && !c.isSurrogate())
             letters += UpperText(QString(c));
     }
     std::sort(letters.begin(), letters.end());

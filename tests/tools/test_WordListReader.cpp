@@ -459,7 +459,7 @@ TEST(ParseWordList, UpperCasesWordsWhenAsked)
                                "e;a street\n",
                                options);
     EXPECT_EQ(Pairs(p), (QStringList{QStringLiteral("OAK|A tree"), QStringLiteral("CAF\u00C9|a place"),
-                                     QStringLiteral("STRA\u00DFE|a street")}));
+                                     QStringLiteral("STRA\u1E9EE|a street")})); // ẞ is the capital of ß
 }
 
 namespace {
