@@ -47,6 +47,34 @@ inline quint64 EndingKey(quint64 hash, int length, bool prefix)
     return k ^ (k >> 31);
 }
 
+// The terms of a question from its first word on, as many whole ones as hold at most `maxWords`
+// blank-separated words (the first always, however long), with the blanks between them. A term
+// ends at a blank outside quotes; an unclosed quote runs to the end.
+QString WholeTerms(QStringView q, int maxWords)
+{
+    const QStringView t = TrimText(q);
+    qsizetype end = 0;
+    int words = 0;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && t[i] == Blank)
+            ++i;
+        if (i == t.size())
+            break;
+        const qsizetype start = i;
+        bool quoted = false;
+        for (; i < t.size() && (quoted || t[i] != Blank); ++i) {
+            if (t[i] == u'"')
+                quoted = !quoted;
+        }
+        const int count = WordCount(t.sliced(start, i - start));
+        if (end > 0 && words + count > maxWords)
+            break;
+        words += count;
+        end = i;
+    }
+    return t.first(end).toString();
+}
+
 // Groups of more alternatives than this are left to the full test: a record's 64 kept bits
 // cannot tell so many words apart, and checking each option would cost more than it spares.
 constexpr size_t maxCheckedAlternatives = 16;
@@ -83,8 +111,9 @@ ExtendedClueMatcher::ExtendedClueMatcher(QStringView query, bool ignoreAccents)
         allPrefix = true;
         q = q.sliced(1);
     }
-    // As in the plain clue test only the first 80 words of the question count.
-    const QString limited = ExtractWords(1, MaxClueWords, q);
+    // As in the plain clue test only the first 80 words of the question count, but a term is
+    // never cut: a quoted phrase that would cross the limit is left out whole.
+    const QString limited = WholeTerms(q, MaxClueWords);
     const qsizetype base = typedOffset + (allPrefix ? 1 : 0) + (q.isEmpty() ? 0 : WordPos(1, 1, q) - 1);
     const QStringView text(limited);
 

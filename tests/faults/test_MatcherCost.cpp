@@ -1,8 +1,10 @@
-// Questions a hostile user can type: their work per record is bounded, and the answers stay the
-// ones a plain search over every placement gives.
+// Questions a hostile user can type, or pick from a history: their work per record is bounded, the
+// answers stay the ones a plain search over every placement gives, and a long one is cut where
+// it reads right.
 
 #include "common/ExtendedClue.h"
 #include "common/ExtendedPattern.h"
+#include "common/PatternError.h"
 
 #include <QString>
 #include <QStringList>
@@ -165,6 +167,45 @@ TEST(MatcherCost, ClueAlternativesAndExclusionsCostWhatTheClueHolds)
     // So many alternatives are left to the full test: the kept bits cannot tell them apart.
     EXPECT_TRUE(ExtendedClueMatcher(alternatives, false).requiredAlternatives().empty());
     EXPECT_EQ(ExtendedClueMatcher(QStringLiteral("cat|dog|bird"), false).requiredAlternatives().size(), 1u);
+}
+
+// Only the first 80 words of a question count; a history item holds more. The cut falls between
+// terms, so a phrase closed in the item is never read as an open quote.
+TEST(MatcherCost, ALongQuestionIsCutBetweenItsTerms)
+{
+    QStringList words;
+    for (int i = 0; i < 79; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    const QString first79 = words.join(QLatin1Char(' '));
+    const struct {
+        QString query;
+        QString clue;
+        bool match;
+    } cases[] = {
+        // the phrase would cross the 80th word: it is left out whole, with what follows
+        {first79 + QStringLiteral(" \"big cat\" w99"), first79, true},
+        {first79 + QStringLiteral(" \"big cat\""), QStringLiteral("big cat"), false},
+        // a phrase that fits is kept
+        {QStringLiteral("w1 \"big cat\""), QStringLiteral("a w1 big cat"), true},
+        {QStringLiteral("w1 \"big cat\""), QStringLiteral("a w1 cat big"), false},
+        // plain words are cut at the 80th, as the plain clue test cuts them
+        {first79 + QStringLiteral(" w79 w80"), first79 + QStringLiteral(" w79"), true},
+        {first79 + QStringLiteral(" -w79|x"), first79 + QStringLiteral(" w79"), false},
+    };
+    for (const auto &c : cases) {
+        bool matched = false;
+        QString error;
+        try {
+            matched = ExtendedClueMatcher(c.query, false).matches(c.clue);
+        } catch (const EPatternError &e) {
+            error = e.message();
+        }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(matched, c.match) << c.query.right(30).toStdString() << " / "
+                                    << c.clue.right(30).toStdString();
+    }
+    // A quote left open in the question itself is still named as such.
+    EXPECT_THROW(ExtendedClueMatcher(QStringLiteral("w1 \"big cat"), false), EPatternError);
 }
 
 } // namespace
