@@ -7,6 +7,7 @@
 #include "store/QueryResult.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "support/CoreTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,17 +33,10 @@ protected:
     void SetUp() override
     {
         TTableDBF t;
-        t.setTableName(dir_.filePath(WordTable::FileName));
-        t.fieldDefs() = WordTable::Fields();
-        t.indexDefs() = {WordTable::Indexes().first()};
-        t.createTable();
-        AddSecondaryIndexes(t);
-        t.open();
         QList<QVariantList> rows;
         for (const auto &[word, clue] : kRecords)
             rows.append({QVariant(), word, clue});
-        t.appendRecords(rows);
-        t.flushBuffers();
+        MakeWordTable(t, dir_.filePath(WordTable::FileName), rows);
         t.close();
         table_.setTableName(dir_.filePath(WordTable::FileName));
         table_.open();

@@ -13,6 +13,7 @@
 #include "store/QueryResult.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "support/CoreTestSupport.h"
 #include "tools/import/WordNetReader.h"
 
 #include <QDir>
@@ -88,17 +89,10 @@ protected:
         dir_ = new QTemporaryDir;
         records_ = new std::vector<Record>(SampleRecords());
         TTableDBF t;
-        t.setTableName(dir_->filePath(WordTable::FileName));
-        t.fieldDefs() = WordTable::Fields();
-        t.indexDefs() = {WordTable::Indexes().first()};
-        t.createTable();
-        AddSecondaryIndexes(t);
-        t.open();
         QList<QVariantList> rows;
         for (const Record &r : *records_)
             rows.append({QVariant(), r.word, r.clue});
-        t.appendRecords(rows);
-        t.flushBuffers();
+        MakeWordTable(t, dir_->filePath(WordTable::FileName), rows);
     }
     static void TearDownTestSuite()
     {
@@ -495,19 +489,13 @@ TEST(ExtendedClueQuestion, WholeWordsSpareTheTestTheLongerWords)
 
     QTemporaryDir dir;
     TTableDBF t;
-    t.setTableName(dir.filePath(WordTable::FileName));
-    t.fieldDefs() = WordTable::Fields();
-    t.indexDefs() = {WordTable::Indexes().first()};
-    t.createTable();
-    AddSecondaryIndexes(t);
-    t.open();
     constexpr int Copies = 20;
     QList<QVariantList> rows;
     for (int copy = 0; copy < Copies; ++copy) {
         for (const QString &clue : leads + hits)
             rows.append({QVariant(), QStringLiteral("W%1").arg(rows.size()), clue});
     }
-    t.appendRecords(rows);
+    MakeWordTable(t, dir.filePath(WordTable::FileName), rows);
 
     const Query query(WordTable::ByDescription,
                       {MakePredicate(QuestionKind::ExtendedClueWords,
@@ -533,14 +521,6 @@ TEST(ExtendedClueQuestion, EveryAlternativeOfAGroupFindsItsRecords)
 {
     const QStringList words = {"hydrangea",     "rhododendron", "chrysanthemum",
                                "bougainvillea", "forsythia",    "magnolia"};
-    QTemporaryDir dir;
-    TTableDBF t;
-    t.setTableName(dir.filePath(WordTable::FileName));
-    t.fieldDefs() = WordTable::Fields();
-    t.indexDefs() = {WordTable::Indexes().first()};
-    t.createTable();
-    AddSecondaryIndexes(t);
-    t.open();
     QList<QVariantList> rows;
     for (const QString &w : words) {
         rows.append({QVariant(), w.toUpper(), QStringLiteral("a %1 in the garden").arg(w)});
@@ -550,8 +530,9 @@ TEST(ExtendedClueQuestion, EveryAlternativeOfAGroupFindsItsRecords)
     for (int i = 0; i < 200; ++i)
         rows.append(
             {QVariant(), QStringLiteral("FILLER"), QStringLiteral("plain garden soil number %1").arg(i)});
-    t.appendRecords(rows);
-    t.flushBuffers();
+    QTemporaryDir dir;
+    TTableDBF t;
+    MakeWordTable(t, dir.filePath(WordTable::FileName), rows);
     const int field = t.fieldIndex(WordTable::DescriptionField);
     const int wordField = t.fieldIndex(WordTable::WordField);
     t.setIndexName(WordTable::ByDescription);

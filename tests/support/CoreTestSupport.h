@@ -1,9 +1,13 @@
 #pragma once
 
 #include "common/Errors.h"
+#include "store/TTableDBF.h"
+#include "store/WordTable.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <gtest/gtest.h>
 
@@ -29,4 +33,18 @@ inline void SetWritable(const QString &dir, bool on)
     if (on)
         p |= QFile::WriteOwner;
     ASSERT_TRUE(QFile::setPermissions(dir, p));
+}
+
+// Makes a word table with every index at `path`, holding `rows` ({QVariant(), word, clue} each), and
+// leaves `table` open on it.
+inline void MakeWordTable(TTableDBF &table, const QString &path, const QList<QVariantList> &rows)
+{
+    table.setTableName(path);
+    table.fieldDefs() = WordTable::Fields();
+    table.indexDefs() = {WordTable::Indexes().first()};
+    table.createTable();
+    AddSecondaryIndexes(table);
+    table.open();
+    table.appendRecords(rows);
+    table.flushBuffers();
 }
