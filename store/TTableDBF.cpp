@@ -2,6 +2,7 @@
 
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
+#include "store/FilterCache.h"
 #include "store/FilterExpression.h"
 #include "store/FilterPass.h"
 #include "store/QueryResult.h"
@@ -221,22 +222,32 @@ struct TTableDBF::Impl {
             const auto take = [&](quint32 slot) { passed.push_back(slot); };
             // Often enough for a stop to come within a blink, seldom enough to cost nothing.
             unsigned visits = 0;
-            running.run(
-                hint ? &*hint : nullptr,
-                [&](quint32 slot) {
-                    if (onPoll && (++visits & 63) == 0 && onPoll())
-                        throw EQuestionStopped();
-                    candidate = slot;
-                    bool accept = true;
-                    if (filterExpr)
-                        accept = filterExpr->matches(SlotRecord(*st, slot));
-                    if (accept && onFilter)
-                        onFilter(*q, accept);
-                    if (accept)
-                        passed.push_back(slot);
-                },
-                // The free filter has its say on every record.
-                filterExpr ? FilterPass::Visit() : FilterPass::Visit(take));
+            // The record filter reads kept values too: when another program changed the kept
+            // file while the pass ran, it may have read bad ones, and the pass is made again
+            // from the texts. Once let go of, the file is read no more, so that happens once.
+            for (;;) {
+                const quint64 refreshes = FilterCache::Refreshes();
+                running.run(
+                    hint ? &*hint : nullptr,
+                    [&](quint32 slot) {
+                        if (onPoll && (++visits & 63) == 0 && onPoll())
+                            throw EQuestionStopped();
+                        candidate = slot;
+                        bool accept = true;
+                        if (filterExpr)
+                            accept = filterExpr->matches(SlotRecord(*st, slot));
+                        if (accept && onFilter)
+                            onFilter(*q, accept);
+                        if (accept)
+                            passed.push_back(slot);
+                    },
+                    // The free filter has its say on every record.
+                    filterExpr ? FilterPass::Visit() : FilterPass::Visit(take));
+                FilterCache::Refresh(*st);
+                if (FilterCache::Refreshes() == refreshes)
+                    break;
+                passed.clear();
+            }
         } catch (const EQuestionStopped &) {
             throw;
         } catch (...) {

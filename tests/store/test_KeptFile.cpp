@@ -477,4 +477,38 @@ TEST(KeptFileChangedWhileOpen, DuringAQuestionTheAnswerIsAsTheTextsSay)
     }
 }
 
+// A record filter that reads the kept values itself, as the clue test reads the signature before
+// the text: what it read while the file was spoilt does not make the answer; the pass is made
+// again from the texts.
+TEST(KeptFileChangedWhileOpen, DuringAQuestionAFilterReadingKeptValuesIsAskedAgain)
+{
+    constexpr int Records = 10000;
+    const KeptTable foreignTable(Records, Texts::Other);
+    const QByteArray foreign = Read(foreignTable.xsg);
+    const QString wood = QStringLiteral("wood");
+    const quint64 required = ClueSignature(wood);
+    const ClueMatcher matcher(wood, true);
+    for (const Change &c : Changes) {
+        if (c.stillReadInPlace)
+            continue;
+        const KeptTable t(Records, Texts::WoodEverywhere);
+        TTableDBF table;
+        table.setTableName(t.db);
+        ASSERT_NO_THROW(table.open());
+        ASSERT_TRUE(ReadInPlace(t.db)) << c.state;
+        AfterLastChange(t.xsg);
+        table.setIndexName(WordTable::ByDescription);
+        bool first = true;
+        table.setOnFilterRecord([&](TTableDBF &tt, bool &accept) {
+            if (first)
+                c.make(t.xsg, foreign);
+            first = false;
+            accept = (tt.fieldSignature(ClueField) & required) == required &&
+                     matcher.matches(tt.fieldView(ClueField));
+        });
+        table.setFiltered(true);
+        EXPECT_EQ(table.recordCount(), Records) << c.state;
+    }
+}
+
 } // namespace
