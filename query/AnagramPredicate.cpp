@@ -1,12 +1,12 @@
 #include "query/AnagramPredicate.h"
 
-#include "store/TTableDBF.h"
+#include "store/RecordView.h"
 
 AnagramPredicate::AnagramPredicate(int field, QStringView letters) : field_(field), matcher_(letters) {}
 
-bool AnagramPredicate::matches(const TTableDBF &candidate) const
+bool AnagramPredicate::matches(const RecordView &record) const
 {
-    return field_ >= 0 && matcher_.matches(candidate.fieldView(field_));
+    return field_ >= 0 && matcher_.matches(record.text(field_));
 }
 
 FilterHint AnagramPredicate::precheck() const

@@ -8,7 +8,7 @@
 class AnagramPredicate : public QueryPredicate {
 public:
     AnagramPredicate(int field, QStringView letters);
-    bool matches(const TTableDBF &candidate) const override;
+    bool matches(const RecordView &record) const override;
     FilterHint precheck() const override;
 
 private:

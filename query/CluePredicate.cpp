@@ -1,7 +1,7 @@
 #include "query/CluePredicate.h"
 
 #include "common/LetterFold.h"
-#include "store/TTableDBF.h"
+#include "store/RecordView.h"
 
 CluePredicate::CluePredicate(int field, QStringView query, bool ignoreAccents)
     : field_(field), fold_(ignoreAccents),
@@ -9,19 +9,19 @@ CluePredicate::CluePredicate(int field, QStringView query, bool ignoreAccents)
 {
 }
 
-bool CluePredicate::matches(const TTableDBF &candidate) const
+bool CluePredicate::matches(const RecordView &record) const
 {
     if (field_ < 0)
         return false;
     if (fold_) {
-        folded_ = FoldAccents(candidate.fieldView(field_));
+        folded_ = FoldAccents(record.text(field_));
         return matcher_.matches(folded_);
     }
     // The kept signature rules out most records without looking at their text.
     const quint64 required = matcher_.requiredSignature();
-    if ((candidate.fieldSignature(field_) & required) != required)
+    if ((record.signature(field_) & required) != required)
         return false;
-    return matcher_.matches(candidate.fieldView(field_));
+    return matcher_.matches(record.text(field_));
 }
 
 FilterHint CluePredicate::precheck() const

@@ -11,7 +11,7 @@
 class CluePredicate : public QueryPredicate {
 public:
     CluePredicate(int field, QStringView query, bool ignoreAccents);
-    bool matches(const TTableDBF &candidate) const override;
+    bool matches(const RecordView &record) const override;
     FilterHint precheck() const override;
 
 private:

@@ -1,15 +1,15 @@
 #include "query/ExtendedAnagramPredicate.h"
 
-#include "store/TTableDBF.h"
+#include "store/RecordView.h"
 
 ExtendedAnagramPredicate::ExtendedAnagramPredicate(int field, QStringView query, bool ignoreAccents)
     : field_(field), fold_(ignoreAccents), matcher_(query, ignoreAccents)
 {
 }
 
-bool ExtendedAnagramPredicate::matches(const TTableDBF &candidate) const
+bool ExtendedAnagramPredicate::matches(const RecordView &record) const
 {
-    return field_ >= 0 && matcher_.matches(candidate.fieldView(field_));
+    return field_ >= 0 && matcher_.matches(record.text(field_));
 }
 
 FilterHint ExtendedAnagramPredicate::precheck() const

@@ -10,7 +10,7 @@ class ExtendedAnagramPredicate : public QueryPredicate {
 public:
     // Throws EPatternError for a query that cannot be read.
     ExtendedAnagramPredicate(int field, QStringView query, bool ignoreAccents);
-    bool matches(const TTableDBF &candidate) const override;
+    bool matches(const RecordView &record) const override;
     FilterHint precheck() const override;
 
 private:

@@ -1,15 +1,15 @@
 #include "query/ExtendedCluePredicate.h"
 
-#include "store/TTableDBF.h"
+#include "store/RecordView.h"
 
 ExtendedCluePredicate::ExtendedCluePredicate(int field, QStringView query, bool ignoreAccents)
     : field_(field), matcher_(query, ignoreAccents)
 {
 }
 
-bool ExtendedCluePredicate::matches(const TTableDBF &candidate) const
+bool ExtendedCluePredicate::matches(const RecordView &record) const
 {
-    return field_ >= 0 && matcher_.matches(candidate.fieldView(field_));
+    return field_ >= 0 && matcher_.matches(record.text(field_));
 }
 
 FilterHint ExtendedCluePredicate::precheck() const

@@ -9,7 +9,7 @@ class ExtendedCluePredicate : public QueryPredicate {
 public:
     // Throws EPatternError for a query that cannot be read.
     ExtendedCluePredicate(int field, QStringView query, bool ignoreAccents);
-    bool matches(const TTableDBF &candidate) const override;
+    bool matches(const RecordView &record) const override;
     FilterHint precheck() const override;
 
 private:

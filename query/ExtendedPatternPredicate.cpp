@@ -1,15 +1,15 @@
 #include "query/ExtendedPatternPredicate.h"
 
-#include "store/TTableDBF.h"
+#include "store/RecordView.h"
 
 ExtendedPatternPredicate::ExtendedPatternPredicate(int field, QStringView pattern, bool ignoreAccents)
     : field_(field), fold_(ignoreAccents), matcher_(pattern, ignoreAccents)
 {
 }
 
-bool ExtendedPatternPredicate::matches(const TTableDBF &candidate) const
+bool ExtendedPatternPredicate::matches(const RecordView &record) const
 {
-    return field_ >= 0 && matcher_.matches(candidate.fieldView(field_));
+    return field_ >= 0 && matcher_.matches(record.text(field_));
 }
 
 FilterHint ExtendedPatternPredicate::precheck() const

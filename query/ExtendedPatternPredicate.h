@@ -11,7 +11,7 @@ class ExtendedPatternPredicate : public QueryPredicate {
 public:
     // Throws EPatternError for a pattern that cannot be read.
     ExtendedPatternPredicate(int field, QStringView pattern, bool ignoreAccents);
-    bool matches(const TTableDBF &candidate) const override;
+    bool matches(const RecordView &record) const override;
     FilterHint precheck() const override;
 
 private:

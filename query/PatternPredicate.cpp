@@ -2,7 +2,7 @@
 
 #include "common/LetterFold.h"
 #include "common/TextUtils.h"
-#include "store/TTableDBF.h"
+#include "store/RecordView.h"
 
 namespace {
 
@@ -27,21 +27,21 @@ PatternPredicate::PatternPredicate(int field, QStringView pattern, bool ignoreAc
     }
 }
 
-bool PatternPredicate::matches(const TTableDBF &candidate) const
+bool PatternPredicate::matches(const RecordView &record) const
 {
     if (field_ < 0)
         return false;
     if (fold_) {
-        folded_ = FoldAccents(candidate.fieldView(field_));
+        folded_ = FoldAccents(record.text(field_));
         return matcher_.matches(folded_);
     }
     // Only values as long as the pattern can match: most records end here.
-    if (candidate.fieldLength(field_) != matcher_.length())
+    if (record.length(field_) != matcher_.length())
         return false;
     // Then the pattern's first characters against the value's; the full match has the last word.
-    if (headMask_ != 0 && HeadRulesOut(candidate.fieldHead(field_), head_, headMask_))
+    if (headMask_ != 0 && HeadRulesOut(record.head(field_), head_, headMask_))
         return false;
-    return matcher_.matches(candidate.fieldView(field_));
+    return matcher_.matches(record.text(field_));
 }
 
 FilterHint PatternPredicate::precheck() const

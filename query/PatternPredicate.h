@@ -11,7 +11,7 @@
 class PatternPredicate : public QueryPredicate {
 public:
     PatternPredicate(int field, QStringView pattern, bool ignoreAccents);
-    bool matches(const TTableDBF &candidate) const override;
+    bool matches(const RecordView &record) const override;
     FilterHint precheck() const override;
 
 private:

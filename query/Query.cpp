@@ -1,5 +1,8 @@
 #include "query/Query.h"
 
+#include "store/RecordView.h"
+#include "store/TTableDBF.h"
+
 #include <utility>
 
 Query::Query(QString order, std::vector<PredicatePtr> predicates, bool prechecks)
@@ -7,15 +10,20 @@ Query::Query(QString order, std::vector<PredicatePtr> predicates, bool prechecks
 {
 }
 
-bool Query::matches(const TTableDBF &candidate) const
+bool Query::matches(const RecordView &record) const
 {
     if (predicates_.empty())
         return false;
     for (const PredicatePtr &p : predicates_) {
-        if (!p->matches(candidate))
+        if (!p->matches(record))
             return false;
     }
     return true;
+}
+
+bool Query::matches(const TTableDBF &table) const
+{
+    return !predicates_.empty() && matches(table.currentRecord());
 }
 
 FilterHint Query::precheck() const

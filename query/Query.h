@@ -1,21 +1,22 @@
 #pragma once
 
 #include "store/FilterHint.h"
+#include "store/RecordQuestion.h"
 
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+class RecordView;
 class TTableDBF;
 
-// One kind of question about a record: an exact test over the candidate's texts, read through the
-// table during its filter pass, and a cheap pre-check over what the table keeps per record that
-// never rules out a record the test accepts.
+// One kind of question about a record: an exact test over the record's texts, and a cheap
+// pre-check over what the table keeps per record that never rules out a record the test accepts.
 class QueryPredicate {
 public:
     virtual ~QueryPredicate() = default;
-    virtual bool matches(const TTableDBF &candidate) const = 0;
+    virtual bool matches(const RecordView &record) const = 0;
     // The lanes this kind can check before its test; the empty hint checks nothing.
     virtual FilterHint precheck() const { return {}; }
 };
@@ -25,15 +26,18 @@ using PredicatePtr = std::shared_ptr<const QueryPredicate>;
 // A question as the table runs it: an order (an index name) and the predicates a record must all
 // pass. A query that holds no predicate accepts nothing, as the record filter of an index without
 // a test does. Immutable once built, so a result made from it stays what it was.
-class Query {
+class Query : public RecordQuestion {
 public:
     Query(QString order, std::vector<PredicatePtr> predicates, bool prechecks = true);
 
     const QString &order() const { return order_; }
-    bool matches(const TTableDBF &candidate) const;
+    bool matches(const RecordView &record) const;
+    bool accepts(const RecordView &record) const override { return matches(record); }
+    // The table's current record (see TTableDBF::currentRecord).
+    bool matches(const TTableDBF &table) const;
     // The predicates' pre-checks together; a lane asked for by two of them keeps the first's,
     // since leaving a check out never loses a record. Empty while pre-checks are off.
-    FilterHint precheck() const;
+    FilterHint precheck() const override;
     bool prechecks() const { return prechecks_; }
 
 private:

@@ -6,8 +6,6 @@
 std::shared_ptr<const QueryResult> RunQuery(TTableDBF &table, std::shared_ptr<const Query> query)
 {
     const QString order = query->order();
-    table.setQuestion(
-        order, [query](TTableDBF &candidate, bool &accept) { accept = query->matches(candidate); },
-        [query](const TTableDBF &) { return query->precheck(); });
+    table.setQuestion(order, std::move(query));
     return table.result();
 }

@@ -6,6 +6,8 @@
 #include "store/FilterExpression.h"
 #include "store/FilterPass.h"
 #include "store/QueryResult.h"
+#include "store/RecordQuestion.h"
+#include "store/RecordView.h"
 #include "store/SearchLists.h"
 #include "store/TableFile.h"
 
@@ -76,6 +78,7 @@ struct TTableDBF::Impl {
     TFilterRecordEvent onFilter;
     TFilterHintEvent onHint;
     TPassPollEvent onPoll;
+    std::shared_ptr<const RecordQuestion> question; // asked in place of onFilter and onHint
 
     std::shared_ptr<TableFile> file;
     std::shared_ptr<const RecordStore> store; // the one the result was made from
@@ -92,21 +95,12 @@ struct TTableDBF::Impl {
     PassLanesCache lanes;
     FilterPass *pass = nullptr; // the running filter pass
 
-    // A record's text; in a filter pass the reads are noted, so the pass fetches the next texts
-    // ahead.
-    QStringView slotView(quint32 slot, int field)
+    // The current record as stored; in a filter pass the candidate, read through the pass.
+    RecordView view(quint32 slot) const
     {
-        if (candidate >= 0 && pass != nullptr)
-            pass->noteRead(field);
-        return store->text(slot, field).view(scratch[size_t(field)]);
+        return RecordView(*store, slot, candidate >= 0 ? pass : nullptr, scratch);
     }
-
-    // The candidate's lane entry of a field, building the lane over the whole order on first use.
-    template <typename T, typename Make>
-    T laneValue(std::vector<Lane<T>> PassLanes::*list, int field, Make make) const
-    {
-        return pass->lanes().lane(list, field, make)[pass->position()];
-    }
+    bool filters() const { return filterExpr || onFilter || question; }
     const QString empty;
 
     bool active() const { return file != nullptr; }
@@ -181,7 +175,7 @@ struct TTableDBF::Impl {
         row = -1;
         eof = true;
         std::vector<quint32> rows;
-        if (filtered && (filterExpr || onFilter)) {
+        if (filtered && filters()) {
             try {
                 rows = filterPass(st, order);
             } catch (const EQuestionStopped &) {
@@ -217,7 +211,9 @@ struct TTableDBF::Impl {
         try {
             pass = &running;
             std::optional<TFilterHint> hint;
-            if (onFilter && onHint)
+            if (question)
+                hint = question->precheck();
+            else if (onFilter && onHint)
                 hint = onHint(*q);
             const auto take = [&](quint32 slot) { passed.push_back(slot); };
             // Often enough for a stop to come within a blink, seldom enough to cost nothing.
@@ -236,7 +232,9 @@ struct TTableDBF::Impl {
                         bool accept = true;
                         if (filterExpr)
                             accept = filterExpr->matches(SlotRecord(*st, slot));
-                        if (accept && onFilter)
+                        if (accept && question)
+                            accept = question->accepts(RecordView(*st, slot, &running, scratch));
+                        else if (accept && onFilter)
                             onFilter(*q, accept);
                         if (accept)
                             passed.push_back(slot);
@@ -546,6 +544,7 @@ void TTableDBF::setQuestion(const QString &indexName, TFilterRecordEvent event, 
     QString indexBefore = std::exchange(d->indexName, indexName);
     TFilterRecordEvent eventBefore = std::exchange(d->onFilter, std::move(event));
     TFilterHintEvent hintBefore = std::exchange(d->onHint, std::move(hint));
+    auto questionBefore = std::exchange(d->question, nullptr);
     const bool filteredBefore = std::exchange(d->filtered, true);
     try {
         d->apply(true);
@@ -553,9 +552,32 @@ void TTableDBF::setQuestion(const QString &indexName, TFilterRecordEvent event, 
         d->indexName = std::move(indexBefore);
         d->onFilter = std::move(eventBefore);
         d->onHint = std::move(hintBefore);
+        d->question = std::move(questionBefore);
         d->filtered = filteredBefore;
         throw;
     }
+}
+
+void TTableDBF::setQuestion(const QString &indexName, std::shared_ptr<const RecordQuestion> question)
+{
+    if (d->active())
+        RequireIndex(*d->file->store(), indexName);
+    QString indexBefore = std::exchange(d->indexName, indexName);
+    auto questionBefore = std::exchange(d->question, std::move(question));
+    const bool filteredBefore = std::exchange(d->filtered, true);
+    try {
+        d->apply(true);
+    } catch (const EQuestionStopped &) {
+        d->indexName = std::move(indexBefore);
+        d->question = std::move(questionBefore);
+        d->filtered = filteredBefore;
+        throw;
+    }
+}
+
+const std::shared_ptr<const RecordQuestion> &TTableDBF::question() const
+{
+    return d->question;
 }
 
 bool TTableDBF::hasOnFilterHint() const
@@ -666,7 +688,7 @@ const QString &TTableDBF::fieldText(int field) const
         return out;
     }
     // Copied into a buffer that keeps its capacity, so reading a record does not allocate.
-    const QStringView text = d->slotView(quint32(slot), field);
+    const QStringView text = d->view(quint32(slot)).text(field);
     if (text.data() != out.constData()) {
         out.resize(text.size());
         if (!text.isEmpty())
@@ -679,39 +701,20 @@ qsizetype TTableDBF::fieldLength(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
         return 0;
-    if ((d->editing && d->candidate < 0) || field == d->store->keyField())
+    if (d->editing && d->candidate < 0)
         return fieldText(field).size();
     const qint64 slot = d->currentSlot();
-    if (slot < 0)
-        return 0;
-    const RecordStore &st = *d->store;
-    const auto direct = [&](quint32 s) { return TextArena::size(st.ref(s, field)); };
-    if (d->candidate < 0 || d->pass == nullptr)
-        return direct(quint32(slot));
-    if (field == d->pass->known().lengthField)
-        return d->pass->known().length;
-    const quint8 n = d->laneValue(&PassLanes::lengths, field, [&](quint32 s) {
-        return quint8(std::min<qsizetype>(direct(s), LengthBeyond));
-    });
-    return n != LengthBeyond ? n : direct(quint32(slot));
+    return slot < 0 ? 0 : d->view(quint32(slot)).length(field);
 }
 
 quint32 TTableDBF::fieldHead(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
         return 0;
-    if ((d->editing && d->candidate < 0) || field == d->store->keyField())
+    if (d->editing && d->candidate < 0)
         return HeadOf(fieldText(field));
     const qint64 slot = d->currentSlot();
-    if (slot < 0)
-        return 0;
-    if (d->candidate < 0 || d->pass == nullptr)
-        return HeadOf(d->slotView(quint32(slot), field));
-    if (field == d->pass->known().headField)
-        return d->pass->known().head;
-    // From the kept shapes, which hold each text's head.
-    const quint64 *shapes = d->store->search().shapesOf(field);
-    return d->laneValue(&PassLanes::heads, field, [&](quint32 s) { return quint32(shapes[s] >> 8); });
+    return slot < 0 ? 0 : d->view(quint32(slot)).head(field);
 }
 
 QStringView TTableDBF::fieldView(int field) const
@@ -721,28 +724,26 @@ QStringView TTableDBF::fieldView(int field) const
     if ((d->editing && d->candidate < 0) || field == d->store->keyField())
         return fieldText(field);
     const qint64 slot = d->currentSlot();
-    if (slot < 0)
-        return {};
-    return d->slotView(quint32(slot), field);
+    return slot < 0 ? QStringView() : d->view(quint32(slot)).text(field);
 }
 
 quint64 TTableDBF::fieldSignature(int field) const
 {
     if (!d->store || field < 0 || field >= d->store->fieldCount())
         return ClueSignature(QStringView());
-    if ((d->editing && d->candidate < 0) || field == d->store->keyField())
+    if (d->editing && d->candidate < 0)
         return ClueSignature(fieldText(field));
     const qint64 slot = d->currentSlot();
+    return slot < 0 ? ClueSignature(QStringView()) : d->view(quint32(slot)).signature(field);
+}
+
+RecordView TTableDBF::currentRecord() const
+{
+    d->requireOpen();
+    const qint64 slot = d->currentSlot();
     if (slot < 0)
-        return ClueSignature(QStringView());
-    // The pass's list when it laid one out; the record's own otherwise, as a pass within one
-    // length reads them.
-    if (d->candidate >= 0 && d->pass != nullptr) {
-        const Lane<quint64> &lane = d->pass->lanes().signatures[size_t(field)];
-        if (!lane.empty())
-            return lane[d->pass->position()];
-    }
-    return d->store->search().signaturesOf(field)[slot];
+        throw EDatabaseError(QStringLiteral("No current record: %1").arg(filePath()));
+    return d->view(quint32(slot));
 }
 
 void TTableDBF::setFieldAsString(const QString &name, const QString &value)

@@ -19,8 +19,10 @@
 // in memory once per process and shared by every table object open on it. Every failure raises
 // EDatabaseError with a message that names the file or the thing that failed.
 
-class TableFile;   // the shared in-memory records of one file
-class QueryResult; // the rows a pass gave
+class TableFile;      // the shared in-memory records of one file
+class QueryResult;    // the rows a pass gave
+class RecordQuestion; // a question handed down
+class RecordView;     // one record as a question reads it
 
 class TTableDBF : public QObject {
     Q_OBJECT
@@ -88,6 +90,11 @@ public:
     // Order, record filter and its hint at once, filtering on: one pass where the setters one
     // after another would make three. A bad index name throws and changes nothing.
     void setQuestion(const QString &indexName, TFilterRecordEvent event, TFilterHintEvent hint);
+    // Order and a question at once, filtering on: the pass asks the question itself for each
+    // record, and its pre-check, in place of the record filter's events, which stay attached for
+    // when the question is taken away (a null one). A bad index name throws and changes nothing.
+    void setQuestion(const QString &indexName, std::shared_ptr<const RecordQuestion> question);
+    const std::shared_ptr<const RecordQuestion> &question() const;
     // Asked now and then while a pass runs the record filter or the free filter, on the thread
     // that runs the pass. When it answers true the pass stops: the change that started it is
     // undone, the rows stay as they were, and EQuestionStopped is thrown.
@@ -115,6 +122,9 @@ public:
 
     // The current record (during the record filter: the candidate record).
     QString fieldAsString(const QString &name) const; // "Field 'X' not found"
+    // The current record as stored, as a question reads it; its texts read through this table's
+    // buffers. Only while there is a current record (recNo() >= 0, or in a pass).
+    RecordView currentRecord() const;
     // Fast form for record filters. The reference is to a buffer of the field that the next
     // fieldText or fieldView of the same field overwrites: copy the text to keep it.
     const QString &fieldText(int field) const;

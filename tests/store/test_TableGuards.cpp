@@ -6,6 +6,7 @@
 #include "query/Query.h"
 #include "query/QuestionKinds.h"
 #include "store/Collation.h"
+#include "store/RecordView.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
@@ -78,7 +79,8 @@ QList<qint64> ClueAnswer(TTableDBF &t, const ClueQuestion &q)
 {
     const PredicatePtr predicate = MakePredicate(q.kind, ClueField, q.text, false);
     t.setOnFilterHint([&](const TTableDBF &) { return predicate->precheck(); });
-    t.setOnFilterRecord([&](TTableDBF &table, bool &accept) { accept = predicate->matches(table); });
+    t.setOnFilterRecord(
+        [&](TTableDBF &table, bool &accept) { accept = predicate->matches(table.currentRecord()); });
     t.setFiltered(true);
     QList<qint64> ids;
     for (t.first(); !t.eof(); t.next())
