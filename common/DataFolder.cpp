@@ -1,6 +1,6 @@
 #include "common/DataFolder.h"
 
-#include "store/WordTable.h"
+#include "common/WordFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,9 +40,8 @@ bool FolderIsWritable(const QString &folder)
 TDataFolder DecideDataFolder(const QString &programDir, const QString &userDataDir)
 {
     const QString program = WithSlash(programDir);
-    const TDataFolderKind kind =
-        ChooseDataFolder(FolderIsWritable(program), QFileInfo::exists(program + WordTable::FileName),
-                         IsInstalledLayout(program));
+    const TDataFolderKind kind = ChooseDataFolder(
+        FolderIsWritable(program), QFileInfo::exists(program + WordFiles::Table), IsInstalledLayout(program));
     return {kind, kind == TDataFolderKind::User ? WithSlash(userDataDir) : program};
 }
 

@@ -10,6 +10,7 @@
 #include "common/DataFolder.h"
 #include "common/Errors.h"
 #include "common/TextUtils.h"
+#include "common/WordFiles.h"
 #include "controls/CellTips.h"
 #include "controls/ClipboardActions.h"
 #include "controls/FormLook.h"
@@ -151,8 +152,8 @@ void TMainForm::CreateControls()
         box->lineEdit()->installEventFilter(this);
         return box;
     };
-    ComboBox1 = input(QRect(62, 119, 267, 34), 40);
-    ComboBox2 = input(QRect(420, 119, 269, 34), 80);
+    ComboBox1 = input(QRect(62, 119, 267, 34), WordFiles::WordSize);
+    ComboBox2 = input(QRect(420, 119, 269, 34), WordFiles::ClueSize);
 
     const auto led = [this](int left) {
         auto *digit = new TCharLed(this);

@@ -1,8 +1,8 @@
 #include "search/SearchHistory.h"
 
 #include "common/TextUtils.h"
+#include "common/WordFiles.h"
 #include "store/FileReplacement.h"
-#include "store/WordTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +131,7 @@ bool WriteHistoryFile(const QString &path, const QStringList &items)
     old.close();
     // The history shows what was searched for: it takes the permission bits of the word table
     // beside it. A link in its place is replaced, never written through.
-    FileReplacement file(path, QFileInfo(path).absoluteDir().filePath(WordTable::FileName));
+    FileReplacement file(path, QFileInfo(path).absoluteDir().filePath(WordFiles::Table));
     return file.open() && file.write(bytes.constData(), bytes.size()) && file.commit();
 }
 

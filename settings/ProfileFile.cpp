@@ -1,8 +1,8 @@
 #include "settings/ProfileFile.h"
 
 #include "common/Errors.h"
+#include "common/WordFiles.h"
 #include "store/FileReplacement.h"
-#include "store/WordTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +133,7 @@ void TProfileFile::save() const
     }
     // The settings show what was searched for: the file takes the permission bits of the word
     // table beside it. A link in its place is replaced, never written through.
-    FileReplacement file(fileName_, QFileInfo(fileName_).absoluteDir().filePath(WordTable::FileName));
+    FileReplacement file(fileName_, QFileInfo(fileName_).absoluteDir().filePath(WordFiles::Table));
     // A writable file in a folder that takes no new files is still written, in place.
     file.setInPlaceFallback(true);
     const QByteArray bytes = text.toUtf8();

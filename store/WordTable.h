@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WordFiles.h"
 #include "store/TTableDBF.h"
 
 #include <QList>
@@ -7,17 +8,16 @@
 
 // The word table: one record per word with its clue, in the program directory.
 namespace WordTable {
-inline const QString FileName = QStringLiteral("kwirdel.db");
-inline const QString PrimaryIndexFile = QStringLiteral("kwirdel.px");
-// Its presence is the sign that the secondary indexes exist.
-inline const QString SecondaryIndexFile = QStringLiteral("kwirdel.xg0");
+inline const QString &FileName = WordFiles::Table;
+inline const QString &PrimaryIndexFile = WordFiles::PrimaryIndex;
+inline const QString &SecondaryIndexFile = WordFiles::SecondaryIndex;
 
 // Fields in record order; the editor appends values by this position.
 inline const QString CounterField = QStringLiteral("Counter");
 inline const QString WordField = QStringLiteral("Word");
 inline const QString DescriptionField = QStringLiteral("Description");
-constexpr int WordSize = 40;
-constexpr int DescriptionSize = 80;
+constexpr int WordSize = WordFiles::WordSize;
+constexpr int DescriptionSize = WordFiles::ClueSize;
 
 inline const QString ByWord = QStringLiteral("byWord");
 inline const QString ByDescription = QStringLiteral("byDescription");

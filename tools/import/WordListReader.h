@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WordFiles.h"
 #include "tools/import/SystemFiles.h"
 
 #include <QString>
@@ -39,8 +40,8 @@ struct ImportTally {
 };
 
 // Field sizes of the word table.
-inline constexpr int kWordSize = 40;
-inline constexpr int kClueSize = 80;
+inline constexpr int kWordSize = WordFiles::WordSize;
+inline constexpr int kClueSize = WordFiles::ClueSize;
 
 // Longer lines, and quoted texts longer than this, are bad lines; they are never held whole.
 inline constexpr qsizetype kMaxLineLength = 64 * 1024;
