@@ -1,5 +1,7 @@
 #include "common/Errors.h"
 #include "common/TextUtils.h"
+#include "tools/import/ClueShortening.h"
+#include "tools/import/ListShape.h"
 #include "tools/import/TextDecoding.h"
 #include "tools/import/WordListReader.h"
 #include "tools/import/WordNetReader.h"
@@ -448,6 +450,38 @@ TEST(ParseWordList, KeepsNumbersAsCluesUnlessTheShapeOrTheUserSaysScores)
         EXPECT_EQ(p.tally.numericClueLists,
                   c.named ? std::vector<QString>{QStringLiteral("list.txt")} : std::vector<QString>{})
             << c.name;
+    }
+}
+
+// The separator and whether the list is scored are judged by the same first lines with text, blank
+// lines not counted; the lines after them change neither.
+TEST(ParseWordList, JudgesTheShapeByTheFirstLinesWithTextAlone)
+{
+    const QByteArray blanks = QByteArray("\n").repeated(ShapeSample::kLines + 50);
+    const QByteArray years = QByteArray("HASTINGS;1066\n").repeated(ShapeSample::kLines - 1);
+    const QByteArray commas = QByteArray("OAK,tree\n").repeated(2 * ShapeSample::kLines);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        qsizetype withClue; // records with a clue
+        qsizetype bad;
+        bool named; // read as word;clue although nearly every second field is a number
+    } cases[] = {
+        {"a clue after the number as the last line judged",
+         blanks + years + "ABBEY;70;a monastery\n" + commas, 1, 2 * ShapeSample::kLines, false},
+        {"a clue after the number past the lines judged",
+         blanks + years + "HASTINGS;1066\nABBEY;70;a monastery\n" + commas, ShapeSample::kLines, 1, true},
+    };
+    for (const Case &c : cases) {
+        const Parsed p = ParseWith(c.bytes, ReadOptions());
+        // Read with ";" throughout: the commas are clues (or, scored, missing scores).
+        qsizetype withClue = 0;
+        for (const WordEntry &e : p.records)
+            withClue += e.clue.isEmpty() ? 0 : 1;
+        EXPECT_EQ(withClue, c.withClue) << c.name;
+        EXPECT_EQ(qsizetype(p.tally.badLines.size()), c.bad) << c.name;
+        EXPECT_EQ(p.tally.numericClueLists.size(), c.named ? 1u : 0u) << c.name;
+        EXPECT_EQ(p.tally.blankLines, ShapeSample::kLines + 50) << c.name;
     }
 }
 

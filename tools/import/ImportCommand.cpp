@@ -3,6 +3,7 @@
 #include "KwirdelVersion.h"
 #include "common/Errors.h"
 #include "tools/import/ExportOutput.h"
+#include "tools/import/ListShape.h"
 #include "tools/import/ProgressBar.h"
 #include "tools/import/StopRequests.h"
 #include "tools/import/SystemFiles.h"

@@ -4,6 +4,7 @@
 #include "store/SideBySide.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
+#include "tools/import/ListShape.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,130 +3,15 @@
 #include "common/Errors.h"
 #include "common/TextUtils.h"
 #include "store/LargePages.h"
+#include "tools/import/ClueShortening.h"
+#include "tools/import/CsvFields.h"
 #include "tools/import/TextDecoding.h"
 
-#include <QRegularExpression>
-#include <QSet>
-
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <optional>
 
 namespace {
-
-bool IsLineBreak(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-}
-
-// Index just past the line break at i (CR LF, LF or CR).
-qsizetype SkipLineBreak(QStringView text, qsizetype i)
-{
-    if (i < text.size() && text[i] == QLatin1Char('\r')) {
-        ++i;
-        if (i < text.size() && text[i] == QLatin1Char('\n'))
-            ++i;
-    } else if (i < text.size() && text[i] == QLatin1Char('\n')) {
-        ++i;
-    }
-    return i;
-}
-
-// One field of a record: a view into its line, or into its own text when a doubled quote had to
-// be undone. Moving a QString keeps its characters where they are, so the view survives the
-// field's move within the vector.
-struct Field {
-    QStringView text;
-    QString unquoted;
-};
-
-struct LineResult {
-    std::vector<Field> fields;
-    QString error;
-    bool openQuote = false; // a quoted text runs on past the end
-};
-
-// Splits one record into fields, reusing result's room. A field that starts with a quote (after
-// blanks) runs to the next lone quote; a doubled quote inside stands for one quote.
-void SplitLine(QStringView line, QChar sep, LineResult &result)
-{
-    result.fields.clear();
-    result.error.clear();
-    result.openQuote = false;
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    for (;;) {
-        qsizetype j = i;
-        while (j < n && line[j] == QLatin1Char(' ') && line[j] != sep)
-            ++j;
-        if (j < n && line[j] == QLatin1Char('"')) {
-            const qsizetype start = ++j;
-            bool closed = false;
-            bool doubled = false;
-            while (j < n) {
-                if (line[j] == QLatin1Char('"')) {
-                    if (j + 1 < n && line[j + 1] == QLatin1Char('"')) {
-                        doubled = true;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed) {
-                result.openQuote = true;
-                result.error = QStringLiteral("a quoted text is not closed");
-                return;
-            }
-            Field field;
-            if (doubled) {
-                field.unquoted = line.sliced(start, j - start).toString();
-                field.unquoted.replace(QLatin1String("\"\""), QLatin1String("\""));
-                field.text = field.unquoted;
-            } else if (j > start) {
-                field.text = line.sliced(start, j - start);
-            } // else empty: a null text, as an empty quoted field always read
-            ++j;
-            while (j < n && line[j] != sep && line[j].unicode() <= 0x20)
-                ++j;
-            if (j < n && line[j] != sep) {
-                result.error = QStringLiteral("text after the closing quote at column %1").arg(j + 1);
-                return;
-            }
-            result.fields.push_back(std::move(field));
-            if (j >= n)
-                return;
-            i = j + 1;
-        } else {
-            qsizetype end = i;
-            while (end < n && line[end] != sep)
-                ++end;
-            result.fields.push_back({line.sliced(i, end - i), QString()});
-            if (end >= n)
-                return;
-            i = end + 1;
-        }
-    }
-}
-
-LineResult SplitLine(QStringView line, QChar sep)
-{
-    LineResult result;
-    SplitLine(line, sep, result);
-    return result;
-}
-
-bool HasText(QStringView s)
-{
-    for (const QChar c : s) {
-        if (c.unicode() > 0x20)
-            return true;
-    }
-    return false;
-}
 
 // The first control character other than a tab (C0, DEL or C1), or byte-order mark, or -1. A
 // mark is one only at the very start of the input; inside a line it would be an invisible part
@@ -152,28 +37,6 @@ bool OnlySeparators(QStringView text)
             return false;
     }
     return any;
-}
-
-// Fields but for empty ones at the end.
-size_t FieldCount(const std::vector<Field> &fields)
-{
-    size_t n = fields.size();
-    while (n > 1 && !HasText(fields[n - 1].text))
-        --n;
-    return n;
-}
-
-bool IsWholeNumber(QStringView text)
-{
-    const QStringView t = text.trimmed();
-    qsizetype i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
-    if (i >= t.size() || t.size() - i > 12)
-        return false;
-    for (; i < t.size(); ++i) {
-        if (t[i] < u'0' || t[i] > u'9')
-            return false;
-    }
-    return true;
 }
 
 // The word and the clue of the usual line of a word list, found in a few quick sweeps: two fields,
@@ -236,18 +99,13 @@ public:
                ImportTally &tally)
         : fileName_(fileName), options_(options), records_(records), tally_(tally)
     {
-        if (options.separator != Separator::Auto)
-            sep_ = SeparatorChar(options.separator);
     }
 
     void line(QStringView text, bool tooLong)
     {
         ++lineNo_;
         if (!decided_) {
-            sample_.push_back({lineNo_, tooLong ? QString() : text.toString(), tooLong});
-            if (HasText(sample_.back().text))
-                ++sampled_;
-            if (sampled_ >= kSampleLines)
+            if (sample_.add(lineNo_, text, tooLong))
                 decide();
             return;
         }
@@ -267,13 +125,7 @@ public:
     bool numericClues() const { return numericClues_; }
 
 private:
-    static constexpr int kSampleLines = 200;
-
-    struct Line {
-        int number;
-        QString text;
-        bool tooLong;
-    };
+    using Line = ShapeSample::Line;
 
     void bad(int line, const QString &reason) { tally_.badLines.push_back({fileName_, line, reason}); }
 
@@ -289,46 +141,12 @@ private:
     void decide()
     {
         decided_ = true;
-        QString joined;
-        for (const Line &l : sample_) {
-            joined += l.text;
-            joined += u'\n';
-        }
-        if (options_.separator == Separator::Auto)
-            sep_ = SeparatorChar(DetectSeparator(joined));
-        scored_ = options_.scored == Scored::Yes;
-        if (options_.scored == Scored::Auto) {
-            int lines = 0, numbered = 0, withClue = 0;
-            bool scoreHeader = false;
-            bool first = true;
-            for (const Line &l : sample_) {
-                if (!HasText(l.text))
-                    continue;
-                if (first && IsHeaderLine(l.text)) {
-                    scoreHeader = l.text.contains(QLatin1String("score"), Qt::CaseInsensitive);
-                    first = false;
-                    continue;
-                }
-                first = false;
-                ++lines;
-                const LineResult split = SplitLine(l.text, sep_);
-                if (split.error.isEmpty() && split.fields.size() >= 2 &&
-                    IsWholeNumber(split.fields[1].text)) {
-                    ++numbered;
-                    if (FieldCount(split.fields) >= 3)
-                        ++withClue;
-                }
-            }
-            // "Almost every line": a stray line does not turn a scored list into word;clue pairs.
-            const bool numeric = lines > 0 && numbered * 10 >= lines * 9;
-            // A number may as well be a clue (a year, a count): only a shape that allows no other
-            // reading, or a wish for scores, makes it a score, so that no text is lost to a guess.
-            scored_ = scoreHeader || (numeric && (withClue > 0 || options_.minScore));
-            numericClues_ = numeric && !scored_;
-        }
-        std::deque<Line> sample;
-        sample.swap(sample_);
-        for (const Line &l : sample)
+        const ListShape shape =
+            sample_.judge(options_.separator, options_.scored, options_.minScore.has_value());
+        sep_ = shape.separator;
+        scored_ = shape.scored;
+        numericClues_ = shape.numericClues;
+        for (const Line &l : sample_.take())
             take(l.number, l.text, l.tooLong);
     }
 
@@ -343,7 +161,7 @@ private:
             pending_.push_back({number, text.toString(), false});
             pendingText_ += u' '; // a line break inside a quoted text reads as a blank
             pendingText_ += text;
-            const LineResult split = SplitLine(pendingText_, sep_);
+            const CsvLine split = SplitCsvLine(pendingText_, sep_);
             if (split.openQuote) {
                 if (int(pending_.size()) >= kMaxQuotedLines || pendingText_.size() > kMaxLineLength)
                     failPending();
@@ -374,7 +192,7 @@ private:
             records_.push_back(std::move(entry));
             return;
         }
-        SplitLine(text, sep_, split_);
+        SplitCsvLine(text, sep_, split_);
         if (split_.openQuote) {
             pending_.push_back({number, text.toString(), false});
             pendingText_ = text.toString();
@@ -398,7 +216,7 @@ private:
             take(l.number, l.text, l.tooLong);
     }
 
-    void record(int number, QStringView text, const LineResult &split)
+    void record(int number, QStringView text, const CsvLine &split)
     {
         const bool firstRecord = !seenRecord_ && HasText(text);
         if (firstRecord)
@@ -427,7 +245,7 @@ private:
             bad(number, QStringLiteral("only separators, no word"));
             return;
         }
-        const std::vector<Field> &f = split.fields;
+        const std::vector<CsvField> &f = split.fields;
         size_t count = f.size();
         while (count > (scored_ ? 3u : 2u) && !HasText(f[count - 1].text))
             --count;
@@ -483,17 +301,16 @@ private:
     const ReadOptions &options_;
     std::vector<WordEntry> &records_;
     ImportTally &tally_;
-    QChar sep_ = u'\t';
+    QChar sep_ = u'\t'; // known from the sample on, as is scored_
     bool decided_ = false;
     bool scored_ = false;
     bool numericClues_ = false;
     bool seenRecord_ = false;
     int lineNo_ = 0;
-    int sampled_ = 0;
-    std::deque<Line> sample_;
+    ShapeSample sample_;
     std::deque<Line> pending_;
     QString pendingText_;
-    LineResult split_; // the room every line read the long way is split into
+    CsvLine split_; // the room every line read the long way is split into
 };
 
 // Room for the records the rest of the file likely holds, judged by the part read so far: a vector
@@ -524,181 +341,6 @@ void RequireScored(const ReadOptions &options, const ListParser &parser, const Q
 }
 
 } // namespace
-
-bool IsHeaderLine(QStringView line)
-{
-    static const QRegularExpression header(
-        QStringLiteral(
-            "^\\s*\"?word\"?\\s*[\\t;,]\\s*\"?(clue|score)\"?\\s*([\\t;,]\\s*\"?clue\"?\\s*)?[\\t;,]*\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return line.size() < 200 && header.match(line.toString()).hasMatch();
-}
-
-Separator SeparatorFromName(const QString &name)
-{
-    const QString n = name.toLower();
-    if (n == QLatin1String("tab") || n == QLatin1String("\t") || n == QLatin1String("\\t"))
-        return Separator::Tab;
-    if (n == QLatin1String("semicolon") || n == QLatin1String(";"))
-        return Separator::Semicolon;
-    if (n == QLatin1String("comma") || n == QLatin1String(","))
-        return Separator::Comma;
-    if (n == QLatin1String("auto"))
-        return Separator::Auto;
-    throw EKwirdelError(
-        QStringLiteral("Unknown separator \"%1\": use tab, semicolon, comma or auto.").arg(name));
-}
-
-QChar SeparatorChar(Separator separator)
-{
-    switch (separator) {
-    case Separator::Semicolon:
-        return QLatin1Char(';');
-    case Separator::Comma:
-        return QLatin1Char(',');
-    case Separator::Tab:
-    case Separator::Auto:
-        break;
-    }
-    return QLatin1Char('\t');
-}
-
-Separator DetectSeparator(QStringView text)
-{
-    constexpr int kSampleLines = 200;
-    // Lines that hold a tab, a ";" or a "," outside quotes.
-    std::array<int, 3> lines{0, 0, 0};
-    int sampled = 0;
-    qsizetype i = 0;
-    while (i < text.size() && sampled < kSampleLines) {
-        std::array<bool, 3> seen{false, false, false};
-        bool inQuotes = false;
-        bool any = false;
-        while (i < text.size() && !IsLineBreak(text[i])) {
-            const QChar c = text[i++];
-            if (c == QLatin1Char('"'))
-                inQuotes = !inQuotes;
-            else if (c == QLatin1Char('\t'))
-                seen[0] = true; // a tab is never a clue's character
-            else if (!inQuotes && c == QLatin1Char(';'))
-                seen[1] = true;
-            else if (!inQuotes && c == QLatin1Char(','))
-                seen[2] = true;
-            if (c.unicode() > 0x20)
-                any = true;
-        }
-        i = SkipLineBreak(text, i);
-        if (!any)
-            continue;
-        ++sampled;
-        for (int k = 0; k < 3; ++k)
-            lines[k] += seen[k] ? 1 : 0;
-    }
-    if (lines[0] > 0)
-        return Separator::Tab;
-    if (lines[1] > 0 && lines[1] >= lines[2])
-        return Separator::Semicolon;
-    if (lines[2] > 0)
-        return Separator::Comma;
-    return Separator::Tab;
-}
-
-namespace {
-
-// Words that lead on to what follows: articles, prepositions, conjunctions, relative pronouns and
-// a few more. A shortened clue never ends on one.
-bool LeadsOn(QStringView word)
-{
-    static const QSet<QString> words{
-        // articles and the like
-        "a", "an", "the", "its", "their", "it", "is", "are", "be",
-        // prepositions
-        "about", "above", "across", "after", "against", "along", "alongside", "amid", "amidst", "among",
-        "amongst", "around", "as", "at", "before", "behind", "below", "beneath", "beside", "besides",
-        "between", "beyond", "by", "concerning", "despite", "down", "during", "except", "for", "from", "in",
-        "inside", "into", "like", "near", "of", "off", "on", "onto", "out", "outside", "over", "past", "per",
-        "regarding", "round", "since", "through", "throughout", "till", "to", "toward", "towards", "under",
-        "underneath", "unlike", "until", "unto", "up", "upon", "versus", "via", "with", "within", "without",
-        // conjunctions
-        "and", "but", "or", "nor", "so", "yet", "although", "though", "because", "if", "unless", "whereas",
-        "while", "whilst", "whether", "once", "lest", "both", "either", "neither", "than", "when", "whenever",
-        "where", "wherever", "whereby", "wherein",
-        // relative pronouns
-        "that", "who", "whom", "whose", "which", "what", "whatever", "whoever", "whomever", "whichever"};
-    return words.contains(word.toString().toLower());
-}
-
-// Text without trailing blanks and punctuation that would lead on.
-void ChopLoose(QString &text)
-{
-    while (!text.isEmpty() && (text.back().unicode() <= 0x20 || QStringView(u",;:-(").contains(text.back())))
-        text.chop(1);
-}
-
-// The kept start of a clue with the ellipsis, dropping the words at its end that lead on; empty
-// when nothing is left.
-QString EndShortened(QString kept)
-{
-    for (;;) {
-        ChopLoose(kept);
-        const qsizetype blank = kept.lastIndexOf(u' ');
-        QStringView last = QStringView(kept).sliced(blank + 1);
-        while (!last.isEmpty() && !last.front().isLetter())
-            last = last.sliced(1);
-        while (!last.isEmpty() && !last.back().isLetter())
-            last.chop(1);
-        if (last.isEmpty() || !LeadsOn(last))
-            break;
-        kept.truncate(blank < 0 ? 0 : blank);
-    }
-    return HasText(kept) ? kept + QStringLiteral("\u2026") : QString();
-}
-
-} // namespace
-
-QString ShortenClue(const QString &clue, int max)
-{
-    if (clue.size() <= max)
-        return clue;
-    // Parenthetical asides go first, the last one first.
-    QString text = clue;
-    for (;;) {
-        const qsizetype close = text.lastIndexOf(u')');
-        const qsizetype open = close < 0 ? -1 : text.lastIndexOf(u'(', close);
-        if (open < 0)
-            break;
-        qsizetype from = open;
-        while (from > 0 && text[from - 1] == u' ')
-            --from;
-        text.remove(from, close + 1 - from);
-        text = text.simplified();
-        if (text.size() + 1 <= max) {
-            const QString kept = EndShortened(text);
-            if (!kept.isEmpty())
-                return kept;
-        }
-    }
-    const qsizetype room = max - 1; // for the ellipsis
-    // Then trailing clauses, as long as a fair part of the clue is kept.
-    for (qsizetype i = std::min(room, text.size() - 1); i >= max / 3; --i) {
-        if (QStringView(u",;:").contains(text[i]) || (text[i] == u'-' && i > 0 && text[i - 1] == u' ')) {
-            const QString kept = EndShortened(text.left(i));
-            if (!kept.isEmpty() && kept.size() <= max)
-                return kept;
-        }
-    }
-    // Then words from the end.
-    for (qsizetype i = std::min(room, text.size() - 1); i > 0; --i) {
-        if (text[i] == u' ') {
-            const QString kept = EndShortened(text.left(i));
-            if (!kept.isEmpty())
-                return kept;
-        }
-    }
-    QString cut = text;
-    CutText(cut, int(room));
-    return cut + QStringLiteral("\u2026");
-}
 
 void FitEntry(WordEntry &entry, ImportTally &tally, bool upper, bool shortenClue)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WordFiles.h"
+#include "tools/import/ListShape.h"
 #include "tools/import/SystemFiles.h"
 
 #include <QString>
@@ -48,12 +49,6 @@ inline constexpr qsizetype kMaxLineLength = 64 * 1024;
 // A quoted text may run over at most this many lines.
 inline constexpr int kMaxQuotedLines = 20;
 
-enum class Separator { Auto, Tab, Semicolon, Comma };
-
-// Auto: scored only when the list's shape allows no other reading (a header naming the score, or
-// a third field after the number) or a minimum score is asked for.
-enum class Scored { Auto, Yes, No };
-
 enum class ClueFit { Auto, Shorten, Cut }; // Auto: shortened for WordNet, cut for lists
 
 // How inputs are read.
@@ -65,19 +60,8 @@ struct ReadOptions {
     ClueFit clueFit = ClueFit::Auto;
 };
 
-// "tab", "semicolon", "comma" or the character itself; throws EKwirdelError for anything else.
-Separator SeparatorFromName(const QString &name);
-QChar SeparatorChar(Separator separator); // not for Auto
-
-// The separator that most of the first lines use outside quotes; a tab anywhere wins, and a
-// list of bare words gives Tab.
-Separator DetectSeparator(QStringView text);
-
 // Reports how far reading has come: done of total units.
 using ProgressFunction = std::function<void(qint64 done, qint64 total)>;
-
-// True for a first line that names the columns ("word,clue", "word;score;clue" and the like).
-bool IsHeaderLine(QStringView line);
 
 // Parses decoded text. Texts are trimmed and normalised to NFC, then fitted to the field sizes;
 // blank lines and a first line naming the columns are skipped; bad lines go to the tally with
@@ -103,10 +87,6 @@ void ReadWordListFile(const SystemPath &path, Separator separator, std::vector<W
                       ImportTally &tally, const ProgressFunction &progress = {});
 
 // Fits an entry to the word table: the word upper-cased when asked, both texts to the field
-// sizes (the clue shortened where it reads well when shortenClue), and counts what was changed.
+// sizes (the clue shortened where it reads well, as ShortenClue does, when shortenClue), and
+// counts what was changed.
 void FitEntry(WordEntry &entry, ImportTally &tally, bool upper = false, bool shortenClue = false);
-
-// The clue at most max characters long. A longer one loses a parenthetical aside or its last
-// clauses first, else words from its end, and ends with "…" when anything was dropped; it is
-// cut mid-word only when its first word alone is too long.
-QString ShortenClue(const QString &clue, int max = kClueSize);
