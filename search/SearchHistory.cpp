@@ -1,8 +1,8 @@
 #include "search/SearchHistory.h"
 
+#include "common/FileReplacement.h"
 #include "common/TextUtils.h"
 #include "common/WordFiles.h"
-#include "store/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>

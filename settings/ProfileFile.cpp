@@ -1,8 +1,8 @@
 #include "settings/ProfileFile.h"
 
 #include "common/Errors.h"
+#include "common/FileReplacement.h"
 #include "common/WordFiles.h"
-#include "store/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "store/FilterCache.h"
 
 #include "common/Errors.h"
+#include "common/FileReplacement.h"
 #include "common/Matchers.h"
-#include "store/FileReplacement.h"
 #include "store/KeptFile.h"
 #include "store/LargePages.h"
 #include "store/RecordStore.h"

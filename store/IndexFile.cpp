@@ -1,7 +1,7 @@
 #include "store/IndexFile.h"
 
 #include "common/Errors.h"
-#include "store/FileReplacement.h"
+#include "common/FileReplacement.h"
 #include "store/FilterCache.h"
 #include "store/LargePages.h"
 #include "store/SideBySide.h"

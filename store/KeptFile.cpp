@@ -2,18 +2,12 @@
 
 #include "store/LargePages.h"
 
-#include <QFile>
-
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,11 +34,7 @@ void OnBusError(int signal, siginfo_t *info, void *context)
         const std::uintptr_t to = g.to.load(std::memory_order_acquire);
         if (from == 0 || at < from || at >= to)
             continue;
-        // The system call itself: the library's mmap may be wrapped by a checker that is not meant
-        // to run in a signal handler.
-        const long made =
-            syscall(SYS_mmap, from, to - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-        if (made != long(from))
+        if (!SystemFile::PutZeroPages(reinterpret_cast<const void *>(from), to - from))
             break;
         g.faulted.store(true, std::memory_order_release);
         return;
@@ -84,7 +74,7 @@ int Guard(const void *data, size_t bytes)
 {
     InstallHandler();
     const auto from = reinterpret_cast<std::uintptr_t>(data);
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto page = std::uintptr_t(SystemFile::PageSize());
     const std::uintptr_t to = (from + bytes + page - 1) & ~(page - 1);
     for (size_t i = 0; i < GuardedCount; ++i) {
         std::uintptr_t free = 0;
@@ -103,69 +93,64 @@ void Unguard(int place)
     guarded[place].from.store(0, std::memory_order_release);
 }
 
-qint64 Nanoseconds(const struct timespec &t)
+// Whether the file still holds the bytes it held when it was `seen`: a rename over it or a link to
+// it moves its change time on with its number of names, and changes nothing.
+bool SameBytes(const SystemFile::Status &now, const SystemFile::Status &seen)
 {
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    return now.size == seen.size && now.modified == seen.modified &&
+           (now.statusChanged == seen.statusChanged || now.links != seen.links);
 }
 
 } // namespace
 
 KeptFile::KeptFile(const QString &name, qint64 least)
 {
-    // Only a plain file: a pipe or a device (or a link to one) would hold the start-up, so the
-    // opening itself never waits, and anything else is left alone.
-    fd_ = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0)
-        return;
-    struct stat info = {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < least || info.st_size == 0)
-        return;
-    void *at = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
-    if (at == MAP_FAILED)
-        return;
-    guard_ = Guard(at, size_t(info.st_size));
-    if (guard_ < 0) {
-        // Unguarded, a file cut short would end the program: not read at all.
-        ::munmap(at, size_t(info.st_size));
-        return;
+    try {
+        // Only a plain file: a pipe or a device (or a link to one) would hold the start-up, so the
+        // opening itself never waits, and anything else is left alone.
+        SystemFile::Descriptor file = SystemFile::Descriptor::OpenToRead(name);
+        const SystemFile::Status info = file.status();
+        if (!info.regular || info.size < least || info.size == 0)
+            return;
+        SystemFile::Mapping mapping(file, size_t(info.size));
+        const int guard = Guard(mapping.data(), mapping.size());
+        if (guard < 0)
+            return; // unguarded, a file cut short would end the program: not read at all
+        file_ = std::move(file);
+        mapping_ = std::move(mapping);
+        guard_ = guard;
+        identity_ = info;
+    } catch (const ESystemError &) {
+        // No such file, or none that can be mapped: the values are computed from the texts.
     }
-    data_ = static_cast<const uchar *>(at);
-    size_ = qint64(info.st_size);
-    identity_ = {qint64(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim), info.st_nlink};
 }
 
 KeptFile::~KeptFile()
 {
     if (guard_ >= 0)
         Unguard(guard_);
-    if (data_ != nullptr)
-        ::munmap(const_cast<uchar *>(data_), size_t(size_));
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 bool KeptFile::changed() const
 {
-    if (data_ == nullptr || changed_)
+    if (mapping_.data() == nullptr || changed_)
         return changed_;
-    struct stat now = {};
-    if (guarded[guard_].faulted.load(std::memory_order_acquire) || ::fstat(fd_, &now) != 0) {
-        changed_ = true;
-        return true;
+    if (!guarded[guard_].faulted.load(std::memory_order_acquire)) {
+        try {
+            const SystemFile::Status now = file_.status();
+            if (SameBytes(now, identity_)) {
+                identity_ = now;
+                return false;
+            }
+        } catch (const ESystemError &) {
+            // A file that cannot be looked at any more is taken as changed.
+        }
     }
-    const Identity seen = {qint64(now.st_size), Nanoseconds(now.st_mtim), Nanoseconds(now.st_ctim),
-                           now.st_nlink};
-    if (seen.size != identity_.size || seen.modified != identity_.modified ||
-        (seen.statusChanged != identity_.statusChanged && seen.links == identity_.links)) {
-        changed_ = true;
-        return true;
-    }
-    // Renamed over or linked: the same bytes under another count of names.
-    identity_ = seen;
-    return false;
+    changed_ = true;
+    return true;
 }
 
 void KeptFile::release() const
 {
-    LetGoOfMappedPages(data_, size_t(size_));
+    LetGoOfMappedPages(mapping_.data(), mapping_.size());
 }

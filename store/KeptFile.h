@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/SystemFile.h"
+
 #include <QString>
 #include <QtGlobal>
-
-#include <sys/types.h>
 
 // A side file read where it lies (mapped), for as long as lists read from it live. Another program
 // may cut it short or write into it meanwhile: a read past its new end finds zeros instead of
@@ -19,8 +19,8 @@ public:
     KeptFile(const KeptFile &) = delete;
     KeptFile &operator=(const KeptFile &) = delete;
 
-    const uchar *data() const { return data_; }
-    qint64 size() const { return size_; }
+    const uchar *data() const { return mapping_.data(); }
+    qint64 size() const { return qint64(mapping_.size()); }
     // Whether a read faulted, or the file was written, cut or grown since it was mapped; once
     // true it stays so. One thread at a time.
     bool changed() const;
@@ -29,18 +29,11 @@ public:
     void release() const;
 
 private:
-    int fd_ = -1;
-    const uchar *data_ = nullptr;
-    qint64 size_ = 0;
-    int guard_ = -1; // the mapping's place among those the fault handler knows
+    SystemFile::Descriptor file_;
+    SystemFile::Mapping mapping_; // unmapped before the file closes
+    int guard_ = -1;              // the mapping's place among those the fault handler knows
     // What the file was when mapped; a rename over it or a link to it moves its change time on
     // (with its number of links) and is taken in.
-    struct Identity {
-        qint64 size = 0;
-        qint64 modified = 0; // nanoseconds
-        qint64 statusChanged = 0;
-        nlink_t links = 0;
-    };
-    mutable Identity identity_;
+    mutable SystemFile::Status identity_;
     mutable bool changed_ = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SystemFile.h"
+
 #include <QFile>
 #include <QString>
 
@@ -35,7 +37,8 @@ private:
     QString path_;
     QString modeFrom_;
     QString temp_; // the new file beside, while it is not in place
-    QFile file_;
+    SystemFile::Descriptor fd_;
+    QFile file_; // writes through fd_
     bool inPlace_ = false;
     bool writingInPlace_ = false;
     bool unnamed_ = false; // made without a name, given temp_ at commit

@@ -1,4 +1,4 @@
-#include "store/FileReplacement.h"
+#include "common/FileReplacement.h"
 
 #include "support/CoreTestSupport.h"
 #include "support/FileTestSupport.h"
