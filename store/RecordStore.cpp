@@ -5,7 +5,6 @@
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
 #include "store/PrefixSort.h"
-#include "store/SearchLists.h"
 #include "store/SideBySide.h"
 
 #include "common/Errors.h"
@@ -137,7 +136,7 @@ private:
 } // namespace
 
 RecordStore::RecordStore(Key, QList<TFieldDef> fields, int keyField)
-    : fields_(std::move(fields)), keyField_(keyField), search_(std::make_unique<SearchLists>(*this))
+    : fields_(std::move(fields)), keyField_(keyField), search_(std::make_unique<SearchLists>(texts_))
 {
 }
 

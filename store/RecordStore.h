@@ -3,6 +3,7 @@
 #include "store/KeptList.h"
 #include "store/LargePages.h"
 #include "store/NarrowText.h"
+#include "store/SearchLists.h"
 #include "store/TableDefs.h"
 #include "store/ThreadOwner.h"
 
@@ -128,8 +129,6 @@ struct IndexOrder {
     std::vector<quint32> order;
 };
 
-class SearchLists;
-
 // The records of one file as loaded at one moment: made by a Builder, then read through const
 // views. A record changed through a table object gets a new slot; the old slot keeps its text,
 // marked dead, until the store is dropped. Every change goes through the few members below that
@@ -252,6 +251,21 @@ private:
     std::vector<IndexOrder> secondary_;
     qint64 generation_ = 0;
     quint64 revision_ = 0;
+    // The slots' texts as the search lists read them.
+    class SlotTexts final : public SearchLists::Texts {
+    public:
+        explicit SlotTexts(const RecordStore &store) : store_(store) {}
+        int fieldCount() const override { return store_.fieldCount(); }
+        size_t slotCount() const override { return store_.slotCount(); }
+        QStringView text(quint32 slot, int field, QString &scratch) const override
+        {
+            return store_.text(slot, field).view(scratch);
+        }
+
+    private:
+        const RecordStore &store_;
+    };
+    const SlotTexts texts_{*this};
     const std::unique_ptr<SearchLists> search_;
     std::atomic<bool> changing_{false}; // a change is running
 };

@@ -2,7 +2,6 @@
 
 #include "store/FilterHint.h"
 #include "store/LargePages.h"
-#include "store/RecordStore.h"
 #include "store/SideBySide.h"
 
 #include "common/Matchers.h"
@@ -52,7 +51,7 @@ const quint64 *SearchLists::of(Kind kind, int field)
             MadeInHalves<quint64>(records_.slotCount(), [&](quint64 *values, size_t from, size_t to) {
                 QString scratch;
                 for (size_t s = from; s < to; ++s)
-                    values[s] = valueOf(records_.text(quint32(s), field).view(scratch));
+                    values[s] = valueOf(records_.text(quint32(s), field, scratch));
             }));
     }
     return list.data();

@@ -2,6 +2,7 @@
 
 #include "store/KeptList.h"
 
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
@@ -9,8 +10,6 @@
 #include <array>
 #include <span>
 #include <vector>
-
-class RecordStore;
 
 // What a search reads of a store's records before it reads a text: per field, one value a slot,
 // made from the slot's text on first use. Held apart from the texts, which a search never
@@ -21,7 +20,19 @@ public:
     enum Kind : quint8 { Signatures, Details, Shapes, AnagramKeys, LetterFacts, WholeWords };
     static constexpr size_t KindCount = 6;
 
-    explicit SearchLists(const RecordStore &records) : records_(records) {}
+    // The texts the lists are made from, as the store that owns them lends them out.
+    class Texts {
+    public:
+        virtual int fieldCount() const = 0;
+        virtual size_t slotCount() const = 0;
+        // A slot's text of the field; `scratch` holds it when it must be decoded.
+        virtual QStringView text(quint32 slot, int field, QString &scratch) const = 0;
+
+    protected:
+        ~Texts() = default;
+    };
+
+    explicit SearchLists(const Texts &texts) : records_(texts) {}
     SearchLists(const SearchLists &) = delete;
     SearchLists &operator=(const SearchLists &) = delete;
 
@@ -76,7 +87,7 @@ private:
     KeptList &listFor(Kind kind, int field);
     const KeptList *keptAt(const quint64 *list) const;
 
-    const RecordStore &records_;
+    const Texts &records_;
     std::array<std::vector<KeptList>, KindCount> lists_;
     quint64 savedRevision_ = ~quint64(0);
     size_t savedLists_ = 0;
