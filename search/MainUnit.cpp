@@ -677,8 +677,8 @@ void TMainForm::DFWImageButton3Click()
 void TMainForm::Createnewdatabase1Click()
 {
     bool created = true;
-    SetWordTableFieldSpecs();
-    FieldSpecCount = 3;
+    TFieldSpecs specs;
+    SetWordTableFieldSpecs(specs);
     if (AskQuestion(this, QStringLiteral("Create... Are you sure?")) != 1)
         return;
     try {
@@ -686,7 +686,7 @@ void TMainForm::Createnewdatabase1Click()
     } catch (...) {
     }
     try {
-        CreateTableFromSpec(*TableDBF1, programDir_ + WordTable::FileName, QString());
+        CreateTableFromSpec(*TableDBF1, programDir_ + WordTable::FileName, QString(), specs);
         // Without its secondary indexes the new table could not be searched until a restart.
         AddSecondaryIndexes(*TableDBF1);
     } catch (...) {

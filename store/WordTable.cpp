@@ -116,11 +116,11 @@ TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir)
     return TPrepareWay::Long;
 }
 
-void SetWordTableFieldSpecs()
+void SetWordTableFieldSpecs(TFieldSpecs &specs)
 {
-    FieldSpecs.clear();
-    FieldSpecs[1] = QStringLiteral("+ %1").arg(CounterField);
-    FieldSpecs[2] = QStringLiteral("S %1 %2").arg(WordField).arg(WordSize);
-    FieldSpecs[3] = QStringLiteral("S %1 %2").arg(DescriptionField).arg(DescriptionSize);
-    FieldSpecCount = 3;
+    specs.clear();
+    specs[1] = QStringLiteral("+ %1").arg(CounterField);
+    specs[2] = QStringLiteral("S %1 %2").arg(WordField).arg(WordSize);
+    specs[3] = QStringLiteral("S %1 %2").arg(DescriptionField).arg(DescriptionSize);
+    specs.setCount(3);
 }

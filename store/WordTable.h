@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class TFieldSpecs;
+
 // The word table: one record per word with its clue, in the program directory.
 namespace WordTable {
 inline const QString &FileName = WordFiles::Table;
@@ -44,6 +46,6 @@ TPrepareWay PrepareWordTable(TTableDBF &table, const QString &appDir);
 // Adds byWord, byDescription and byWordDescription, in that order, to a closed table object.
 void AddSecondaryIndexes(TTableDBF &table);
 
-// Fills FieldSpecs with the word table's three fields: "+ Counter", "S Word 40",
+// Fills `specs` with the word table's three fields: "+ Counter", "S Word 40",
 // "S Description 80"; every other slot is emptied.
-void SetWordTableFieldSpecs();
+void SetWordTableFieldSpecs(TFieldSpecs &specs);

@@ -4,9 +4,6 @@
 #include "common/TextUtils.h"
 #include "store/TTableDBF.h"
 
-TFieldSpecs FieldSpecs;
-unsigned char FieldSpecCount = 0;
-
 QString &TFieldSpecs::operator[](int slot)
 {
     if (slot < 1 || slot > Slots)
@@ -19,10 +16,18 @@ const QString &TFieldSpecs::operator[](int slot) const
     return const_cast<TFieldSpecs &>(*this)[slot];
 }
 
+void TFieldSpecs::setCount(int count)
+{
+    if (count < 0 || count > Slots)
+        throw EKwirdelError(QStringLiteral("Field spec count %1 is out of range").arg(count));
+    count_ = count;
+}
+
 void TFieldSpecs::clear()
 {
     for (QString &s : slots_)
         s.clear();
+    count_ = 0;
 }
 
 namespace {
@@ -82,19 +87,20 @@ QList<TFieldDef> FieldDefsFromSpec(const QString &spec)
     return defs;
 }
 
-void CreateTableFromSpec(TTableDBF &table, const QString &fileName, const QString &password)
+void CreateTableFromSpec(TTableDBF &table, const QString &fileName, const QString &password,
+                         const TFieldSpecs &specs)
 {
     table.close();
     table.setDatabaseName(QString());
     table.setTableName(fileName);
     table.setTableType(TTableType::ttParadox);
 
-    if (FieldSpecCount > 0) {
+    if (specs.count() > 0) {
         table.fieldDefs().clear();
-        for (int slot = 1; slot <= FieldSpecCount; ++slot)
-            table.fieldDefs().append(FieldDefsFromSpec(FieldSpecs[slot]));
+        for (int slot = 1; slot <= specs.count(); ++slot)
+            table.fieldDefs().append(FieldDefsFromSpec(specs[slot]));
         table.indexDefs().clear();
-        table.indexDefs().append(TIndexDef{QString(), ExtractWords(2, 1, FieldSpecs[1]), ixPrimary});
+        table.indexDefs().append(TIndexDef{QString(), ExtractWords(2, 1, specs[1]), ixPrimary});
     }
 
     table.createTable();

@@ -231,8 +231,9 @@ struct KeptTable {
     KeptTable(int records, Texts kind)
     {
         TTableDBF t;
-        SetWordTableFieldSpecs();
-        CreateTableFromSpec(t, db, QString());
+        TFieldSpecs specs;
+        SetWordTableFieldSpecs(specs);
+        CreateTableFromSpec(t, db, QString(), specs);
         AddSecondaryIndexes(t);
         t.open();
         QList<QVariantList> rows;
@@ -241,8 +242,6 @@ struct KeptTable {
         t.appendRecords(rows);
         t.keepSearchData(ClueField, WordField);
         t.close();
-        FieldSpecs.clear();
-        FieldSpecCount = 0;
     }
 };
 

@@ -208,15 +208,14 @@ struct Folder {
     explicit Folder(const QStringList &words = Words, const QStringList &clues = WordClues)
     {
         TTableDBF t;
-        SetWordTableFieldSpecs();
-        CreateTableFromSpec(t, db, QString());
+        TFieldSpecs specs;
+        SetWordTableFieldSpecs(specs);
+        CreateTableFromSpec(t, db, QString(), specs);
         AddSecondaryIndexes(t);
         t.open();
         for (qsizetype i = 0; i < words.size(); ++i)
             t.appendRecord({QVariant(), words.at(i), clues.at(i)});
         t.close();
-        FieldSpecs.clear();
-        FieldSpecCount = 0;
     }
     // The names of the folder's files, one line.
     std::string files() const

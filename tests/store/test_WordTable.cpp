@@ -30,20 +30,15 @@ protected:
         appDir = dir.path() + u'/';
         TSession::Default().RemoveAllPasswords();
     }
-    void TearDown() override
-    {
-        FieldSpecs.clear();
-        FieldSpecCount = 0;
-    }
-
     QString file(const QString &name) const { return appDir + name; }
 
     // A table of the word layout with records and all four indexes, as after a normal run.
     void makeTable(const QString &inDir, bool secondary = true)
     {
         TTableDBF t;
-        SetWordTableFieldSpecs();
-        CreateTableFromSpec(t, inDir + FileName, QString());
+        TFieldSpecs specs;
+        SetWordTableFieldSpecs(specs);
+        CreateTableFromSpec(t, inDir + FileName, QString(), specs);
         if (secondary)
             AddSecondaryIndexes(t);
         t.open();
@@ -285,15 +280,15 @@ TEST_F(Prepare, UsesTheProgramDirectoryWhateverTheCurrentDirectory)
 
 TEST(WordTableSpecs, DescribeTheWordRecord)
 {
-    FieldSpecs[7] = QStringLiteral("left over");
-    SetWordTableFieldSpecs();
-    EXPECT_EQ(FieldSpecCount, 3);
-    EXPECT_EQ(FieldSpecs[1], QStringLiteral("+ Counter"));
-    EXPECT_EQ(FieldSpecs[2], QStringLiteral("S Word 40"));
-    EXPECT_EQ(FieldSpecs[3], QStringLiteral("S Description 80"));
-    EXPECT_TRUE(FieldSpecs[7].isEmpty());
-    FieldSpecs.clear();
-    FieldSpecCount = 0;
+    TFieldSpecs specs;
+    specs[7] = QStringLiteral("left over");
+    specs.setCount(7);
+    SetWordTableFieldSpecs(specs);
+    EXPECT_EQ(specs.count(), 3);
+    EXPECT_EQ(specs[1], QStringLiteral("+ Counter"));
+    EXPECT_EQ(specs[2], QStringLiteral("S Word 40"));
+    EXPECT_EQ(specs[3], QStringLiteral("S Description 80"));
+    EXPECT_TRUE(specs[7].isEmpty());
 }
 
 } // namespace

@@ -95,9 +95,16 @@ TEST(FieldSpecSlots, AreNumberedFromOneTo255)
     EXPECT_EQ(specs.end() - specs.begin(), 255);
     EXPECT_THROW(specs[0], EKwirdelError);
     EXPECT_THROW(specs[256], EKwirdelError);
+    EXPECT_EQ(specs.count(), 0);
+    specs.setCount(255);
+    EXPECT_EQ(specs.count(), 255);
+    EXPECT_THROW(specs.setCount(256), EKwirdelError);
+    EXPECT_THROW(specs.setCount(-1), EKwirdelError);
+    EXPECT_EQ(specs.count(), 255);
     specs.clear();
     for (const QString &s : specs)
         EXPECT_TRUE(s.isEmpty());
+    EXPECT_EQ(specs.count(), 0);
 }
 
 // ---- creating tables on real files ----
@@ -110,26 +117,22 @@ protected:
         return dir.filePath("kwirdel" + suffix);
     }
 
+    TFieldSpecs specs;
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        FieldSpecs.clear();
-        FieldSpecCount = 0;
         TSession::Default().RemoveAllPasswords();
     }
-    void TearDown() override
-    {
-        FieldSpecs.clear();
-        FieldSpecCount = 0;
-        TSession::Default().RemoveAllPasswords();
-    }
+    void TearDown() override { TSession::Default().RemoveAllPasswords(); }
 
     // An old word table with records and all four indexes.
     void makeOldTable()
     {
         TTableDBF t;
-        SetWordTableFieldSpecs();
-        CreateTableFromSpec(t, path(), QString());
+        TFieldSpecs wordSpecs;
+        SetWordTableFieldSpecs(wordSpecs);
+        CreateTableFromSpec(t, path(), QString(), wordSpecs);
         AddSecondaryIndexes(t);
         t.open();
         t.appendRecord({QVariant(), "APPLE", "a fruit"});
@@ -161,8 +164,8 @@ TEST_F(CreateFromSpec, ReplacesAWordTableByAnEmptyOneWithOnlyItsPrimaryIndex)
     TTableDBF t;
     t.setTableName(path());
     t.open();
-    SetWordTableFieldSpecs();
-    CreateTableFromSpec(t, path(), QString());
+    SetWordTableFieldSpecs(specs);
+    CreateTableFromSpec(t, path(), QString(), specs);
 
     EXPECT_FALSE(t.active());
     EXPECT_EQ(t.tableName(), path());
@@ -187,22 +190,22 @@ TEST_F(CreateFromSpec, ReplacesAWordTableByAnEmptyOneWithOnlyItsPrimaryIndex)
 
 TEST_F(CreateFromSpec, OneSlotMayHoldTwoFields)
 {
-    FieldSpecs[1] = QStringLiteral("+ Counter");
-    FieldSpecs[2] = QStringLiteral("S Word 40 S Description 80");
-    FieldSpecCount = 2;
+    specs[1] = QStringLiteral("+ Counter");
+    specs[2] = QStringLiteral("S Word 40 S Description 80");
+    specs.setCount(2);
     TTableDBF t;
-    CreateTableFromSpec(t, path(), QString());
+    CreateTableFromSpec(t, path(), QString(), specs);
     t.open();
     EXPECT_EQ(fieldNames(t), QStringList({"Counter", "Word", "Description"}));
 }
 
 TEST_F(CreateFromSpec, NameWordsThatAreTypeLettersStartFurtherFields)
 {
-    FieldSpecs[1] = QStringLiteral("+ Counter");
-    FieldSpecs[2] = QStringLiteral("S I 10");
-    FieldSpecCount = 2;
+    specs[1] = QStringLiteral("+ Counter");
+    specs[2] = QStringLiteral("S I 10");
+    specs.setCount(2);
     TTableDBF t;
-    CreateTableFromSpec(t, path(), QString());
+    CreateTableFromSpec(t, path(), QString(), specs);
     t.open();
     EXPECT_EQ(fieldNames(t), QStringList({"Counter", "I", "10"}));
     t.appendRecord({QVariant(), "twelve letters", "42"});
@@ -213,11 +216,11 @@ TEST_F(CreateFromSpec, NameWordsThatAreTypeLettersStartFurtherFields)
 
 TEST_F(CreateFromSpec, EveryTypeTakesValuesByPositionAndGivesThemBackAsText)
 {
-    FieldSpecs[1] = QStringLiteral("+ Id I Count C Price");
-    FieldSpecs[2] = QStringLiteral("D Day M Notes S Code 3");
-    FieldSpecCount = 2;
+    specs[1] = QStringLiteral("+ Id I Count C Price");
+    specs[2] = QStringLiteral("D Day M Notes S Code 3");
+    specs.setCount(2);
     TTableDBF t;
-    CreateTableFromSpec(t, path(), QString());
+    CreateTableFromSpec(t, path(), QString(), specs);
     ASSERT_EQ(t.indexDefs().size(), 1);
     EXPECT_EQ(t.indexDefs()[0].fields, QStringLiteral("Id")); // second word of slot 1
     t.open();
@@ -240,12 +243,12 @@ TEST_F(CreateFromSpec, EveryTypeTakesValuesByPositionAndGivesThemBackAsText)
 TEST_F(CreateFromSpec, MissingSizeFailsTheWholeOperationAndKeepsTheOldTable)
 {
     makeOldTable();
-    FieldSpecs[1] = QStringLiteral("+ Counter");
-    FieldSpecs[2] = QStringLiteral("S Word");
-    FieldSpecs[3] = QStringLiteral("S Description 80");
-    FieldSpecCount = 3;
+    specs[1] = QStringLiteral("+ Counter");
+    specs[2] = QStringLiteral("S Word");
+    specs[3] = QStringLiteral("S Description 80");
+    specs.setCount(3);
     TTableDBF t;
-    EXPECT_EQ(ErrorOf([&] { CreateTableFromSpec(t, path(), QString()); }),
+    EXPECT_EQ(ErrorOf([&] { CreateTableFromSpec(t, path(), QString(), specs); }),
               QStringLiteral("Field 'Word' needs a size"));
     EXPECT_FALSE(t.active());
     EXPECT_EQ(t.tableName(), path()); // the settings made before the failure stay
@@ -255,21 +258,21 @@ TEST_F(CreateFromSpec, MissingSizeFailsTheWholeOperationAndKeepsTheOldTable)
 
 TEST_F(CreateFromSpec, SlotsBeyondTheCountAreNotRead)
 {
-    SetWordTableFieldSpecs();
-    FieldSpecs[4] = QStringLiteral("S Broken");
+    SetWordTableFieldSpecs(specs);
+    specs[4] = QStringLiteral("S Broken");
     TTableDBF t;
-    CreateTableFromSpec(t, path(), QString());
+    CreateTableFromSpec(t, path(), QString(), specs);
     t.open();
     EXPECT_EQ(fieldNames(t), QStringList({"Counter", "Word", "Description"}));
 }
 
 TEST_F(CreateFromSpec, CountZeroUsesTheObjectsDefinitionsAsTheyStand)
 {
-    FieldSpecs[1] = QStringLiteral("S Ignored 5"); // present but not in use
+    specs[1] = QStringLiteral("S Ignored 5"); // present but not in use
     TTableDBF t;
     t.fieldDefs() = {{"Key", TFieldType::ftAutoInc, 0, false}, {"Name", TFieldType::ftString, 12, false}};
     t.indexDefs() = {{QString(), "Key", ixPrimary}};
-    CreateTableFromSpec(t, path(), QString());
+    CreateTableFromSpec(t, path(), QString(), specs);
     ASSERT_EQ(t.fieldDefs().size(), 2);
     EXPECT_EQ(t.fieldDefs()[1].name, QStringLiteral("Name"));
     t.open();
@@ -293,9 +296,9 @@ QList<QByteArray> filesOfTable(const QString &dirPath)
 TEST_F(CreateFromSpec, WithAPasswordTheTableOpensOnlyForASessionThatKnowsIt)
 {
     const QString password = QStringLiteral("Tr1cky-Passw0rd");
-    SetWordTableFieldSpecs();
+    SetWordTableFieldSpecs(specs);
     TTableDBF t;
-    CreateTableFromSpec(t, path(), password);
+    CreateTableFromSpec(t, path(), password, specs);
     EXPECT_FALSE(t.active());
     EXPECT_TRUE(t.exclusive());
     EXPECT_TRUE(TSession::Default().passwords().contains(password));
@@ -332,9 +335,9 @@ TEST_F(CreateFromSpec, WithAPasswordTheTableOpensOnlyForASessionThatKnowsIt)
 
 TEST_F(CreateFromSpec, SetTablePasswordRejectsAnEmptyPassword)
 {
-    SetWordTableFieldSpecs();
+    SetWordTableFieldSpecs(specs);
     TTableDBF t;
-    CreateTableFromSpec(t, path(), QString());
+    CreateTableFromSpec(t, path(), QString(), specs);
     EXPECT_EQ(ErrorOf([&] { SetTablePassword(t, QString()); }),
               QStringLiteral("A table password must not be empty"));
     EXPECT_EQ(openCount(t), 0); // still unprotected
