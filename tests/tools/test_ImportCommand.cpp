@@ -2,6 +2,7 @@
 #include "store/TTableDBF.h"
 #include "support/SignalCaught.h"
 #include "tools/import/HeapPages.h"
+#include "tools/import/ImportCommand.h"
 #include "tools/import/WordImport.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -802,4 +805,202 @@ TEST_F(ImportCommand, VersionNamesTheLicence)
     EXPECT_EQ(lines[1], QStringLiteral("Copyright (c) 2026 The Kwirdel developers"));
     EXPECT_TRUE(Exec({QStringLiteral("--help")}).out.contains(QLatin1String("--version")));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+namespace {
+
+struct CloseFile {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+QString ReadBack(std::FILE *f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    QByteArray all;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        all.append(buffer, qsizetype(got));
+    return QString::fromUtf8(all);
+}
+
+// The command run in this process inside folder, with its arguments as bytes as the system passes
+// them: a file name may start with "-" or hold bytes that are not UTF-8.
+Outcome RunIn(const QString &folder, const QList<QByteArray> &args)
+{
+    struct Back {
+        QString folder;
+        ~Back() { QDir::setCurrent(folder); }
+    } back{QDir::currentPath()};
+    EXPECT_TRUE(QDir::setCurrent(folder));
+    const File out(std::tmpfile());
+    const File err(std::tmpfile());
+    Outcome r;
+    r.exitCode = RunImportCommand(args, out.get(), err.get());
+    r.out = ReadBack(out.get());
+    r.err = ReadBack(err.get());
+    return r;
+}
+
+// Files named by their bytes, removed by them too: the temporary folder's own clean-up goes by
+// text, which cannot name them.
+class NamedFiles {
+public:
+    explicit NamedFiles(const QString &folder) : folder_(QFile::encodeName(folder)) {}
+    ~NamedFiles()
+    {
+        for (const QByteArray &path : made_)
+            ::unlink(path.constData());
+    }
+    NamedFiles(const NamedFiles &) = delete;
+    NamedFiles &operator=(const NamedFiles &) = delete;
+
+    void write(const QByteArray &name, const QByteArray &bytes)
+    {
+        const QByteArray path = folder_ + '/' + name;
+        const File f(std::fopen(path.constData(), "wb"));
+        ASSERT_TRUE(f) << name.toStdString();
+        made_ << path;
+        ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f.get()), size_t(bytes.size()));
+    }
+
+private:
+    QByteArray folder_;
+    QList<QByteArray> made_;
+};
+
+} // namespace
+
+TEST_F(ImportCommand, WrongUsageNamesTheFirstWrongArgumentAsTypedAndEndsWith64)
+{
+    Write(QStringLiteral("list.txt"), "oak;A, tree\n");
+    struct Case {
+        QList<QByteArray> args;
+        QString message;
+    } cases[] = {
+        {{"--frobnicate", "t.db", "list.txt"}, QStringLiteral("Unknown option --frobnicate.")},
+        {{"--frob=1", "t.db", "list.txt"}, QStringLiteral("Unknown option --frob=1.")},
+        // Spellings a command-line parser may take but this command never did.
+        {{"--skip-bad=yes", "t.db", "list.txt"}, QStringLiteral("Unknown option --skip-bad=yes.")},
+        {{"-qh", "t.db", "list.txt"}, QStringLiteral("Unknown option -qh.")},
+        {{"-stab", "t.db", "list.txt"}, QStringLiteral("Unknown option -stab.")},
+        {{"-s=tab", "t.db", "list.txt"}, QStringLiteral("Unknown option -s=tab.")},
+        {{"-help"}, QStringLiteral("Unknown option -help.")},
+        {{"--q", "t.db", "list.txt"}, QStringLiteral("Unknown option --q.")},
+        // A file that starts with "-" needs "--" before it.
+        {{"t.db", "-list.txt"}, QStringLiteral("Unknown option -list.txt.")},
+        {{"t.db", "-\xe9.txt"}, QStringLiteral("Unknown option -\uFFFD.txt.")},
+        {{"t.db", "list.txt", "--separator"}, QStringLiteral("--separator needs a value.")},
+        {{"t.db", "list.txt", "-s"}, QStringLiteral("-s needs a value.")},
+        {{"t.db", "list.txt", "--min-score"}, QStringLiteral("--min-score needs a value.")},
+        // Repeated options are each read, the first wrong one told.
+        {{"-s", "pipe", "-s", "tab", "t.db", "list.txt"},
+         QStringLiteral("Unknown separator \"pipe\": use tab, semicolon, comma or auto.")},
+        {{"--scored", "--not-scored", "t.db", "list.txt"},
+         QStringLiteral("--scored and --not-scored exclude each other.")},
+        {{"--separator", "pipe", "--frobnicate", "t.db", "list.txt"},
+         QStringLiteral("Unknown separator \"pipe\": use tab, semicolon, comma or auto.")},
+        {{"--frobnicate", "--separator", "pipe", "t.db", "list.txt"},
+         QStringLiteral("Unknown option --frobnicate.")},
+        {{"--min-score=high", "t.db", "list.txt"},
+         QStringLiteral("--min-score needs a whole number, not \"high\".")},
+        {{"--separator=", "t.db", "list.txt"},
+         QStringLiteral("Unknown separator \"\": use tab, semicolon, comma or auto.")},
+        // The argument after an option that takes a value is its value, whatever it looks like.
+        {{"--min-score", "-q", "t.db", "list.txt"},
+         QStringLiteral("--min-score needs a whole number, not \"-q\".")},
+        {{"--separator", "--", "t.db", "list.txt"},
+         QStringLiteral("Unknown separator \"--\": use tab, semicolon, comma or auto.")},
+        {{"--help", "--frobnicate"}, QStringLiteral("Unknown option --frobnicate.")},
+        {{"--min-score=1", "--not-scored", "t.db", "list.txt"},
+         QStringLiteral("--min-score needs scores, and --not-scored says there are none.")},
+        {{"t.db", "--"}, QStringLiteral("Give the table and at least one input.")},
+    };
+    for (const Case &c : cases) {
+        const QString what = QString::fromUtf8(c.args.join(' '));
+        const Outcome r = RunIn(dir.path(), c.args);
+        EXPECT_EQ(r.exitCode, 64) << what.toStdString();
+        EXPECT_EQ(r.err.toStdString(),
+                  QStringLiteral("kwirdel-import: %1 Try --help.\n").arg(c.message).toStdString())
+            << what.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << what.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("t.db")))) << what.toStdString();
+    }
+}
+
+TEST_F(ImportCommand, OptionsAreReadInOrderAndFileNamesKeepTheirBytes)
+{
+    Write(QStringLiteral("list.txt"), "oak;A, tree\n");
+    Write(QStringLiteral("scored.txt"), "AARDVARK;50\nABACUS;30\n");
+    Write(QStringLiteral("-list.txt"), "elm\tx\n");
+    NamedFiles named(dir.path());
+    named.write("-\xe9.txt", "ash\tz\n");
+    // Two names that are the same text once their bytes are decoded.
+    named.write("\xff.txt", "fir\tq\n");
+    named.write("\xfe.txt", "yew\tq\n");
+    struct Case {
+        QList<QByteArray> args;
+        QString table;
+        int exitCode;
+        QString out; // %1 the table
+        QString err;
+        QStringList records;
+    } cases[] = {
+        // A repeated option: the last one counts.
+        {{"-s", "comma", "--separator=semicolon", "a.db", "list.txt"},
+         "a.db",
+         0,
+         "Made the word table %1 with 1 record.\n",
+         {},
+         {"oak|A, tree"}},
+        {{"--separator=semicolon", "-s", "comma", "b.db", "list.txt"},
+         "b.db",
+         0,
+         "Made the word table %1 with 1 record.\n",
+         {},
+         {"oak;A|tree"}},
+        {{"--min-score", "-5", "c.db", "scored.txt"},
+         "c.db",
+         0,
+         "Made the word table %1 with 2 records.\nLeft out 0 words scored below -5.\n",
+         {},
+         {"AARDVARK|", "ABACUS|"}},
+        {{"--min-score=40", "d.db", "scored.txt"},
+         "d.db",
+         0,
+         "Made the word table %1 with 1 record.\nLeft out 1 word scored below 40.\n",
+         {},
+         {"AARDVARK|"}},
+        // After "--" every argument is a file, one named like an option or "--" too.
+        {{"--", "e.db", "-list.txt"}, "e.db", 0, "Made the word table %1 with 1 record.\n", {}, {"elm|x"}},
+        {{"f.db", "--", "-\xe9.txt", "-list.txt"},
+         "f.db",
+         0,
+         "Made the word table %1 with 2 records.\n",
+         {},
+         {"ash|z", "elm|x"}},
+        {{"g.db", "--", "list.txt", "--"}, "g.db", 1, {}, "kwirdel-import: There is no input --.\n", {}},
+        {{"h.db", "-"}, "h.db", 1, {}, "kwirdel-import: There is no input -.\n", {}},
+        {{"i.db", "\xff.txt", "\xfe.txt"},
+         "i.db",
+         0,
+         "Made the word table %1 with 2 records.\n",
+         {},
+         {"fir|q", "yew|q"}},
+    };
+    for (const Case &c : cases) {
+        const QString what = QString::fromUtf8(c.args.join(' '));
+        const Outcome r = RunIn(dir.path(), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << what.toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), (c.out.isEmpty() ? QString() : c.out.arg(c.table)).toStdString())
+            << what.toStdString();
+        EXPECT_EQ(r.err.toStdString(), c.err.toStdString()) << what.toStdString();
+        const QString table = dir.filePath(c.table);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(Records(table), c.records) << what.toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(table)) << what.toStdString();
+        }
+    }
 }
