@@ -1,6 +1,5 @@
 #include "app/WindowServices.h"
 
-#include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "common/Errors.h"
 #include "common/TextUtils.h"
@@ -15,7 +14,8 @@
 
 namespace {
 int waitDepth = 0;
-}
+QWidget *mainWindow = nullptr;
+} // namespace
 
 void CenterOver(const QWidget *form, QWidget *window)
 {
@@ -50,6 +50,16 @@ int WaitDepth()
     return waitDepth;
 }
 
+void RegisterMainWindow(QWidget *window)
+{
+    mainWindow = window;
+}
+
+QWidget *MainWindow()
+{
+    return mainWindow;
+}
+
 void ShowInfo(const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, MainWindow());
@@ -61,11 +71,11 @@ void OpenWithShell(QWidget *, const QString &document)
     QDesktopServices::openUrl(QUrl::fromLocalFile(document));
 }
 
-int AskQuestion(QWidget *askingWindow, const QString &question)
+int AskQuestion(TQForm *dialog, QWidget *askingWindow, const QString &question)
 {
-    if (!QForm)
+    if (!dialog)
         throw EKwirdelError(QStringLiteral("The question dialog does not exist"));
-    QForm->Label1->setText(question);
-    CenterOver(askingWindow, QForm);
-    return QForm->exec();
+    dialog->Label1->setText(question);
+    CenterOver(askingWindow, dialog);
+    return dialog->exec();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class TQForm;
 
 // The window services shared by every window (the GUI half of the text and window helpers).
 
@@ -20,9 +21,14 @@ public:
     WaitScope(const WaitScope &) = delete;
     WaitScope &operator=(const WaitScope &) = delete;
 };
+// The application's own top-level window, owner of message boxes: the start-up registers the main
+// window here, so that the shell needs no knowledge of its class. Null outside a run.
+void RegisterMainWindow(QWidget *window);
+QWidget *MainWindow();
 // A modal information box owned by the application's top-level window.
 void ShowInfo(const QString &caption, const QString &text);
 // Hands a document to the desktop's handler; the result is not examined.
 void OpenWithShell(QWidget *owner, const QString &document);
-// The question dialog: sets QForm's text, centres it over the asking window, answers 1 or 2.
-int AskQuestion(QWidget *askingWindow, const QString &question);
+// The question dialog: sets its text, centres it over the asking window, answers 1 or 2. Throws
+// EKwirdelError when there is no dialog.
+int AskQuestion(TQForm *dialog, QWidget *askingWindow, const QString &question);

@@ -1,8 +1,8 @@
 #include "app/AboutUnit.h"
 #include "app/Application.h"
-#include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "app/SampleTable.h"
+#include "app/WindowServices.h"
 #include "editor/EditUnit.h"
 #include "editor/EditorUnit.h"
 #include "report/PrintUnit.h"
@@ -42,21 +42,22 @@ int main(int argc, char *argv[])
     PrepareDataFolder();
 
     // Each window runs its own creation handler and reports its own failure, so start-up always
-    // goes on to the next window.
+    // goes on to the next window. All six live until the end of the run.
     TMainForm mainForm;
-    MainForm = &mainForm;
     RegisterMainWindow(&mainForm);
     mainForm.setWindowTitle(QStringLiteral("Kwirdel"));
     TEditorForm editorForm;
-    EditorForm = &editorForm;
     TEForm eForm;
-    EForm = &eForm;
     TQForm qForm;
-    QForm = &qForm;
     TAboutForm aboutForm;
-    AboutForm = &aboutForm;
     TPrintForm printForm;
-    PrintForm = &printForm;
+    // Each window is handed the others it opens.
+    mainForm.setEditor(&editorForm);
+    mainForm.setQuestionDialog(&qForm);
+    mainForm.setAboutBox(&aboutForm);
+    mainForm.setPrintForm(&printForm);
+    editorForm.setRecordDialog(&eForm);
+    editorForm.setQuestionDialog(&qForm);
 
     // Only the main window's close ends the run, whatever else is open at that moment.
     MainCloseWatcher watcher(&mainForm);
@@ -64,11 +65,5 @@ int main(int argc, char *argv[])
     mainForm.show();
     const int status = app.exec();
     RegisterMainWindow(nullptr);
-    MainForm = nullptr;
-    EditorForm = nullptr;
-    EForm = nullptr;
-    QForm = nullptr;
-    AboutForm = nullptr;
-    PrintForm = nullptr;
     return status;
 }

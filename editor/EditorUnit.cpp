@@ -1,7 +1,6 @@
 #include "editor/EditorUnit.h"
 
 #include "app/Application.h"
-#include "app/Forms.h"
 #include "app/WindowServices.h"
 #include "common/TextUtils.h"
 #include "controls/CellTips.h"
@@ -300,12 +299,12 @@ void TEditorForm::RadioButton2Click()
 
 void TEditorForm::DFWImageButton1Click()
 {
-    EForm->Label1->setText(QStringLiteral("Add new record"));
-    EForm->Edit1->setText(QString());
-    EForm->Edit2->setText(QString());
-    CenterOver(this, EForm);
-    if (EForm->exec() == 1) {
-        TableDBF1->appendRecord({QVariant(), EForm->Edit1->text(), EForm->Edit2->text()});
+    recordDialog_->Label1->setText(QStringLiteral("Add new record"));
+    recordDialog_->Edit1->setText(QString());
+    recordDialog_->Edit2->setText(QString());
+    CenterOver(this, recordDialog_);
+    if (recordDialog_->exec() == 1) {
+        TableDBF1->appendRecord({QVariant(), recordDialog_->Edit1->text(), recordDialog_->Edit2->text()});
         TableDBF1->flushBuffers();
     }
     refreshKeepingCurrent();
@@ -313,18 +312,18 @@ void TEditorForm::DFWImageButton1Click()
 
 void TEditorForm::DFWImageButton2Click()
 {
-    EForm->Label1->setText(QStringLiteral("Edit record"));
-    EForm->Edit1->setText(currentText(WordField));
-    EForm->Edit2->setText(currentText(DescriptionField));
-    CenterOver(this, EForm);
-    if (EForm->exec() == 1) {
+    recordDialog_->Label1->setText(QStringLiteral("Edit record"));
+    recordDialog_->Edit1->setText(currentText(WordField));
+    recordDialog_->Edit2->setText(currentText(DescriptionField));
+    CenterOver(this, recordDialog_);
+    if (recordDialog_->exec() == 1) {
         // With no record to change, the texts become a new record.
         if (TableDBF1->isEmpty()) {
-            TableDBF1->appendRecord({QVariant(), EForm->Edit1->text(), EForm->Edit2->text()});
+            TableDBF1->appendRecord({QVariant(), recordDialog_->Edit1->text(), recordDialog_->Edit2->text()});
         } else {
             TableDBF1->edit();
-            TableDBF1->setFieldAsString(WordField, EForm->Edit1->text());
-            TableDBF1->setFieldAsString(DescriptionField, EForm->Edit2->text());
+            TableDBF1->setFieldAsString(WordField, recordDialog_->Edit1->text());
+            TableDBF1->setFieldAsString(DescriptionField, recordDialog_->Edit2->text());
             TableDBF1->post();
         }
         TableDBF1->flushBuffers();
@@ -334,7 +333,7 @@ void TEditorForm::DFWImageButton2Click()
 
 void TEditorForm::DFWImageButton3Click()
 {
-    if (AskQuestion(this, QStringLiteral("Delete. Are you sure?")) == 1) {
+    if (AskQuestion(question_, this, QStringLiteral("Delete. Are you sure?")) == 1) {
         TableDBF1->deleteRecord();
         TableDBF1->flushBuffers();
     }
@@ -343,7 +342,7 @@ void TEditorForm::DFWImageButton3Click()
 
 void TEditorForm::DFWImageButton4Click()
 {
-    if (AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1)
+    if (AskQuestion(question_, this, QStringLiteral("Exit. Are you sure?")) == 1)
         close();
 }
 
@@ -388,7 +387,7 @@ void TEditorForm::closeEvent(QCloseEvent *event)
     if (event->spontaneous()) {
         bool confirmed = false;
         try {
-            confirmed = AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1;
+            confirmed = AskQuestion(question_, this, QStringLiteral("Exit. Are you sure?")) == 1;
         } catch (const std::exception &error) {
             ShowException(error);
         }

@@ -16,10 +16,12 @@ class TClock;
 class TDFWImageButton;
 class TDataSource;
 class TDragBlotter;
+class TEForm;
 class TFormStorage;
 class TJvFormMagnet;
 class TStretchForm;
 class TMyPlacement;
+class TQForm;
 class TTableDBF;
 class TUpperEdit;
 class WindowDragger;
@@ -38,6 +40,9 @@ public:
     // The table object must be closed.
     void setProgramDir(const QString &dir);
     QString programDir() const;
+    // The dialogs this window raises, handed over by the start-up.
+    void setRecordDialog(TEForm *dialog) { recordDialog_ = dialog; }
+    void setQuestionDialog(TQForm *dialog) { question_ = dialog; }
 
     QLabel *Image1 = nullptr;        // background: dragging, right click opens PopupMenu1
     TStretchForm *Stretch = nullptr; // the size grip and what follows the window's size
@@ -108,6 +113,8 @@ private:
     QString currentText(const QString &field) const;
 
     QString programDir_;
+    TEForm *recordDialog_ = nullptr;
+    TQForm *question_ = nullptr;
     WindowDragger *dragger_ = nullptr;
     bool activatePending_ = false;
     bool syncing_ = false;

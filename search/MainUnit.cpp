@@ -4,7 +4,6 @@
 
 #include "app/AboutUnit.h"
 #include "app/Application.h"
-#include "app/Forms.h"
 #include "app/HelpWindow.h"
 #include "app/WindowServices.h"
 #include "common/DataFolder.h"
@@ -396,7 +395,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     if (event->spontaneous()) {
         bool confirmed = false;
         try {
-            confirmed = AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1;
+            confirmed = AskQuestion(question_, this, QStringLiteral("Exit. Are you sure?")) == 1;
         } catch (const std::exception &error) {
             ShowException(error);
         }
@@ -645,14 +644,14 @@ void TMainForm::Changefont1Click()
 
 void TMainForm::DFWImageButton4Click()
 {
-    if (AskQuestion(this, QStringLiteral("Exit. Are you sure?")) == 1)
+    if (AskQuestion(question_, this, QStringLiteral("Exit. Are you sure?")) == 1)
         close();
 }
 
 void TMainForm::DFWImageButton5Click()
 {
-    if (EditorForm)
-        EditorForm->exec();
+    if (editor_)
+        editor_->exec();
     // The editor changed the file under this object: re-read it so no deleted or changed record
     // lingers in the grid. Order, filters and callback stay as they are.
     if (TableDBF1->active())
@@ -668,10 +667,10 @@ void TMainForm::DFWImageButton2Click()
 
 void TMainForm::DFWImageButton3Click()
 {
-    if (!AboutForm)
+    if (!about_)
         return;
-    CenterOver(this, AboutForm);
-    AboutForm->exec();
+    CenterOver(this, about_);
+    about_->exec();
 }
 
 void TMainForm::Createnewdatabase1Click()
@@ -679,7 +678,7 @@ void TMainForm::Createnewdatabase1Click()
     bool created = true;
     TFieldSpecs specs;
     SetWordTableFieldSpecs(specs);
-    if (AskQuestion(this, QStringLiteral("Create... Are you sure?")) != 1)
+    if (AskQuestion(question_, this, QStringLiteral("Create... Are you sure?")) != 1)
         return;
     try {
         TableDBF1->close();
@@ -703,7 +702,7 @@ void TMainForm::Createnewdatabase1Click()
 
 void TMainForm::Pack1Click()
 {
-    if (AskQuestion(this, QStringLiteral("Pack... Are you sure?")) != 1)
+    if (AskQuestion(question_, this, QStringLiteral("Pack... Are you sure?")) != 1)
         return;
     bool engineFailed = false;
     QString refusal; // why the table could not be packed, when its pack step said so
@@ -743,8 +742,8 @@ void TMainForm::Pack1Click()
 void TMainForm::Print1Click()
 {
     PumpMessages();
-    if (PrintForm)
-        PrintForm->Preview(TableDBF1);
+    if (print_)
+        print_->Preview(TableDBF1);
     // Coming back from the preview activates this window again.
     FormActivate();
 }

@@ -13,6 +13,10 @@ class QLabel;
 class QMenu;
 class QTableView;
 class RecordCopy;
+class TAboutForm;
+class TEditorForm;
+class TPrintForm;
+class TQForm;
 class TStretchForm;
 class TCharLed;
 class TDFWImageButton;
@@ -38,6 +42,13 @@ public:
     ~TMainForm() override;
 
     const QString &ProgramDir() const { return programDir_; }
+
+    // The windows this one opens, handed over by the start-up: a command whose window is not set
+    // does nothing, and a question without its dialog fails.
+    void setEditor(TEditorForm *editor) { editor_ = editor; }
+    void setAboutBox(TAboutForm *about) { about_ = about; }
+    void setPrintForm(TPrintForm *print) { print_ = print; }
+    void setQuestionDialog(TQForm *question) { question_ = question; }
 
     QLabel *Image1 = nullptr;
     QFrame *Bevel1 = nullptr;
@@ -138,6 +149,10 @@ private:
     void SaveWindowSettings();
 
     QString programDir_;
+    TEditorForm *editor_ = nullptr;
+    TAboutForm *about_ = nullptr;
+    TPrintForm *print_ = nullptr;
+    TQForm *question_ = nullptr;
     // The history files, each knowing whether this run has read it.
     std::unique_ptr<THistoryFile> wordHistory_;
     std::unique_ptr<THistoryFile> clueHistory_;

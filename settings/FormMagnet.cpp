@@ -1,6 +1,6 @@
 #include "settings/FormMagnet.h"
 
-#include "app/Forms.h"
+#include "app/WindowServices.h"
 #include "controls/WindowDragger.h"
 
 #include <QApplication>

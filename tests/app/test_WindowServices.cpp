@@ -1,4 +1,3 @@
-#include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "app/WindowServices.h"
 #include "controls/TDFWImageButton.h"
@@ -153,7 +152,6 @@ TEST(ShowInfo, TheBoxBelongsToTheRegisteredMainWindow)
 TEST(AskQuestion, SetsTheTextCentresAndReturnsTheAnswer)
 {
     TQForm form;
-    QForm = &form;
     QWidget asking(nullptr, Qt::FramelessWindowHint);
     asking.setGeometry(200, 100, 802, 545);
     for (int answer : {1, 2}) {
@@ -166,11 +164,10 @@ TEST(AskQuestion, SetsTheTextCentresAndReturnsTheAnswer)
             TDFWImageButton *button = answer == 1 ? form.DFWImageButton1 : form.DFWImageButton2;
             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
         });
-        EXPECT_EQ(AskQuestion(&asking, QStringLiteral("Exit. Are you sure?")), answer);
+        EXPECT_EQ(AskQuestion(&form, &asking, QStringLiteral("Exit. Are you sure?")), answer);
         EXPECT_EQ(question, QStringLiteral("Exit. Are you sure?"));
         EXPECT_EQ(shownAt, QPoint(200 + (802 - 293) / 2, 100 + (545 - 114) / 2));
         EXPECT_FALSE(form.isVisible());
     }
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Exit. Are you sure?")); // kept until the next question
-    QForm = nullptr;
 }

@@ -1,6 +1,5 @@
 #include "editor/EditorUnit.h"
 
-#include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "editor/EditUnit.h"
 #include "editor/TUpperEdit.h"
@@ -26,10 +25,10 @@ TEST(EditorCellTips, CutDescriptionShowsItsWholeText)
 {
     TEForm recordDialog;
     TQForm question;
-    EForm = &recordDialog;
-    QForm = &question;
     ProgramFolder dir({{"CAT", "small animal"}, {"LONGWORD", kLongClue}});
     auto editor = std::make_unique<TEditorForm>();
+    editor->setRecordDialog(&recordDialog);
+    editor->setQuestionDialog(&question);
     editor->setProgramDir(dir.path());
     editor->show();
     ASSERT_TRUE(WaitUntil([&] { return editor->Edit1->hasFocus(); }));
@@ -60,8 +59,6 @@ TEST(EditorCellTips, CutDescriptionShowsItsWholeText)
     editor->SavePlacement = nullptr;
     editor->close();
     editor.reset();
-    EForm = nullptr;
-    QForm = nullptr;
 }
 
 } // namespace

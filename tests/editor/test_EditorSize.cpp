@@ -1,6 +1,5 @@
 #include "support/WindowTestSupport.h"
 
-#include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "controls/StretchForm.h"
 #include "controls/TDFWImageButton.h"
@@ -34,8 +33,6 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::screens().size(), 2)
             << "the screens of tests/support/small_and_large_screens.json";
-        EForm = &recordDialog;
-        QForm = &question;
     }
     void TearDown() override
     {
@@ -44,12 +41,12 @@ protected:
             editor->close();
         }
         editor.reset();
-        EForm = nullptr;
-        QForm = nullptr;
     }
     void open()
     {
         editor = std::make_unique<TEditorForm>();
+        editor->setRecordDialog(&recordDialog);
+        editor->setQuestionDialog(&question);
         editor->setProgramDir(dir.path());
         editor->show();
         ASSERT_TRUE(WaitUntil([&] { return editor->Edit1->hasFocus(); }));

@@ -1,6 +1,5 @@
 #include "editor/EditorUnit.h"
 
-#include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "common/Errors.h"
 #include "common/TextUtils.h"
@@ -57,11 +56,6 @@ QList<Row> Numbered(int count)
 
 class EditorWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        EForm = &recordDialog;
-        QForm = &question;
-    }
     void TearDown() override
     {
         if (editor && editor->isVisible()) {
@@ -69,14 +63,14 @@ protected:
             editor->close();
         }
         editor.reset();
-        EForm = nullptr;
-        QForm = nullptr;
     }
 
     // Shows a new editor on the program directory and waits for its activation.
     void openEditor(const QString &programDir)
     {
         editor = std::make_unique<TEditorForm>();
+        editor->setRecordDialog(&recordDialog);
+        editor->setQuestionDialog(&question);
         editor->setProgramDir(programDir);
         reopen();
     }
@@ -436,6 +430,8 @@ TEST_F(EditorWindow, ExitClosesTheWindowAndTheTableOnlyAfterYes)
 {
     ProgramFolder dir(kAnimals);
     editor = std::make_unique<TEditorForm>();
+    editor->setRecordDialog(&recordDialog);
+    editor->setQuestionDialog(&question);
     editor->setProgramDir(dir.path());
     QStringList asked;
     bool openWhileShown = false;

@@ -56,6 +56,7 @@ TEST_F(ChosenFolder, MainWindowTableHistoriesAndPlacement)
 {
     ASSERT_NE(folder.path(), ExecutableDir());
     TMainForm form;
+    form.setQuestionDialog(questions.form());
     EXPECT_EQ(form.ProgramDir(), folder.path());
     EXPECT_EQ(form.TableDBF1->tableName(), folder.file(QStringLiteral("kwirdel.db")));
     EXPECT_TRUE(form.TableDBF1->active());
@@ -75,6 +76,7 @@ TEST_F(ChosenFolder, MainWindowTableHistoriesAndPlacement)
 TEST_F(ChosenFolder, NewDatabaseIsMadeThere)
 {
     TMainForm form;
+    form.setQuestionDialog(questions.form());
     questions.answer(1);
     ModalAnswer info(
         QMessageBox::staticMetaObject, [](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); },
@@ -104,6 +106,7 @@ TEST_F(ChosenFolder, HelpComesWithTheProgramNotWithTheData)
 {
     folder.writeFile(QStringLiteral("help.htm"), "<p>not the program's help</p>");
     TMainForm form;
+    form.setQuestionDialog(questions.form());
     OpenedFiles opened;
     // The test program has no help page beside it: the one asked for is named as missing.
     ASSERT_FALSE(QFileInfo::exists(ExecutableDir() + QStringLiteral("help.htm")));

@@ -63,6 +63,7 @@ protected:
     {
         if (!form_) {
             form_ = std::make_unique<TMainForm>(folder.path());
+            form_->setQuestionDialog(questions.form());
             form_->show();
             QApplication::processEvents();
         }

@@ -1,10 +1,13 @@
 #include "support/WindowTestSupport.h"
 
+#include "app/AboutUnit.h"
 #include "app/QuestUnit.h"
 #include "app/WindowServices.h"
 #include "common/Errors.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
+#include "controls/TDFWSquareButton.h"
+#include "editor/EditorUnit.h"
 #include "search/InputLimit.h"
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
@@ -58,6 +61,7 @@ protected:
     {
         if (!form_) {
             form_ = std::make_unique<TMainForm>(folder.path());
+            form_->setQuestionDialog(questions.form());
             show(*form_);
         }
         return *form_;
@@ -165,6 +169,7 @@ TEST_F(MainFormTest, FirstActivationFocusesTheWordInput)
     // The word input is first in the focus chain anyway: start on the clue input, so only the
     // activation handler can bring the focus back.
     form_ = std::make_unique<TMainForm>(folder.path());
+    form_->setQuestionDialog(questions.form());
     form_->ComboBox2->setFocus();
     TMainForm &f = *form_;
     show(f);
@@ -483,6 +488,44 @@ TEST_F(MainFormTest, EditorButtonRereadsTheTable)
                                             {"CAT", "A jazz musician"},
                                             {"cut", "Wound made by a knife"},
                                             {"CUT", "Reduce"}}));
+}
+
+// The windows a button opens are the ones the window was handed, the about box centred over it.
+TEST_F(MainFormTest, EditorAndAboutButtonsOpenTheWindowsItWasHanded)
+{
+    TMainForm &f = form();
+    TEditorForm editor;
+    editor.setProgramDir(folder.path());
+    editor.setQuestionDialog(questions.form());
+    TAboutForm about;
+    f.setEditor(&editor);
+    f.setAboutBox(&about);
+
+    questions.answer(1);
+    bool editorShown = false;
+    {
+        ModalAnswer shown(TEditorForm::staticMetaObject, [&](QWidget *w) {
+            editorShown = w == &editor;
+            ClickButton(editor.DFWImageButton4);
+        });
+        f.DFWImageButton5Click();
+        shown.expectAnswered();
+    }
+    EXPECT_TRUE(editorShown);
+    EXPECT_EQ(questions.questions(), QStringList{"Exit. Are you sure?"}); // the editor's own question
+
+    QRect aboutAt;
+    {
+        ModalAnswer shown(TAboutForm::staticMetaObject, [&](QWidget *w) {
+            aboutAt = w == &about ? about.frameGeometry() : QRect();
+            QTest::mouseClick(about.DFWSquareButton1, Qt::LeftButton, {}, QPoint(5, 5));
+        });
+        f.DFWImageButton3Click();
+        shown.expectAnswered();
+    }
+    const QRect main = f.frameGeometry();
+    EXPECT_EQ(aboutAt.topLeft(), QPoint(main.left() + (main.width() - aboutAt.width()) / 2,
+                                        main.top() + (main.height() - aboutAt.height()) / 2));
 }
 
 // History ---------------------------------------------------------------------------------------

@@ -43,6 +43,7 @@ protected:
     {
         if (!form_) {
             form_ = std::make_unique<TMainForm>(folder.path());
+            form_->setQuestionDialog(questions.form());
             form_->show();
             form_->activateWindow();
             QApplication::setActiveWindow(form_.get());

@@ -42,6 +42,7 @@ protected:
     TMainForm &start()
     {
         form = std::make_unique<TMainForm>(folder.path());
+        form->setQuestionDialog(questions.form());
         // The stored-settings file lives in the configuration folder that every test here shares.
         QFile::remove(form->FormStorage1->fileName());
         form->show();
@@ -107,6 +108,7 @@ TEST_F(MainWindowSettings, GridFontComesBackAtTheNextStart)
     closeWithYes();
     form.reset();
     form = std::make_unique<TMainForm>(folder.path());
+    form->setQuestionDialog(questions.form());
     form->show();
     QApplication::processEvents();
     EXPECT_EQ(form->RxDBGrid1->font().family(), QStringLiteral("Liberation Serif"));
@@ -156,6 +158,7 @@ TEST_F(MainWindowSettings, StoredPlacementAlwaysLeavesTheTitleBandOnAScreen)
 TEST_F(MainWindowSettings, AbsurdStoredGridFontIsIgnoredAndNotSavedBack)
 {
     form = std::make_unique<TMainForm>(folder.path());
+    form->setQuestionDialog(questions.form());
     const QString stored = form->FormStorage1->fileName();
     {
         QFile file(stored);

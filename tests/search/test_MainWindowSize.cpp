@@ -63,6 +63,7 @@ protected:
     TMainForm &start(bool onTheSmallScreen = false)
     {
         form = std::make_unique<TMainForm>(folder.path());
+        form->setQuestionDialog(questions.form());
         QFile::remove(form->FormStorage1->fileName());
         if (onTheSmallScreen)
             form->setScreen(smallScreen());

@@ -1,6 +1,5 @@
 #include "support/WindowTestSupport.h"
 
-#include "app/Forms.h"
 #include "app/QuestUnit.h"
 #include "search/MainUnit.h"
 #include "store/TDataSource.h"
@@ -285,7 +284,6 @@ ModalWatchdog::~ModalWatchdog()
 
 QuestionAnswers::QuestionAnswers() : form_(std::make_unique<TQForm>())
 {
-    QForm = form_.get();
     auto questions = questions_;
     answer_ = std::make_unique<ModalAnswer>(
         TQForm::staticMetaObject,
@@ -300,7 +298,6 @@ QuestionAnswers::QuestionAnswers() : form_(std::make_unique<TQForm>())
 QuestionAnswers::~QuestionAnswers()
 {
     answer_.reset();
-    QForm = nullptr;
 }
 
 int QuestionAnswers::asked() const

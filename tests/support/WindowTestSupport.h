@@ -119,11 +119,13 @@ private:
     int ticks_ = 0;
 };
 
-// The question dialog exists for the lifetime of this object and answers YES (1) or NO (2).
+// The question dialog exists for the lifetime of this object and answers YES (1) or NO (2); the
+// windows under test are handed form().
 class QuestionAnswers {
 public:
     QuestionAnswers();
     ~QuestionAnswers();
+    TQForm *form() const { return form_.get(); }
     void answer(int result) { result_ = result; }
     int asked() const;
     QStringList questions() const { return *questions_; }
