@@ -3,14 +3,13 @@
 #include "KwirdelVersion.h"
 #include "common/Errors.h"
 #include "tools/import/ExportOutput.h"
-#include "tools/import/ListShape.h"
+#include "tools/import/ImportArguments.h"
 #include "tools/import/ProgressBar.h"
 #include "tools/import/StopRequests.h"
 #include "tools/import/SystemFiles.h"
 #include "tools/import/WordImport.h"
 #include "tools/import/WordNetReader.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include <cerrno>
@@ -94,89 +93,6 @@ const char *const kVersion =
     "MIT License: free to use, copy, modify, merge, publish, distribute, sublicense and sell,\n"
     "keeping the copyright and licence notice. Provided \"as is\", without warranty of any kind.\n";
 
-struct Arguments {
-    bool help = false;
-    bool version = false;
-    bool sample = false; // see kUsage
-    bool keepDuplicates = false;
-    bool skipBad = false;
-    bool createOnly = false;
-    bool exportMode = false;
-    bool quiet = false;
-    ReadOptions read;
-    std::vector<SystemPath> positional; // as the system gave them: names need not be UTF-8
-};
-
-qint64 ScoreFrom(const QString &option, const QString &value)
-{
-    bool ok = false;
-    const qint64 n = value.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw EKwirdelError(QStringLiteral("%1 needs a whole number, not \"%2\".").arg(option, value));
-    return n;
-}
-
-Arguments Parse(const QList<QByteArray> &args)
-{
-    Arguments a;
-    bool optionsEnd = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString arg = QFile::decodeName(args[i]);
-        if (optionsEnd || !args[i].startsWith('-') || args[i] == "-") {
-            a.positional.push_back(SystemPath::FromBytes(args[i]));
-        } else if (arg == QLatin1String("--")) {
-            optionsEnd = true;
-        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            a.help = true;
-        } else if (arg == QLatin1String("--skip-bad")) {
-            a.skipBad = true;
-        } else if (arg == QLatin1String("--create")) {
-            a.createOnly = true;
-        } else if (arg == QLatin1String("--keep-duplicates")) {
-            a.keepDuplicates = true;
-        } else if (arg == QLatin1String("--sample")) {
-            a.sample = a.createOnly = a.skipBad = a.read.upper = true;
-            a.read.clueFit = ClueFit::Shorten;
-        } else if (arg == QLatin1String("--version")) {
-            a.version = true;
-        } else if (arg == QLatin1String("--export")) {
-            a.exportMode = true;
-        } else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) {
-            a.quiet = true;
-        } else if (arg == QLatin1String("--scored") || arg == QLatin1String("--not-scored")) {
-            const Scored scored = arg == QLatin1String("--scored") ? Scored::Yes : Scored::No;
-            if (a.read.scored != Scored::Auto && a.read.scored != scored)
-                throw EKwirdelError(QStringLiteral("--scored and --not-scored exclude each other."));
-            a.read.scored = scored;
-        } else if (arg == QLatin1String("--upper")) {
-            a.read.upper = true;
-        } else if (arg == QLatin1String("--shorten-clues")) {
-            a.read.clueFit = ClueFit::Shorten;
-        } else if (arg == QLatin1String("--cut-clues")) {
-            a.read.clueFit = ClueFit::Cut;
-        } else if (arg == QLatin1String("-s") || arg == QLatin1String("--separator") ||
-                   arg == QLatin1String("--min-score")) {
-            if (i + 1 >= args.size())
-                throw EKwirdelError(QStringLiteral("%1 needs a value.").arg(arg));
-            const QString value = QFile::decodeName(args[++i]);
-            if (arg == QLatin1String("--min-score"))
-                a.read.minScore = ScoreFrom(arg, value);
-            else
-                a.read.separator = SeparatorFromName(value);
-        } else if (arg.startsWith(QLatin1String("--separator="))) {
-            a.read.separator = SeparatorFromName(arg.mid(12));
-        } else if (arg.startsWith(QLatin1String("--min-score="))) {
-            a.read.minScore = ScoreFrom(QStringLiteral("--min-score"), arg.mid(12));
-        } else {
-            throw EKwirdelError(QStringLiteral("Unknown option %1.").arg(arg));
-        }
-    }
-    if (a.read.scored == Scored::No && a.read.minScore)
-        throw EKwirdelError(
-            QStringLiteral("--min-score needs scores, and --not-scored says there are none."));
-    return a;
-}
-
 void Print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -209,7 +125,7 @@ QString TableName(const SystemPath &name)
     return name.text();
 }
 
-int Export(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
+int Export(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
 {
     const QString table = TableName(a.positional[0]);
     const SystemPath output = a.positional.size() == 2 ? a.positional[1] : SystemPath::FromBytes("-");
@@ -249,7 +165,7 @@ void ShowBadLines(const std::vector<BadLine> &bad, std::FILE *err, bool skipped)
                            "... and %1 more bad lines"));
 }
 
-int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
+int Import(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
 {
     // Until the records go in nothing lasting is written: a stop request ends the run at once.
     StopRequests::QuitAtOnce();
@@ -386,9 +302,9 @@ int Import(const Arguments &a, std::FILE *out, std::FILE *err, const std::atomic
 int RunImportCommand(const QList<QByteArray> &arguments, std::FILE *out, std::FILE *err,
                      const std::atomic<bool> *cancel)
 {
-    Arguments a;
+    ImportArguments a;
     try {
-        a = Parse(arguments);
+        a = ParseImportArguments(arguments);
     } catch (const EKwirdelError &e) {
         Print(err, QStringLiteral("kwirdel-import: %1 Try --help.").arg(e.message()));
         return kExitUsage;
