@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -103,34 +101,7 @@ std::optional<struct stat> LinkStatusOf(const SystemPath &path)
 
 QString SystemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-FileDescriptor::~FileDescriptor()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-FileDescriptor::FileDescriptor(FileDescriptor &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-int FileDescriptor::close()
-{
-    if (fd_ < 0)
-        return 0;
-    // Closed whatever it reports: a retry could close a descriptor opened meanwhile.
-    const int result = ::close(std::exchange(fd_, -1));
-    return result == 0 || errno == EINTR ? 0 : errno;
+    return SystemFile::Reason(error);
 }
 
 FileDescriptor OpenFile(const SystemPath &path, int flags, mode_t mode)

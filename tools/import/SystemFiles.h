@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SystemFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -55,25 +57,7 @@ SystemPath RealPath(const SystemPath &path);
 QString SystemReason(int error);
 
 // A file descriptor, closed by its owner.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor &&other) noexcept;
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept;
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes it now; 0, or the error number the close reported (a file system may tell a failed
-    // write only then).
-    int close();
-
-private:
-    int fd_ = -1;
-};
+using FileDescriptor = SystemFile::Descriptor;
 
 // Opens the file by its bytes, close-on-exec; an invalid descriptor when it cannot be opened,
 // errno telling why.
