@@ -88,10 +88,12 @@ TEST_F(SystemFileTest, StatusOfEachKindOfName)
         const std::optional<SystemFile::Status> itself = SystemFile::LinkStatusOf(path(c.name));
         ASSERT_EQ(followed.has_value(), c.followed) << c.name;
         ASSERT_EQ(itself.has_value(), c.itself) << c.name;
-        if (followed)
+        if (followed) {
             EXPECT_EQ(followed->regular, c.regular) << c.name;
-        if (itself)
+        }
+        if (itself) {
             EXPECT_EQ(itself->regular, c.itselfRegular) << c.name;
+        }
     }
     const SystemFile::Status plain = *SystemFile::StatusOf(path("plain"));
     EXPECT_EQ(plain.size, 5);
@@ -268,8 +270,9 @@ TEST_F(SystemFileTest, MayWriteFollowsThePermissions)
     EXPECT_TRUE(SystemFile::MayWrite(path("plain")));
     EXPECT_FALSE(SystemFile::MayWrite(path("missing")));
     ASSERT_EQ(::chmod(QFile::encodeName(path("plain")).constData(), 0444), 0);
-    if (::geteuid() != 0) // the superuser may write whatever the bits say
+    if (::geteuid() != 0) { // the superuser may write whatever the bits say
         EXPECT_FALSE(SystemFile::MayWrite(path("plain")));
+    }
 }
 
 // A mapping shows the file's bytes as they are now, a write by anyone included.
