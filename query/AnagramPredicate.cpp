@@ -1,8 +1,10 @@
 #include "query/AnagramPredicate.h"
 
+#include "common/ExtendedAnagram.h"
+
 #include "store/RecordView.h"
 
-AnagramPredicate::AnagramPredicate(int field, QStringView letters) : field_(field), matcher_(letters) {}
+AnagramPredicate::AnagramPredicate(int field, QStringView letters, bool) : field_(field), matcher_(letters) {}
 
 bool AnagramPredicate::matches(const RecordView &record) const
 {
@@ -17,4 +19,24 @@ FilterHint AnagramPredicate::precheck() const
     h.anagramField = field_;
     h.anagramKey = matcher_.requiredKey();
     return h;
+}
+
+bool AnagramPredicate::Active(const QuestionModes &m)
+{
+    return m.anagram && !m.ignoreAccents;
+}
+
+bool AnagramPredicate::Takes(QStringView text, const QuestionModes &)
+{
+    return !UsesExtendedAnagramSyntax(text);
+}
+
+QString AnagramPredicate::Tip(const QuestionModes &)
+{
+    return QString();
+}
+
+QString AnagramPredicate::Hint(const QuestionModes &)
+{
+    return QString();
 }

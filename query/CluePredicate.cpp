@@ -34,3 +34,24 @@ FilterHint CluePredicate::precheck() const
     h.detailRequired = matcher_.requiredDetail();
     return h;
 }
+
+bool CluePredicate::Active(const QuestionModes &m)
+{
+    return !m.extended;
+}
+
+bool CluePredicate::Takes(QStringView, const QuestionModes &)
+{
+    return true;
+}
+
+QString CluePredicate::Tip(const QuestionModes &)
+{
+    return QStringLiteral(
+        "Whole words of the clue in any order; a leading + reads each as a word's beginning");
+}
+
+QString CluePredicate::Hint(const QuestionModes &)
+{
+    return QString();
+}

@@ -28,3 +28,24 @@ FilterHint ExtendedAnagramPredicate::precheck() const
     }
     return h;
 }
+
+bool ExtendedAnagramPredicate::Active(const QuestionModes &m)
+{
+    return m.anagram;
+}
+
+bool ExtendedAnagramPredicate::Takes(QStringView, const QuestionModes &)
+{
+    return true;
+}
+
+QString ExtendedAnagramPredicate::Tip(const QuestionModes &)
+{
+    return QStringLiteral("Letters in any order: * or ? any letter, @ a vowel, # a consonant, "
+                          "[ABC] one of these, (ABC) letters that may be used, % any more letters");
+}
+
+QString ExtendedAnagramPredicate::Hint(const QuestionModes &)
+{
+    return QStringLiteral("*? any  @ vowel  # consonant  [AB]  (ABC) may use  % more");
+}

@@ -30,3 +30,24 @@ FilterHint ExtendedCluePredicate::precheck() const
     }
     return h;
 }
+
+bool ExtendedCluePredicate::Active(const QuestionModes &m)
+{
+    return m.extended;
+}
+
+bool ExtendedCluePredicate::Takes(QStringView, const QuestionModes &)
+{
+    return true;
+}
+
+QString ExtendedCluePredicate::Tip(const QuestionModes &)
+{
+    return QStringLiteral("Whole words in any order, +WORD a word's beginning, -WORD not this word, "
+                          "\"TWO WORDS\" next to each other, A|B either word");
+}
+
+QString ExtendedCluePredicate::Hint(const QuestionModes &)
+{
+    return QStringLiteral("clue: -not \"a b\" a|b");
+}

@@ -29,3 +29,25 @@ FilterHint ExtendedPatternPredicate::precheck() const
     h.sameEnds = matcher_.sameEnds();
     return h;
 }
+
+bool ExtendedPatternPredicate::Active(const QuestionModes &m)
+{
+    return m.extended && !m.anagram;
+}
+
+bool ExtendedPatternPredicate::Takes(QStringView, const QuestionModes &)
+{
+    return true;
+}
+
+QString ExtendedPatternPredicate::Tip(const QuestionModes &)
+{
+    return QStringLiteral("* or ? one letter, @ a vowel, # a consonant, [ABC] [A-F] [^ABC] one of a set, "
+                          "1-9 the same letter wherever the digit is, % any number of letters; "
+                          "blanks and punctuation in words are skipped");
+}
+
+QString ExtendedPatternPredicate::Hint(const QuestionModes &)
+{
+    return QStringLiteral("*? letter  @ vowel  # consonant  [A-F] [^A]  1-9 same  % any");
+}

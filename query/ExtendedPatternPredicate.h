@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ExtendedPattern.h"
-#include "query/Query.h"
+#include "query/QuestionKinds.h"
 
 // The extended word pattern over a word's letters (ExtendedPatternMatcher). The raw length of a
 // stored word is not its number of letters, so its pre-check reads the letters lane instead: the
@@ -9,6 +9,13 @@
 // nothing is checked before the test.
 class ExtendedPatternPredicate : public QueryPredicate {
 public:
+    static constexpr QuestionKind Kind = QuestionKind::ExtendedPattern;
+    static constexpr QuestionInput Input = QuestionInput::Word;
+    static bool Active(const QuestionModes &m);
+    static bool Takes(QStringView text, const QuestionModes &m);
+    static QString Tip(const QuestionModes &m);
+    static QString Hint(const QuestionModes &m);
+
     // Throws EPatternError for a pattern that cannot be read.
     ExtendedPatternPredicate(int field, QStringView pattern, bool ignoreAccents);
     bool matches(const RecordView &record) const override;

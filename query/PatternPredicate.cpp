@@ -57,3 +57,23 @@ FilterHint PatternPredicate::precheck() const
     h.decides = matcher_.onlyWildcards();
     return h;
 }
+
+bool PatternPredicate::Active(const QuestionModes &m)
+{
+    return !m.anagram && !m.extended;
+}
+
+bool PatternPredicate::Takes(QStringView, const QuestionModes &)
+{
+    return true;
+}
+
+QString PatternPredicate::Tip(const QuestionModes &)
+{
+    return QStringLiteral("The word: * stands for one character, and the length must match");
+}
+
+QString PatternPredicate::Hint(const QuestionModes &)
+{
+    return QString();
+}

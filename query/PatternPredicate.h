@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Matchers.h"
-#include "query/Query.h"
+#include "query/QuestionKinds.h"
 
 #include <QString>
 
@@ -10,6 +10,13 @@
 // stored, prove nothing.
 class PatternPredicate : public QueryPredicate {
 public:
+    static constexpr QuestionKind Kind = QuestionKind::Pattern;
+    static constexpr QuestionInput Input = QuestionInput::Word;
+    static bool Active(const QuestionModes &m);
+    static bool Takes(QStringView text, const QuestionModes &m);
+    static QString Tip(const QuestionModes &m);
+    static QString Hint(const QuestionModes &m);
+
     PatternPredicate(int field, QStringView pattern, bool ignoreAccents);
     bool matches(const RecordView &record) const override;
     FilterHint precheck() const override;

@@ -1,5 +1,7 @@
 #include "search/SearchSession.h"
 
+#include "query/QuestionKinds.h"
+
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
@@ -116,13 +118,11 @@ QString SearchSession::wordCaption() const
 QString SearchSession::modeHint() const
 {
     // The caption names the mode; the band gives its signs only, short enough for one line.
-    QString line;
-    if (query_.anagram())
-        line = QStringLiteral("*? any  @ vowel  # consonant  [AB]  (ABC) may use  % more");
-    else if (query_.extended())
-        line = QStringLiteral("*? letter  @ vowel  # consonant  [A-F] [^A]  1-9 same  % any");
-    if (query_.extended())
-        line += QStringLiteral("   clue: -not \"a b\" a|b");
+    const QuestionModes m = modes();
+    QString line = InputHint(QuestionInput::Word, m);
+    const QString clue = InputHint(QuestionInput::Clue, m);
+    if (!clue.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral("   ")) + clue;
     if (query_.ignoreAccents())
         line += line.isEmpty() ? QStringLiteral("Accents ignored: É = E, ß = SS, Æ = AE")
                                : QStringLiteral("   É = E");
@@ -131,21 +131,15 @@ QString SearchSession::modeHint() const
 
 QString SearchSession::wordTip() const
 {
-    if (query_.anagram())
-        return QStringLiteral("Letters in any order: * or ? any letter, @ a vowel, # a consonant, "
-                              "[ABC] one of these, (ABC) letters that may be used, % any more letters");
-    if (query_.extended())
-        return QStringLiteral("* or ? one letter, @ a vowel, # a consonant, [ABC] [A-F] [^ABC] one of a set, "
-                              "1-9 the same letter wherever the digit is, % any number of letters; "
-                              "blanks and punctuation in words are skipped");
-    return QStringLiteral("The word: * stands for one character, and the length must match");
+    return InputTip(QuestionInput::Word, modes());
 }
 
 QString SearchSession::clueTip() const
 {
-    if (query_.extended())
-        return QStringLiteral("Whole words in any order, +WORD a word's beginning, -WORD not this word, "
-                              "\"TWO WORDS\" next to each other, A|B either word");
-    return QStringLiteral(
-        "Whole words of the clue in any order; a leading + reads each as a word's beginning");
+    return InputTip(QuestionInput::Clue, modes());
+}
+
+QuestionModes SearchSession::modes() const
+{
+    return {query_.anagram(), query_.extended(), query_.ignoreAccents()};
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class TTableDBF;
+struct QuestionModes;
 
 // What the search window asks, without its widgets: the inputs' texts, the modes, the order of
 // the rows and the steps of the search command, over the window's table. The window binds its
@@ -44,6 +45,7 @@ public:
 
 private:
     void clearFailedSearch();
+    QuestionModes modes() const;
 
     TTableDBF &table_;
     WordQuery query_;

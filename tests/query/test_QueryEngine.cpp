@@ -17,6 +17,7 @@
 #include "tools/import/WordNetReader.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,62 @@ TEST_F(QueryEngine, AnagramFamilyAgreesWithThePlainMatchers)
         }
     }
     EXPECT_GT(found, int(kAnagrams.size()));
+}
+
+// An enumeration against the word split at its blanks and hyphens, the letters of each part
+// counted: alone and beside clue words, in every order, pre-checks on and off, accents either way.
+TEST_F(QueryEngine, EnumerationsAgreeWithTheWordsSplitAtTheirSeparators)
+{
+    const auto fits = [](const QString &enumeration, const QString &word, bool accents) {
+        // "(3,5)" as lengths and the separator after each.
+        QList<int> lengths;
+        QString separators;
+        for (const QString &part :
+             enumeration.mid(1, enumeration.size() - 2).split(QRegularExpression("[,-]"))) {
+            lengths << part.toInt();
+        }
+        for (const QChar c : enumeration) {
+            if (c == QLatin1Char(',') || c == QLatin1Char('-'))
+                separators += c == QLatin1Char(',') ? QLatin1Char(' ') : QLatin1Char('-');
+        }
+        const QString trimmed = word.trimmed();
+        const QStringList runs = trimmed.split(QRegularExpression("[ -]+"));
+        const QList<QRegularExpressionMatch> gaps = [&] {
+            QList<QRegularExpressionMatch> all;
+            auto it = QRegularExpression("[ -]+").globalMatch(trimmed);
+            while (it.hasNext())
+                all << it.next();
+            return all;
+        }();
+        if (trimmed.isEmpty() || runs.size() != lengths.size())
+            return false;
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const QString letters = accents ? FoldAccents(runs[i]) : runs[i];
+            const auto count =
+                std::count_if(letters.begin(), letters.end(), [](QChar c) { return c.isLetter(); });
+            if (count != lengths[i])
+                return false;
+            if (i > 0 &&
+                (gaps[i - 1].captured().contains(QLatin1Char('-')) ? u'-' : u' ') != separators[i - 1])
+                return false;
+        }
+        return true;
+    };
+    int found = 0;
+    for (const bool accents : {false, true}) {
+        modes(false, true, accents);
+        for (const QString &e : {QStringLiteral("(6)"), QStringLiteral("(3,5)"), QStringLiteral("(4-2)"),
+                                 QStringLiteral("(2,3,4)"), QStringLiteral("(4-2,3)"), QStringLiteral("(1)"),
+                                 QStringLiteral("(7)"), QStringLiteral("(5,2)")}) {
+            for (const QString &c : {QString(), QStringLiteral("manner|way")}) {
+                const ExtendedClueMatcher cm(c, accents);
+                found += compare(
+                             e, c, [&](const Record &r) { return fits(e, r.word, accents); },
+                             [&](const Record &r) { return cm.matches(r.clue); }) > 0;
+            }
+        }
+    }
+    EXPECT_GT(found, 8);
 }
 
 // The plain pattern and clue words with the accents ignored compare folded texts; with them
