@@ -33,6 +33,7 @@ public:
     const QString &order() const { return order_; }
     bool matches(const RecordView &record) const;
     bool accepts(const RecordView &record) const override { return matches(record); }
+    bool acceptsNothing() const override { return predicates_.empty(); }
     // The table's current record (see TTableDBF::currentRecord).
     bool matches(const TTableDBF &table) const;
     // The predicates' pre-checks together; a lane asked for by two of them keeps the first's,

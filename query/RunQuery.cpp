@@ -9,3 +9,9 @@ std::shared_ptr<const QueryResult> RunQuery(TTableDBF &table, std::shared_ptr<co
     table.setQuestion(order, std::move(query));
     return table.result();
 }
+
+std::shared_ptr<const QueryResult> ShowEveryRecord(TTableDBF &table, const QString &order)
+{
+    table.showEveryRecord(order);
+    return table.result();
+}

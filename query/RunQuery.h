@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class Query;
@@ -11,3 +13,7 @@ class TTableDBF;
 // the query as its question for its next passes (an edit, a refresh). Throws the table's error for
 // an order it lacks and EPatternError as the predicates do.
 std::shared_ptr<const QueryResult> RunQuery(TTableDBF &table, std::shared_ptr<const Query> query);
+
+// Shows every record of an open table in the order named (empty: the records' own), unfiltered,
+// in one pass; the record filter's events stay attached for a later question.
+std::shared_ptr<const QueryResult> ShowEveryRecord(TTableDBF &table, const QString &order);

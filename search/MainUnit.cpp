@@ -173,6 +173,7 @@ void TMainForm::CreateControls()
     TableDBF1->setOnPassPoll([this] { return BusyStop1->poll(); });
     TableDBF1->setOnFilterRecord(
         [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
+    session_->askNothing();
     DataSource1 = new TDataSource(TableDBF1, {WordTable::WordField, WordTable::DescriptionField}, this);
 
     RxDBGrid1 = new QTableView(this);

@@ -3,28 +3,24 @@
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
 #include "query/Query.h"
-#include "query/QuestionKinds.h"
 #include "store/WordTable.h"
 
 #include <optional>
 
 struct WordQuery::Impl {
-    QString word;
-    QString clue;
-    bool anagram = false;
-    bool extended = false;
-    bool ignoreAccents = false;
-    bool prechecks = true;
-    // The query built for the index name last seen; any change of a text or mode drops it. A
-    // name sharing its characters with the kept copy skips the compare.
-    QString queryOf;
-    std::shared_ptr<const Query> built;
+    Question question;
+    // The queries built for each order since the last change of a text or a mode.
+    std::array<std::shared_ptr<const Query>, 4> built;
+    // The order the index name last seen asks: a name sharing its characters with the kept copy
+    // skips the compare, record after record.
+    QString orderOf;
+    Question::Order lastOrder = Question::Order::Records;
     const TTableDBF *fieldsOf = nullptr;
     int wordField = -1;
     int descriptionField = -1;
     mutable std::optional<AnagramMatcher> letters; // for the length display
 
-    void changed() { built.reset(); }
+    void changed() { built = {}; }
 
     void resolve(const TTableDBF &table)
     {
@@ -33,34 +29,28 @@ struct WordQuery::Impl {
         wordField = table.fieldIndex(WordTable::WordField);
         descriptionField = table.fieldIndex(WordTable::DescriptionField);
         fieldsOf = &table;
-        built.reset();
+        changed();
     }
 
-    PredicatePtr wordPredicate() const
-    {
-        return MakePredicate(WordKind(word, anagram, extended, ignoreAccents), wordField, word,
-                             ignoreAccents);
-    }
-    PredicatePtr cluePredicate() const
-    {
-        return MakePredicate(ClueKind(extended), descriptionField, clue, ignoreAccents);
-    }
-
-    const std::shared_ptr<const Query> &queryFor(const TTableDBF &table)
+    const std::shared_ptr<const Query> &queryFor(const TTableDBF &table, Question::Order order)
     {
         resolve(table);
-        // Exact names, case included: any other index name asks nothing and accepts nothing.
-        const QString &index = table.indexName();
-        if (built && index.constData() == queryOf.constData() && index.size() == queryOf.size())
-            return built;
-        std::vector<PredicatePtr> predicates;
-        if (index == WordTable::ByWord || index == WordTable::ByWordDescription)
-            predicates.push_back(wordPredicate());
-        if (index == WordTable::ByDescription || index == WordTable::ByWordDescription)
-            predicates.push_back(cluePredicate());
-        built = std::make_shared<const Query>(index, std::move(predicates), prechecks);
-        queryOf = index;
-        return built;
+        std::shared_ptr<const Query> &q = built[size_t(order)];
+        if (!q) {
+            Question asked = question;
+            asked.order = order;
+            q = BuildQuery(asked, wordField, descriptionField);
+        }
+        return q;
+    }
+
+    Question::Order orderOfIndex(const QString &index)
+    {
+        if (index.constData() != orderOf.constData() || index.size() != orderOf.size()) {
+            lastOrder = OrderOf(index);
+            orderOf = index;
+        }
+        return lastOrder;
     }
 };
 
@@ -69,100 +59,106 @@ WordQuery::~WordQuery() = default;
 
 void WordQuery::setWord(const QString &pattern)
 {
-    if (pattern == d->word)
+    if (pattern == d->question.word)
         return;
-    d->word = pattern;
+    d->question.word = pattern;
     d->letters.reset();
     d->changed();
 }
 
 void WordQuery::setClue(const QString &clue)
 {
-    if (clue == d->clue)
+    if (clue == d->question.clue)
         return;
-    d->clue = clue;
+    d->question.clue = clue;
     d->changed();
 }
 
 const QString &WordQuery::word() const
 {
-    return d->word;
+    return d->question.word;
 }
 
 const QString &WordQuery::clue() const
 {
-    return d->clue;
+    return d->question.clue;
 }
 
 void WordQuery::setAnagram(bool anagram)
 {
-    if (anagram != d->anagram)
+    if (anagram != d->question.modes.anagram)
         d->changed();
-    d->anagram = anagram;
+    d->question.modes.anagram = anagram;
 }
 
 bool WordQuery::anagram() const
 {
-    return d->anagram;
+    return d->question.modes.anagram;
 }
 
 void WordQuery::setExtended(bool extended)
 {
-    if (extended != d->extended)
+    if (extended != d->question.modes.extended)
         d->changed();
-    d->extended = extended;
+    d->question.modes.extended = extended;
 }
 
 bool WordQuery::extended() const
 {
-    return d->extended;
+    return d->question.modes.extended;
 }
 
 void WordQuery::setIgnoreAccents(bool ignore)
 {
-    if (ignore != d->ignoreAccents)
+    if (ignore != d->question.modes.ignoreAccents)
         d->changed();
-    d->ignoreAccents = ignore;
+    d->question.modes.ignoreAccents = ignore;
 }
 
 bool WordQuery::ignoreAccents() const
 {
-    return d->ignoreAccents;
+    return d->question.modes.ignoreAccents;
 }
 
 void WordQuery::setPrechecks(bool on)
 {
-    if (on != d->prechecks)
+    if (on != d->question.prechecks)
         d->changed();
-    d->prechecks = on;
+    d->question.prechecks = on;
 }
 
 bool WordQuery::prechecks() const
 {
-    return d->prechecks;
+    return d->question.prechecks;
 }
 
 int WordQuery::wordLength() const
 {
-    if (!d->anagram)
-        return int(ComposedText(d->word).size());
+    if (!anagram())
+        return int(ComposedText(word()).size());
     if (!d->letters)
-        d->letters.emplace(ComposedText(d->word));
+        d->letters.emplace(ComposedText(word()));
     return d->letters->letterCount();
+}
+
+const Question &WordQuery::question() const
+{
+    return d->question;
 }
 
 void WordQuery::check() const
 {
-    // An empty text asks nothing, so only a filled one can be unreadable.
-    if (!d->word.isEmpty())
-        d->wordPredicate();
-    if (!d->clue.isEmpty())
-        d->cluePredicate();
+    CheckQuestion(d->question);
+}
+
+std::shared_ptr<const Query> WordQuery::query(const TTableDBF &table, Question::Order order)
+{
+    return d->queryFor(table, order);
 }
 
 std::shared_ptr<const Query> WordQuery::query(const TTableDBF &table)
 {
-    return d->queryFor(table);
+    return d->queryFor(table, d->orderOfIndex(table.indexName()));
 }
 
 void WordQuery::resetFields()
@@ -172,10 +168,10 @@ void WordQuery::resetFields()
 
 TTableDBF::TFilterHint WordQuery::hint(const TTableDBF &table)
 {
-    return d->queryFor(table)->precheck();
+    return d->queryFor(table, d->orderOfIndex(table.indexName()))->precheck();
 }
 
 bool WordQuery::accept(const TTableDBF &table)
 {
-    return d->queryFor(table)->matches(table);
+    return d->queryFor(table, d->orderOfIndex(table.indexName()))->matches(table);
 }

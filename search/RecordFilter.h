@@ -1,17 +1,19 @@
 #pragma once
 
+#include "query/Question.h"
 #include "store/TTableDBF.h"
 
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class Query;
 
-// The main window's record filter: which test runs is keyed on the table's index name, and the
-// questions are the inputs' texts as they stand, read with the window's modes. The query is built
-// again only when a text, a mode or the index changes, and field positions are looked up once
-// per table layout.
+// The inputs' texts and the window's modes, and the queries they make: for an order the search
+// command or a title click chose, and for the table's index name as the main window's record
+// filter event picks its test. A query is built again only when a text or a mode changes, and
+// field positions are looked up once per table layout.
 class WordQuery {
 public:
     WordQuery();
@@ -37,10 +39,14 @@ public:
     bool prechecks() const;
     // What the length display shows: the word text's characters, or its letters as an anagram.
     int wordLength() const;
+    // The texts and modes, without an order.
+    const Question &question() const;
 
     // Throws EPatternError when the word or clue text cannot be read in the current modes.
     void check() const;
-    // The query the table's current index asks; throws EPatternError as check() does.
+    // The query asking for the order over the table's fields; throws EPatternError as check() does.
+    std::shared_ptr<const Query> query(const TTableDBF &table, Question::Order order);
+    // The query the table's current index asks.
     std::shared_ptr<const Query> query(const TTableDBF &table);
 
     // Forget the field positions (the table was reopened or recreated).

@@ -1,17 +1,50 @@
 #include "search/SearchSession.h"
 
+#include "common/PatternError.h"
 #include "query/QuestionKinds.h"
-
+#include "query/RunQuery.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
 SearchSession::SearchSession(TTableDBF &table) : table_(table) {}
+
+void SearchSession::askNothing()
+{
+    table_.setQuestion(QString(), query_.query(table_, Question::Order::Records));
+}
 
 void SearchSession::attach()
 {
     table_.setOnFilterRecord([this](TTableDBF &t, bool &accept) { accept = query_.accept(t); });
     if (!table_.hasOnFilterHint())
         table_.setOnFilterHint([this](const TTableDBF &t) { return query_.hint(t); });
+}
+
+void SearchSession::setWord(const QString &text)
+{
+    if (text == query_.word())
+        return;
+    query_.setWord(text);
+    keepQuestionCurrent();
+}
+
+void SearchSession::setClue(const QString &text)
+{
+    if (text == query_.clue())
+        return;
+    query_.setClue(text);
+    keepQuestionCurrent();
+}
+
+void SearchSession::keepQuestionCurrent()
+{
+    if (!table_.question())
+        return;
+    try {
+        table_.replaceQuestion(query_.query(table_, OrderOf(table_.indexName())));
+    } catch (const EPatternError &) {
+        // half typed: the next search says what is wrong
+    }
 }
 
 void SearchSession::setModes(bool anagram, bool extended, bool ignoreAccents)
@@ -23,65 +56,54 @@ void SearchSession::setModes(bool anagram, bool extended, bool ignoreAccents)
     query_.setExtended(extended);
     query_.setIgnoreAccents(ignoreAccents);
     // A result on show is the same question read the new way.
-    if (table_.active() && table_.filtered() && table_.hasOnFilterRecord() && !table_.indexName().isEmpty())
-        table_.setFiltered(true);
+    const Question::Order shown = OrderOf(table_.indexName());
+    if (table_.active() && table_.filtered() && table_.question() && shown != Question::Order::Records)
+        ask(shown);
 }
 
 void SearchSession::search(const std::function<void()> &recordHistory)
 {
-    if (!table_.hasOnFilterHint())
-        table_.setOnFilterHint([this](const TTableDBF &t) { return query_.hint(t); });
-    // Every change makes the table re-read a million records, so a step that changes nothing is
-    // left out; the last step always re-applies, so the grid shows the new result from its top.
     if (!table_.filter().isEmpty())
         table_.setFilter(QString());
     if (recordHistory)
         recordHistory();
-    QString index;
-    if (!showAll_) {
-        try {
-            query_.check();
-        } catch (...) {
-            clearFailedSearch();
-            throw;
-        }
-        // Untrimmed: a text of blanks counts as filled.
-        const bool word = !query_.word().isEmpty();
-        const bool clue = !query_.clue().isEmpty();
-        if (word && clue)
-            index = WordTable::ByWordDescription;
-        else if (clue)
-            index = WordTable::ByDescription;
-        else if (word)
-            index = WordTable::ByWord;
+    if (showAll_) {
+        ShowEveryRecord(table_, QString());
+        return;
     }
-    const bool filtered = !showAll_;
-    if (table_.indexName() != index) {
-        try {
-            table_.setIndexName(index);
-        } catch (const EQuestionStopped &) {
-            throw; // the last result stays on show
-        } catch (...) {
-            clearFailedSearch();
-            throw;
-        }
-        if (table_.filtered() != filtered)
-            table_.setFiltered(filtered);
-    } else {
-        table_.setFiltered(filtered);
+    try {
+        query_.check();
+    } catch (...) {
+        clearFailedSearch();
+        throw;
+    }
+    // Untrimmed: a text of blanks counts as filled.
+    const bool word = !query_.word().isEmpty();
+    const bool clue = !query_.clue().isEmpty();
+    ask(word && clue ? Question::Order::WordAndClue
+        : clue       ? Question::Order::Clue
+        : word       ? Question::Order::Word
+                     : Question::Order::Records);
+}
+
+void SearchSession::ask(Question::Order order)
+{
+    try {
+        RunQuery(table_, query_.query(table_, order));
+    } catch (const EQuestionStopped &) {
+        throw; // the last result stays on show
+    } catch (...) {
+        clearFailedSearch();
+        throw;
     }
 }
 
 void SearchSession::clearFailedSearch()
 {
-    // As if the search had emptied the index name before choosing the new one: with filtering on,
-    // the record filter accepts nothing under the empty name, so no row of the last question
-    // stays on screen.
+    // As if the search had asked nothing: a question in the records' own order accepts no record,
+    // so no row of the last question stays on screen.
     try {
-        if (!table_.indexName().isEmpty())
-            table_.setIndexName(QString());
-        if (!table_.filtered())
-            table_.setFiltered(true);
+        RunQuery(table_, query_.query(table_, Question::Order::Records));
     } catch (const std::exception &) {
         // the search's own error is the one to show
     }
@@ -89,20 +111,26 @@ void SearchSession::clearFailedSearch()
 
 void SearchSession::orderBy(const QString &fieldName)
 {
-    if (!table_.hasOnFilterHint())
-        table_.setOnFilterHint([this](const TTableDBF &t) { return query_.hint(t); });
+    Question::Order order = Question::Order::Records;
     if (fieldName == WordTable::WordField)
-        table_.setIndexName(WordTable::ByWord);
+        order = Question::Order::Word;
     else if (fieldName == WordTable::DescriptionField)
-        table_.setIndexName(WordTable::ByDescription);
+        order = Question::Order::Clue;
+    else
+        return;
+    // While every record shows, a click only sorts.
+    if (showAll_ || !table_.filtered())
+        table_.setIndexName(IndexOf(order));
+    else
+        ask(order);
 }
 
 void SearchSession::setShowAll(bool all)
 {
     showAll_ = all;
     if (all) {
+        ShowEveryRecord(table_, QString());
         table_.setOnFilterRecord({});
-        table_.setIndexName(QString());
     } else {
         table_.setOnFilterRecord([this](TTableDBF &t, bool &accept) { accept = query_.accept(t); });
     }

@@ -20,21 +20,30 @@ public:
     const WordQuery &query() const { return query_; }
     TTableDBF &table() { return table_; }
 
-    void setWord(const QString &text) { query_.setWord(text); }
-    void setClue(const QString &text) { query_.setClue(text); }
+    // The inputs' texts. The table's next pass (a free filter, an edit) judges records by them as
+    // they stand, as the record filter does, but only a search, a title click or a mode asks again.
+    void setWord(const QString &text);
+    void setClue(const QString &text);
     // The modes; a change re-reads a result on show as the new question, without a search.
     void setModes(bool anagram, bool extended, bool ignoreAccents);
     bool showAll() const { return showAll_; }
 
     // The search command: no free filter, the history written (the window's part, called as the
-    // step comes), then the order the filled inputs ask and the record filter. A text that cannot
-    // be read leaves the grid empty and throws EPatternError after the history is written.
+    // step comes), then the question in the order the filled inputs ask, handed to the table. A
+    // text that cannot be read leaves the grid empty and throws EPatternError after the history is
+    // written.
     void search(const std::function<void()> &recordHistory = {});
-    // A title click: the rows in the field's order, filtered by that order's test.
+    // A title click: the question asked again in the field's order, of that order's input alone;
+    // while every record shows, the rows are only sorted.
     void orderBy(const QString &fieldName);
-    // "Show all records": the record filter off or on again; a search follows it.
+    // "Show all records": every record in the records' own order, or the questions again; a search
+    // follows it.
     void setShowAll(bool all);
-    // Attaches the record filter and its pre-check to the table (the window does it once).
+    // Before the table opens: a question in the records' own order, which shows nothing, as the
+    // window starts.
+    void askNothing();
+    // Attaches the record filter event and its pre-check to the table, as the main window's event
+    // asks them; a search hands its question down in their place.
     void attach();
 
     // What the window shows of the modes.
@@ -44,7 +53,12 @@ public:
     QString clueTip() const;
 
 private:
+    // Hands the table the question for the order; the last result stays when it is stopped, and
+    // the grid is left empty when it cannot be read.
+    void ask(Question::Order order);
     void clearFailedSearch();
+    // The question on show, read with the texts as they stand, for the table's next pass.
+    void keepQuestionCurrent();
     QuestionModes modes() const;
 
     TTableDBF &table_;

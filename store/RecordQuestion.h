@@ -13,4 +13,6 @@ public:
     virtual bool accepts(const RecordView &record) const = 0;
     // What the kept values may rule out; the empty hint rules out nothing.
     virtual FilterHint precheck() const { return {}; }
+    // Whether it accepts no record at all: the table then needs no pass.
+    virtual bool acceptsNothing() const { return false; }
 };

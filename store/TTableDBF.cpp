@@ -175,7 +175,9 @@ struct TTableDBF::Impl {
         row = -1;
         eof = true;
         std::vector<quint32> rows;
-        if (filtered && filters()) {
+        if (filtered && question && question->acceptsNothing() && !filterExpr) {
+            // nothing to pass
+        } else if (filtered && filters()) {
             try {
                 rows = filterPass(st, order);
             } catch (const EQuestionStopped &) {
@@ -578,6 +580,22 @@ void TTableDBF::setQuestion(const QString &indexName, std::shared_ptr<const Reco
 const std::shared_ptr<const RecordQuestion> &TTableDBF::question() const
 {
     return d->question;
+}
+
+void TTableDBF::replaceQuestion(std::shared_ptr<const RecordQuestion> question)
+{
+    if (d->question)
+        d->question = std::move(question);
+}
+
+void TTableDBF::showEveryRecord(const QString &indexName)
+{
+    if (d->active())
+        RequireIndex(*d->file->store(), indexName);
+    d->indexName = indexName;
+    d->question.reset();
+    d->filtered = false;
+    d->apply(true);
 }
 
 bool TTableDBF::hasOnFilterHint() const

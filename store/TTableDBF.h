@@ -95,6 +95,12 @@ public:
     // when the question is taken away (a null one). A bad index name throws and changes nothing.
     void setQuestion(const QString &indexName, std::shared_ptr<const RecordQuestion> question);
     const std::shared_ptr<const RecordQuestion> &question() const;
+    // The question the next pass asks, in place of the one given, without a pass of its own: a
+    // question asked again with texts that changed since (null only when none is given).
+    void replaceQuestion(std::shared_ptr<const RecordQuestion> question);
+    // Every record in the named order, filtering off and no question, in one pass; the record
+    // filter's events stay attached. A bad index name throws and changes nothing.
+    void showEveryRecord(const QString &indexName);
     // Asked now and then while a pass runs the record filter or the free filter, on the thread
     // that runs the pass. When it answers true the pass stops: the change that started it is
     // undone, the rows stay as they were, and EQuestionStopped is thrown.

@@ -101,14 +101,19 @@ protected:
         QApplication::processEvents();
     }
 
-    // The window's own record filter, made slow enough that a question takes many seconds.
+    // The window's own pass, made slow enough that a question takes many seconds: the table asks
+    // whether to stop once every 64 records, and each ask waits a while first.
     void slowDown()
     {
-        form->TableDBF1->setOnFilterRecord([this](TTableDBF &t, bool &accept) {
-            ++visited;
-            QThread::msleep(2);
-            form->TableDBF1FilterRecord(t, accept);
+        form->TableDBF1->setOnPassPoll([this] {
+            visited += 64;
+            QThread::msleep(120);
+            return form->BusyStop1->poll();
         });
+    }
+    void speedUp()
+    {
+        form->TableDBF1->setOnPassPoll([this] { return form->BusyStop1->poll(); });
     }
 
     ProgramFolder folder;
@@ -128,8 +133,8 @@ TEST_F(StopWindowTest, EscStopsASearchAndTheLastResultStays)
     form->ComboBox1->setEditText(QStringLiteral("CAT****"));
     bool indicatorShown = false;
     // Typing meanwhile reaches no input; Esc, wherever it is pressed, stops the question.
-    QTimer::singleShot(150, [this] { QTest::keyClick(form->ComboBox1->lineEdit(), Qt::Key_X); });
-    QTimer::singleShot(900, [&] {
+    QTimer::singleShot(150, form.get(), [this] { QTest::keyClick(form->ComboBox1->lineEdit(), Qt::Key_X); });
+    QTimer::singleShot(900, form.get(), [&] {
         indicatorShown = form->BusyStop1->indicator() != nullptr;
         QTest::keyClick(form->ComboBox1->lineEdit(), Qt::Key_Escape);
     });
@@ -142,8 +147,7 @@ TEST_F(StopWindowTest, EscStopsASearchAndTheLastResultStays)
     EXPECT_EQ(form->BusyStop1->indicator(), nullptr);
 
     // The next question runs whole.
-    form->TableDBF1->setOnFilterRecord(
-        [this](TTableDBF &t, bool &accept) { form->TableDBF1FilterRecord(t, accept); });
+    speedUp();
     form->DFWImageButton1Click();
     EXPECT_EQ(GridRows(*form).size(), 3000);
 }
@@ -156,7 +160,7 @@ TEST_F(StopWindowTest, TheStopButtonStopsATitleClick)
     ASSERT_EQ(shown.size(), 10);
 
     slowDown();
-    QTimer::singleShot(900, [this] {
+    QTimer::singleShot(900, form.get(), [this] {
         QWidget *indicator = form->BusyStop1->indicator();
         ASSERT_NE(indicator, nullptr);
         QTest::mouseClick(form->BusyStop1->stopButton(), Qt::LeftButton);

@@ -260,6 +260,39 @@ TEST_F(MainFormTest, TitleClicksChangeTheTestAndTheOrder)
     EXPECT_EQ(form().TableDBF1->indexName(), "byDescription");
 }
 
+// A search hands its question down to the table, which asks it record by record: the window's
+// record filter is not called during the pass, and asked afterwards it judges each record as the
+// search did.
+TEST_F(MainFormTest, ASearchHandsItsQuestionDownAndTheRecordFilterAgrees)
+{
+    int calls = 0;
+    form().TableDBF1->setOnFilterRecord([&](TTableDBF &t, bool &accept) {
+        ++calls;
+        form().TableDBF1FilterRecord(t, accept);
+    });
+    for (const auto &[word, clue] :
+         {std::pair<QString, QString>{"C*T", ""}, {"", "animal"}, {"***", "domestic"}}) {
+        calls = 0;
+        search(word, clue);
+        EXPECT_EQ(calls, 0) << qPrintable(word) << " / " << qPrintable(clue);
+        const QList<Row> shown = GridRows(form());
+        // Every record, read through a second table object in the same order as the window's.
+        TTableDBF other;
+        other.setTableName(folder.tablePath());
+        other.open();
+        other.setIndexName(form().TableDBF1->indexName());
+        QList<Row> accepted;
+        for (other.first(); !other.eof(); other.next()) {
+            bool accept = false;
+            form().TableDBF1FilterRecord(other, accept);
+            if (accept)
+                accepted.append({other.fieldAsString("Word"), other.fieldAsString("Description")});
+        }
+        EXPECT_EQ(accepted, shown) << qPrintable(word) << " / " << qPrintable(clue);
+        EXPECT_FALSE(shown.isEmpty());
+    }
+}
+
 TEST_F(MainFormTest, ShowAllListsEveryRecordWhateverTheInputs)
 {
     form().ComboBox1->setEditText("C*T");
