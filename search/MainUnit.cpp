@@ -1,7 +1,5 @@
 #include "search/MainUnit.h"
 
-#include "search/BusyStop.h"
-
 #include "app/AboutUnit.h"
 #include "app/Application.h"
 #include "app/HelpWindow.h"
@@ -10,7 +8,6 @@
 #include "common/Errors.h"
 #include "common/TextUtils.h"
 #include "common/WordFiles.h"
-#include "controls/CellTips.h"
 #include "controls/ClipboardActions.h"
 #include "controls/FormLook.h"
 #include "controls/GridFont.h"
@@ -23,8 +20,10 @@
 #include "report/PrintUnit.h"
 #include "search/BusyStop.h"
 #include "search/InputLimit.h"
+#include "search/MainLayout.h"
 #include "search/SearchHistory.h"
 #include "search/SearchSession.h"
+#include "search/TableCommands.h"
 #include "settings/FormMagnet.h"
 #include "settings/FormStorage.h"
 #include "settings/PLACEMNT2.h"
@@ -48,8 +47,6 @@
 #include <QTableView>
 
 namespace {
-
-const QColor kFixedColor(192, 220, 192);
 
 void ShowDigits(const QString &digits, TCharLed *tens, TCharLed *units)
 {
@@ -112,58 +109,16 @@ void TMainForm::CreateControls()
     Image1 = Stretch->background();
     Dragger = new WindowDragger(Image1, this);
 
-    const auto bevel = [this](int left) {
-        auto *frame = new QFrame(this);
-        frame->setFrameStyle(QFrame::Box | QFrame::Raised);
-        frame->setGeometry(left, 64, 351, 31);
-        return frame;
-    };
-    Bevel1 = bevel(46);
-    Bevel2 = bevel(404);
-
-    const auto label = [this](const QString &text, const QRect &geometry) {
-        auto *l = new QLabel(text, this);
-        l->setGeometry(geometry);
-        l->setFont(ArialPixels(20));
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, Qt::yellow);
-        l->setPalette(palette);
-        return l;
-    };
-    Label1 = label(QStringLiteral("Riddle word"), QRect(51, 69, 105, 23));
-    Label2 = label(QStringLiteral("Description (clue)"), QRect(412, 69, 153, 23));
-
-    const auto input = [this](const QRect &geometry, int maxLength) {
-        auto *box = new QComboBox(this);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setGeometry(geometry);
-        box->setFont(ArialPixels(23));
-        box->setMaxVisibleItems(12);
-        // Completion is our own, keyed on typed characters only (see AutoComplete).
-        box->setCompleter(nullptr);
-        LimitTyping(box, maxLength);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, InputColor());
-        box->setPalette(palette);
-        box->lineEdit()->setPalette(palette);
-        box->installEventFilter(this);
-        box->lineEdit()->installEventFilter(this);
-        return box;
-    };
-    ComboBox1 = input(QRect(62, 119, 267, 34), WordFiles::WordSize);
-    ComboBox2 = input(QRect(420, 119, 269, 34), WordFiles::ClueSize);
-
-    const auto led = [this](int left) {
-        auto *digit = new TCharLed(this);
-        digit->setGeometry(left, 116, 20, 40);
-        digit->setValue(QLatin1Char('0'));
-        return digit;
-    };
-    CharLed1 = led(337);
-    CharLed2 = led(357);
-    CharLed3 = led(697);
-    CharLed4 = led(717);
+    Bevel1 = MakeInputFrame(this, 46);
+    Bevel2 = MakeInputFrame(this, 404);
+    Label1 = MakeCaption(this, QStringLiteral("Riddle word"), QRect(51, 69, 105, 23));
+    Label2 = MakeCaption(this, QStringLiteral("Description (clue)"), QRect(412, 69, 153, 23));
+    ComboBox1 = MakeHistoryInput(this, QRect(62, 119, 267, 34), WordFiles::WordSize, this);
+    ComboBox2 = MakeHistoryInput(this, QRect(420, 119, 269, 34), WordFiles::ClueSize, this);
+    CharLed1 = MakeLengthDigit(this, 337);
+    CharLed2 = MakeLengthDigit(this, 357);
+    CharLed3 = MakeLengthDigit(this, 697);
+    CharLed4 = MakeLengthDigit(this, 717);
 
     TableDBF1 = new TTableDBF(this);
     TableDBF1->setTableName(QStringLiteral("kwirdel.DB"));
@@ -176,74 +131,16 @@ void TMainForm::CreateControls()
     session_->askNothing();
     DataSource1 = new TDataSource(TableDBF1, {WordTable::WordField, WordTable::DescriptionField}, this);
 
-    RxDBGrid1 = new QTableView(this);
-    RxDBGrid1->setGeometry(56, 200, 689, 209);
-    RxDBGrid1->setFont(ArialPixels(23));
-    RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    RxDBGrid1->setWordWrap(false);
-    RxDBGrid1->setCornerButtonEnabled(false);
-    RxDBGrid1->setAlternatingRowColors(false);
-    {
-        QPalette palette = RxDBGrid1->palette();
-        palette.setColor(QPalette::Base, InputColor());
-        RxDBGrid1->setPalette(palette);
-    }
-    // A million rows stay cheap only with fixed row heights.
-    QHeaderView *rows = RxDBGrid1->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(QFontMetrics(RxDBGrid1->font()).height() + 4);
-    rows->hide();
-    QHeaderView *titles = RxDBGrid1->horizontalHeader();
-    titles->setFont(ArialPixels(15, true));
-    titles->setSectionsClickable(true);
-    titles->setHighlightSections(false);
-    titles->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(192, 220, 192);"
-                                         " color: black; border: 1px solid gray; padding: 2px; }"));
-    RxDBGrid1->setModel(DataSource1);
-    titles->resizeSection(0, 220);
-    new CellTips(RxDBGrid1);
-    titles->setStretchLastSection(true);
+    RxDBGrid1 = MakeResultGrid(this, DataSource1);
     GridCopy = new RecordCopy(RxDBGrid1, 0, 1);
 
-    const auto button = [this](const QString &faces, const QString &hint, int left) {
-        auto *b = new TDFWImageButton(this);
-        b->setGeometry(left, 424, 138, 58);
-        b->loadFaces(faces);
-        b->setHint(hint);
-        return b;
-    };
-    DFWImageButton1 = button(QStringLiteral("main_search"), QStringLiteral("Search"), 45);
-    DFWImageButton5 = button(QStringLiteral("main_editor"), QStringLiteral("Editor"), 188);
-    DFWImageButton2 = button(QStringLiteral("main_help"), QStringLiteral("Help"), 332);
-    DFWImageButton3 = button(QStringLiteral("main_about"), QStringLiteral("About"), 476);
-    DFWImageButton4 = button(QStringLiteral("main_close"), QStringLiteral("Close"), 620);
-
-    // The right side of the band below the buttons; the background's usage hint keeps the left.
-    FoundLabel = new QLabel(this);
-    FoundLabel->setGeometry(560, 496, 200, 40);
-    FoundLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FoundLabel->setFont(ArialPixels(16, true));
-    {
-        QPalette palette = FoundLabel->palette();
-        palette.setColor(QPalette::WindowText, InputColor());
-        FoundLabel->setPalette(palette);
-    }
-
-    ModeHint = new QLabel(this);
-    ModeHint->setGeometry(38, 496, 517, 40);
-    ModeHint->setFont(ArialPixels(11));
-    ModeHint->setIndent(6);
-    ModeHint->setAutoFillBackground(true);
-    {
-        QPalette palette = ModeHint->palette();
-        // The green of the band beneath, so the line reads as painted on it.
-        palette.setColor(QPalette::Window, QColor(24, 111, 43));
-        palette.setColor(QPalette::WindowText, InputColor());
-        ModeHint->setPalette(palette);
-    }
-    ModeHint->hide();
+    DFWImageButton1 = MakeButton(this, QStringLiteral("main_search"), QStringLiteral("Search"), 45);
+    DFWImageButton5 = MakeButton(this, QStringLiteral("main_editor"), QStringLiteral("Editor"), 188);
+    DFWImageButton2 = MakeButton(this, QStringLiteral("main_help"), QStringLiteral("Help"), 332);
+    DFWImageButton3 = MakeButton(this, QStringLiteral("main_about"), QStringLiteral("About"), 476);
+    DFWImageButton4 = MakeButton(this, QStringLiteral("main_close"), QStringLiteral("Close"), 620);
+    FoundLabel = MakeFoundLabel(this);
+    ModeHint = MakeModeHint(this);
     ComboBox1->setToolTip(session_->wordTip());
     ComboBox2->setToolTip(session_->clueTip());
 
@@ -676,27 +573,10 @@ void TMainForm::DFWImageButton3Click()
 
 void TMainForm::Createnewdatabase1Click()
 {
-    bool created = true;
-    TFieldSpecs specs;
-    SetWordTableFieldSpecs(specs);
     if (AskQuestion(question_, this, QStringLiteral("Create... Are you sure?")) != 1)
         return;
-    try {
-        TableDBF1->close();
-    } catch (...) {
-    }
-    try {
-        CreateTableFromSpec(*TableDBF1, programDir_ + WordTable::FileName, QString(), specs);
-        // Without its secondary indexes the new table could not be searched until a restart.
-        AddSecondaryIndexes(*TableDBF1);
-    } catch (...) {
-        created = false;
-    }
+    const bool created = CreateNewWordTable(*TableDBF1, programDir_ + WordTable::FileName);
     session_->query().resetFields();
-    try {
-        TableDBF1->open();
-    } catch (...) {
-    }
     ShowInfo(QStringLiteral("Create new database"), created ? QStringLiteral("New database is created.")
                                                             : QStringLiteral("New database is not created."));
 }
@@ -705,39 +585,16 @@ void TMainForm::Pack1Click()
 {
     if (AskQuestion(question_, this, QStringLiteral("Pack... Are you sure?")) != 1)
         return;
-    bool engineFailed = false;
-    QString refusal; // why the table could not be packed, when its pack step said so
+    PackOutcome outcome;
     {
         WaitScope wait;
-        try {
-            TableDBF1->close();
-        } catch (...) {
-        }
-        try {
-            TableDBF1->setExclusive(true);
-            TableDBF1->open();
-            TableDBF1->pack();
-            TableDBF1->flushBuffers();
-            TableDBF1->close();
-        } catch (const EPackEngineError &) {
-            engineFailed = true;
-        } catch (const EDatabaseError &error) {
-            // An exclusive opening refused by another holder stays silent; a table that is open
-            // and still cannot be packed (one that cannot be written) says why.
-            if (TableDBF1->active())
-                refusal = error.message();
-        } catch (...) {
-        }
+        outcome = PackWordTable(*TableDBF1);
         session_->query().resetFields();
-        try {
-            TableDBF1->open();
-        } catch (...) {
-        }
     }
-    if (engineFailed)
+    if (outcome.engineFailed)
         QApplication::beep();
-    if (!refusal.isEmpty())
-        ShowException(EKwirdelError(refusal));
+    if (!outcome.refusal.isEmpty())
+        ShowException(EKwirdelError(outcome.refusal));
 }
 
 void TMainForm::Print1Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -56,3 +58,14 @@ template <typename T> struct UnsetAllocator : std::allocator<T> {
 };
 // A list whose items a resize leaves unset.
 template <typename T> using UnsetList = std::vector<T, UnsetAllocator<T>>;
+
+// Asks the processor to bring the memory at `address` near before it is read: far reads a few
+// records ahead overlap instead of waiting one by one.
+inline void Prefetch(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}

@@ -2,14 +2,8 @@
 
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
-#include "store/FilterCache.h"
-#include "store/FilterExpression.h"
-#include "store/FilterPass.h"
-#include "store/QueryResult.h"
-#include "store/RecordQuestion.h"
-#include "store/RecordView.h"
+#include "store/CursorState.h"
 #include "store/SearchLists.h"
-#include "store/TableFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,26 +17,6 @@
 
 namespace {
 
-// The record the free filter looks at: the candidate of the running filter pass.
-class SlotRecord : public FilterRecord {
-public:
-    SlotRecord(const RecordStore &store, quint32 slot) : store_(store), slot_(slot) {}
-    QString text(int field) const override
-    {
-        if (field == store_.keyField())
-            return QString::number(store_.ids()[slot_]);
-        return store_.text(slot_, field).toString();
-    }
-    bool isNull(int field) const override
-    {
-        return field != store_.keyField() && store_.text(slot_, field).isEmpty();
-    }
-
-private:
-    const RecordStore &store_;
-    quint32 slot_;
-};
-
 QString variantText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -54,253 +28,17 @@ QString variantText(const QVariant &value)
     return value.toString();
 }
 
-// Throws for a name the records have no index of; the empty name is the records' own order.
-void RequireIndex(const RecordStore &st, const QString &name)
+// The texts of one record's values, as the fields are given them.
+QStringList TextsOf(const QVariantList &values)
 {
-    if (!name.isEmpty() && !st.findIndex(name))
-        throw EDatabaseError(QStringLiteral("Index not found: %1").arg(name));
+    QStringList texts;
+    texts.reserve(values.size());
+    for (const QVariant &v : values)
+        texts << variantText(v);
+    return texts;
 }
 
 } // namespace
-
-struct TTableDBF::Impl {
-    TTableDBF *q = nullptr;
-    QString tableName;
-    QString databaseName;
-    TTableType type = TTableType::ttDefault;
-    bool exclusive = false;
-    QList<TFieldDef> fieldDefs;
-    QList<TIndexDef> indexDefs;
-    QString indexName;
-    QString filterText;
-    std::unique_ptr<FilterExpression> filterExpr;
-    bool filtered = false;
-    TFilterRecordEvent onFilter;
-    TFilterHintEvent onHint;
-    TPassPollEvent onPoll;
-    std::shared_ptr<const RecordQuestion> question; // asked in place of onFilter and onHint
-
-    std::shared_ptr<TableFile> file;
-    std::shared_ptr<const RecordStore> store; // the one the result was made from
-    // The rows the cursor shows; never null. Shared, so those who took it keep it as it was.
-    std::shared_ptr<const QueryResult> result = QueryResult::Empty();
-    int row = -1;
-    bool eof = true;
-    qint64 candidate = -1; // the record under the running filter
-    bool editing = false;
-    QStringList editValues;
-    QStringList editOriginal; // the record as the edit found it
-    mutable std::vector<QString> scratch;
-
-    PassLanesCache lanes;
-    FilterPass *pass = nullptr; // the running filter pass
-
-    // The current record as stored; in a filter pass the candidate, read through the pass.
-    RecordView view(quint32 slot) const
-    {
-        return RecordView(*store, slot, candidate >= 0 ? pass : nullptr, scratch);
-    }
-    bool filters() const { return filterExpr || onFilter || question; }
-    const QString empty;
-
-    bool active() const { return file != nullptr; }
-
-    qint64 currentSlot() const
-    {
-        if (candidate >= 0)
-            return candidate;
-        if (row >= 0 && row < result->count())
-            return result->rowSlots()[size_t(row)];
-        return -1;
-    }
-
-    std::vector<FilterField> filterFields() const
-    {
-        std::vector<FilterField> list;
-        for (const TFieldDef &def : fieldDefs) {
-            const bool numeric = def.type == TFieldType::ftInteger || def.type == TFieldType::ftAutoInc ||
-                                 def.type == TFieldType::ftCurrency;
-            list.push_back(FilterField{def.name, numeric});
-        }
-        return list;
-    }
-
-    void requireOpen() const
-    {
-        if (!active())
-            throw EDatabaseError(QStringLiteral("Table is not open: %1").arg(q->filePath()));
-    }
-
-    void requireClosed() const
-    {
-        if (active())
-            throw EDatabaseError(
-                QStringLiteral("Cannot perform this operation on an open table: %1").arg(q->filePath()));
-    }
-
-    QString slotText(const RecordStore &st, quint32 slot, int field) const
-    {
-        if (field == st.keyField())
-            return QString::number(st.ids()[slot]);
-        return st.text(slot, field).toString();
-    }
-
-    QStringList currentValues() const
-    {
-        QStringList values;
-        const qint64 slot = currentSlot();
-        for (int f = 0; f < store->fieldCount(); ++f)
-            values << (slot < 0 ? QString() : slotText(*store, quint32(slot), f));
-        return values;
-    }
-
-    // Rebuilds the rows the cursor shows: order, then the free filter and the callback.
-    void apply(bool reread, qint64 keepId = -1)
-    {
-        if (!active())
-            return;
-        if (editing)
-            postEdit();
-        if (reread)
-            file->syncWithDisk();
-        // A stopped pass leaves the rows as they were.
-        const auto shownStore = store;
-        const auto shown = result;
-        const int shownRow = row;
-        const bool shownEof = eof;
-        store = file->store();
-        const std::shared_ptr<const RecordStore> st = store;
-        const std::vector<quint32> &order = st->orderOf(st->findIndex(indexName));
-        result = QueryResult::Empty();
-        row = -1;
-        eof = true;
-        std::vector<quint32> rows;
-        if (filtered && question && question->acceptsNothing() && !filterExpr) {
-            // nothing to pass
-        } else if (filtered && filters()) {
-            try {
-                rows = filterPass(st, order);
-            } catch (const EQuestionStopped &) {
-                store = shownStore;
-                result = shown;
-                row = shownRow;
-                eof = shownEof;
-                throw;
-            }
-        } else {
-            rows = order;
-        }
-        result = std::make_shared<const QueryResult>(st, std::move(rows));
-        placeCursor(*st, keepId);
-        emit q->viewChanged();
-    }
-
-    // The rows of the order that the free filter and the callback accept.
-    std::vector<quint32> filterPass(const std::shared_ptr<const RecordStore> &st,
-                                    const std::vector<quint32> &order)
-    {
-        std::vector<quint32> passed;
-        FilterPass running(*st, lanes.lanesFor(st, order));
-        struct Reset {
-            qint64 &c;
-            FilterPass *&p;
-            ~Reset()
-            {
-                c = -1;
-                p = nullptr;
-            }
-        } reset{candidate, pass};
-        try {
-            pass = &running;
-            std::optional<TFilterHint> hint;
-            if (question)
-                hint = question->precheck();
-            else if (onFilter && onHint)
-                hint = onHint(*q);
-            const auto take = [&](quint32 slot) { passed.push_back(slot); };
-            // Often enough for a stop to come within a blink, seldom enough to cost nothing.
-            unsigned visits = 0;
-            // The record filter reads kept values too: when another program changed the kept
-            // file while the pass ran, it may have read bad ones, and the pass is made again
-            // from the texts. Once let go of, the file is read no more, so that happens once.
-            for (;;) {
-                const quint64 refreshes = FilterCache::Refreshes();
-                running.run(
-                    hint ? &*hint : nullptr,
-                    [&](quint32 slot) {
-                        if (onPoll && (++visits & 63) == 0 && onPoll())
-                            throw EQuestionStopped();
-                        candidate = slot;
-                        bool accept = true;
-                        if (filterExpr)
-                            accept = filterExpr->matches(SlotRecord(*st, slot));
-                        if (accept && question)
-                            accept = question->accepts(RecordView(*st, slot, &running, scratch));
-                        else if (accept && onFilter)
-                            onFilter(*q, accept);
-                        if (accept)
-                            passed.push_back(slot);
-                    },
-                    // The free filter has its say on every record.
-                    filterExpr ? FilterPass::Visit() : FilterPass::Visit(take));
-                FilterCache::Refresh(*st);
-                if (FilterCache::Refreshes() == refreshes)
-                    break;
-                passed.clear();
-            }
-        } catch (const EQuestionStopped &) {
-            throw;
-        } catch (...) {
-            emit q->viewChanged();
-            throw;
-        }
-        return passed;
-    }
-
-    // On the first row, or on the record `keepId` when the rows show it.
-    void placeCursor(const RecordStore &st, qint64 keepId)
-    {
-        const std::vector<quint32> &rows = result->rowSlots();
-        if (rows.empty())
-            return;
-        row = 0;
-        eof = false;
-        if (keepId < 0)
-            return;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (st.ids()[rows[i]] == keepId) {
-                row = int(i);
-                return;
-            }
-        }
-    }
-
-    void postEdit()
-    {
-        const qint64 slot = currentSlot();
-        editing = false;
-        if (slot < 0)
-            return;
-        const qint64 id = store->ids()[size_t(slot)];
-        try {
-            file->update(id, editValues, editOriginal);
-        } catch (const EDatabaseError &) {
-            // Shows the record as it now is, so the change can be made again from it.
-            apply(true, id);
-            throw;
-        }
-        apply(false, id);
-    }
-
-    void moveTo(int newRow, bool atEnd)
-    {
-        const int old = row;
-        row = newRow;
-        eof = atEnd || result->isEmpty();
-        if (row != old)
-            emit q->currentChanged(row);
-    }
-};
 
 TTableDBF::TTableDBF(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {
@@ -781,10 +519,7 @@ void TTableDBF::appendRecord(const QVariantList &values)
     d->requireOpen();
     if (d->editing)
         d->postEdit();
-    QStringList texts;
-    for (const QVariant &v : values)
-        texts << variantText(v);
-    const quint32 slot = d->file->append(texts);
+    const quint32 slot = d->file->append(TextsOf(values));
     d->apply(false, d->file->store()->ids()[slot]);
 }
 
@@ -797,12 +532,8 @@ void TTableDBF::appendRecords(const QList<QVariantList> &rows)
         return;
     QList<QStringList> texts;
     texts.reserve(rows.size());
-    for (const QVariantList &values : rows) {
-        QStringList one;
-        for (const QVariant &v : values)
-            one << variantText(v);
-        texts.append(one);
-    }
+    for (const QVariantList &values : rows)
+        texts.append(TextsOf(values));
     const quint32 slot = d->file->appendMany(texts);
     d->apply(false, d->file->store()->ids()[slot]);
 }
@@ -811,12 +542,8 @@ qsizetype TTableDBF::appendRecords(const QList<QVariantList> &rows, const TAppen
 {
     QList<QStringList> texts;
     texts.reserve(rows.size());
-    for (const QVariantList &values : rows) {
-        QStringList one;
-        for (const QVariant &v : values)
-            one << variantText(v);
-        texts.append(one);
-    }
+    for (const QVariantList &values : rows)
+        texts.append(TextsOf(values));
     return appendTexts(std::move(texts), choose);
 }
 
