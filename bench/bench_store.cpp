@@ -149,7 +149,7 @@ void BM_ReapplyPreparedPattern(benchmark::State &state)
     const int word = table.fieldIndex(QStringLiteral("Word"));
     const PatternMatcher pattern(QStringLiteral("*A**E*"));
     table.setOnFilterHint([&](const TTableDBF &) {
-        return TTableDBF::TFilterHint{-1, 0, word, pattern.length()};
+        return TTableDBF::TFilterHint{{LengthCheck{word, pattern.length()}}};
     });
     int shown = 0;
     for (auto _ : state) {
@@ -172,7 +172,7 @@ void BM_FirstPatternAfterOpen(benchmark::State &state)
     int word = -1;
     table.setOnFilterHint([&](const TTableDBF &) {
         const quint32 c = 'C' | 'T' << 16;
-        return TTableDBF::TFilterHint{-1, 0, word, pattern.length(), word, c, 0xFF00FF};
+        return TTableDBF::TFilterHint{{LengthCheck{word, pattern.length()}, HeadCheck{word, c, 0xFF00FF}}};
     });
     int shown = 0;
     for (auto _ : state) {

@@ -19,14 +19,17 @@ inline quint64 HashStep(quint64 h, char16_t c)
     return (h ^ c) * 1099511628211ull;
 }
 
-// Signature layout: bits 0-31 the first character of a clean word (one bit per letter A-Z, six shared
-// by everything else), bits 32-47 its first two characters, bits 48-63 its first four. With bits
-// of the four in both lists a prefix question lets through few records that lack its words; a
-// whole-word question loses little by them, as few words share their first four letters.
-inline quint64 FirstBit(char16_t c)
+// A letter's bit among 32: one a letter A-Z, six shared by everything else. Clue signatures keep
+// a word's first letter so, and anagram keys each letter.
+inline quint64 LetterBit(char16_t upper)
 {
-    return c >= u'A' && c <= u'Z' ? quint64(1) << (c - u'A') : quint64(1) << (26 + c % 6);
+    return upper >= u'A' && upper <= u'Z' ? quint64(1) << (upper - u'A') : quint64(1) << (26 + upper % 6);
 }
+
+// Signature layout: bits 0-31 the first character of a clean word (LetterBit), bits 32-47 its
+// first two characters, bits 48-63 its first four. With bits of the four in both lists a prefix
+// question lets through few records that lack its words; a whole-word question loses little by
+// them, as few words share their first four letters.
 
 inline quint64 PairBit(char16_t a, char16_t b)
 {
@@ -58,6 +61,33 @@ inline quint64 QuadBits(quint64 hashOfFour)
 inline quint64 WholeBit(quint64 hashOfWord)
 {
     return quint64(1) << ((hashOfWord * mixer) >> 58);
+}
+
+// The signature and detail bits of a clean word's first `length` characters (at most four are
+// read). A record's word and a question's word both go through here: a question word's bits are
+// the ones every word that starts with it holds.
+struct WordStartBits {
+    quint64 signature = 0;
+    quint64 detail = 0;
+};
+inline WordStartBits BitsOfWordStart(const char16_t *c, qsizetype length)
+{
+    WordStartBits bits;
+    if (length < 1)
+        return bits;
+    bits.signature = LetterBit(c[0]);
+    if (length >= 2)
+        bits.signature |= PairBit(c[0], c[1]);
+    if (length >= 3) {
+        const quint64 three = HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]);
+        bits.detail = TripleBit(three);
+        if (length >= 4) {
+            const quint64 four = HashStep(three, c[3]);
+            bits.signature |= FourBit(four);
+            bits.detail |= QuadBits(four);
+        }
+    }
+    return bits;
 }
 
 // The clean form of each ASCII character: upper-cased, or the mark for punctuation that is dropped.
@@ -219,19 +249,9 @@ ClueMatcher::ClueMatcher(QStringView query, bool wholeWords)
     for (const Word &w : m_words) {
         if (mode == Mode::Whole)
             m_requiredWhole |= WholeBit(w.hash);
-        const char16_t *c = chars(w);
-        m_required |= FirstBit(c[0]);
-        if (w.length >= 2)
-            m_required |= PairBit(c[0], c[1]);
-        if (w.length >= 3) {
-            const quint64 three = HashStep(HashStep(HashStep(hashSeed, c[0]), c[1]), c[2]);
-            m_requiredDetail |= TripleBit(three);
-            if (w.length >= 4) {
-                const quint64 four = HashStep(three, c[3]);
-                m_required |= FourBit(four);
-                m_requiredDetail |= QuadBits(four);
-            }
-        }
+        const WordStartBits bits = BitsOfWordStart(chars(w), w.length);
+        m_required |= bits.signature;
+        m_requiredDetail |= bits.detail;
     }
 }
 
@@ -316,46 +336,34 @@ bool ClueMatcher::matchesSubstring(QStringView value) const
     });
 }
 
+namespace {
+
+// Calls f(bits) with the BitsOfWordStart of each clean word of the first 80 words of a value.
+template <typename F> void ForEachWordStart(QStringView value, F &&f)
+{
+    ForEachWord(TrimText(value), [&](const char16_t *b, const char16_t *e) {
+        char16_t start[4];
+        qsizetype length = 0;
+        for (const char16_t *p = b; length < 4 && NextClean(p, e, start[length]); ++length) {
+        }
+        f(BitsOfWordStart(start, length));
+        return false;
+    });
+}
+
+} // namespace
+
 quint64 ClueSignature(QStringView value)
 {
     quint64 signature = 0;
-    ForEachWord(TrimText(value), [&](const char16_t *b, const char16_t *e) {
-        const char16_t *p = b;
-        char16_t c0;
-        if (!NextClean(p, e, c0))
-            return false;
-        signature |= FirstBit(c0);
-        quint64 hash = HashStep(hashSeed, c0);
-        int length = 1;
-        char16_t c;
-        for (; length < 4 && NextClean(p, e, c); ++length) {
-            if (length == 1)
-                signature |= PairBit(c0, c);
-            hash = HashStep(hash, c);
-        }
-        if (length == 4)
-            signature |= FourBit(hash);
-        return false;
-    });
+    ForEachWordStart(value, [&](const WordStartBits &bits) { signature |= bits.signature; });
     return signature;
 }
 
 quint64 ClueDetailSignature(QStringView value)
 {
     quint64 detail = 0;
-    ForEachWord(TrimText(value), [&](const char16_t *b, const char16_t *e) {
-        quint64 hash = hashSeed;
-        int length = 0;
-        char16_t c;
-        for (const char16_t *p = b; length < 4 && NextClean(p, e, c); ++length) {
-            hash = HashStep(hash, c);
-            if (length == 2)
-                detail |= TripleBit(hash);
-        }
-        if (length == 4)
-            detail |= QuadBits(hash);
-        return false;
-    });
+    ForEachWordStart(value, [&](const WordStartBits &bits) { detail |= bits.detail; });
     return detail;
 }
 
@@ -390,11 +398,6 @@ inline char16_t AnagramLetter(char16_t raw)
         return asciiLetter[raw];
     char16_t f[MaxFoldedLetters];
     return FoldLetter(raw, false, f) > 0 ? f[0] : 0;
-}
-
-inline quint64 LetterBit(char16_t upper)
-{
-    return upper >= u'A' && upper <= u'Z' ? quint64(1) << (upper - u'A') : quint64(1) << (26 + upper % 6);
 }
 
 } // namespace

@@ -16,8 +16,7 @@ FilterHint AnagramPredicate::precheck() const
     FilterHint h;
     if (field_ < 0)
         return h;
-    h.anagramField = field_;
-    h.anagramKey = matcher_.requiredKey();
+    h.add(AnagramCheck{.field = field_, .key = matcher_.requiredKey()});
     return h;
 }
 

@@ -29,9 +29,8 @@ FilterHint CluePredicate::precheck() const
     FilterHint h;
     if (fold_ || field_ < 0)
         return h;
-    h.signatureField = field_;
-    h.required = matcher_.requiredSignature();
-    h.detailRequired = matcher_.requiredDetail();
+    h.add(ClueBitsCheck{
+        .field = field_, .signature = matcher_.requiredSignature(), .detail = matcher_.requiredDetail()});
     return h;
 }
 

@@ -159,8 +159,6 @@ FilterHint EnumerationPredicate::precheck() const
     // The letters lane counts characters that are letters, one each: ß counts two when folded.
     if (fold_ || field_ < 0)
         return h;
-    h.lettersField = field_;
-    h.minLetters = letters_;
-    h.maxLetters = letters_;
+    h.add(LettersCheck{.field = field_, .min = letters_, .max = letters_});
     return h;
 }

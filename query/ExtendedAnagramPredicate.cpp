@@ -17,15 +17,12 @@ FilterHint ExtendedAnagramPredicate::precheck() const
     FilterHint h;
     if (fold_ || field_ < 0)
         return h;
-    h.lettersField = field_;
-    h.minLetters = matcher_.minLetters();
-    h.maxLetters = matcher_.maxLetters();
-    if (matcher_.requiredLetterBits() != 0 || matcher_.allowedLetterBits() != 0x3FFFFFFu) {
-        h.anagramField = field_;
-        h.anagramKey = matcher_.requiredLetterBits() & 0x3FFFFFFu;
-        h.anagramCount = false;
-        h.anagramAllowed = matcher_.allowedLetterBits();
-    }
+    h.add(LettersCheck{.field = field_, .min = matcher_.minLetters(), .max = matcher_.maxLetters()});
+    if (matcher_.requiredLetterBits() != 0 || matcher_.allowedLetterBits() != 0x3FFFFFFu)
+        h.add(AnagramCheck{.field = field_,
+                           .key = matcher_.requiredLetterBits() & 0x3FFFFFFu,
+                           .count = false,
+                           .allowed = matcher_.allowedLetterBits()});
     return h;
 }
 

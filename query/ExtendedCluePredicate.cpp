@@ -18,16 +18,19 @@ FilterHint ExtendedCluePredicate::precheck() const
     if (field_ < 0 || (matcher_.requiredSignature() == 0 && matcher_.requiredDetail() == 0 &&
                        matcher_.requiredAlternatives().empty()))
         return h;
-    h.signatureField = field_;
-    h.required = matcher_.requiredSignature();
-    h.detailRequired = matcher_.requiredDetail();
-    h.wholeRequired = matcher_.requiredWhole();
+    h.add(ClueBitsCheck{.field = field_,
+                        .signature = matcher_.requiredSignature(),
+                        .detail = matcher_.requiredDetail(),
+                        .whole = matcher_.requiredWhole()});
+    ClueOptionsCheck options{.field = field_};
     for (const auto &group : matcher_.requiredAlternatives()) {
-        std::vector<FilterHint::ClueOption> options;
+        std::vector<ClueOptionsCheck::Option> alternatives;
         for (const ExtendedClueMatcher::SignatureOption &o : group)
-            options.push_back(FilterHint::ClueOption{o.required, o.detail, o.whole});
-        h.anyOf.push_back(std::move(options));
+            alternatives.push_back({o.required, o.detail, o.whole});
+        options.groups.push_back(std::move(alternatives));
     }
+    if (!options.groups.empty())
+        h.add(std::move(options));
     return h;
 }
 

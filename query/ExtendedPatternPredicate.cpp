@@ -17,16 +17,15 @@ FilterHint ExtendedPatternPredicate::precheck() const
     FilterHint h;
     if (fold_ || field_ < 0)
         return h;
-    h.lettersField = field_;
-    h.minLetters = matcher_.minLetters();
-    h.maxLetters = matcher_.maxLetters();
+    LettersCheck letters{.field = field_, .min = matcher_.minLetters(), .max = matcher_.maxLetters()};
     const QString head = matcher_.fixedHead();
     if (!head.isEmpty() && head[0].unicode() < 0x100)
-        h.firstLetter = head[0].unicode();
+        letters.first = head[0].unicode();
     const QString tail = matcher_.fixedTail();
     if (!tail.isEmpty() && tail.back().unicode() < 0x100)
-        h.lastLetter = tail.back().unicode();
-    h.sameEnds = matcher_.sameEnds();
+        letters.last = tail.back().unicode();
+    letters.sameEnds = matcher_.sameEnds();
+    h.add(letters);
     return h;
 }
 

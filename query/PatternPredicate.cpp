@@ -49,11 +49,8 @@ FilterHint PatternPredicate::precheck() const
     FilterHint h;
     if (fold_ || field_ < 0)
         return h;
-    h.lengthField = field_;
-    h.length = matcher_.length();
-    h.headField = field_;
-    h.head = head_;
-    h.headMask = headMask_;
+    h.add(LengthCheck{.field = field_, .length = matcher_.length()});
+    h.add(HeadCheck{.field = field_, .head = head_, .mask = headMask_});
     h.decides = matcher_.onlyWildcards();
     return h;
 }

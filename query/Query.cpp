@@ -4,6 +4,7 @@
 #include "store/TTableDBF.h"
 
 #include <utility>
+#include <variant>
 
 Query::Query(QString order, std::vector<PredicatePtr> predicates, bool prechecks)
     : order_(std::move(order)), predicates_(std::move(predicates)), prechecks_(prechecks)
@@ -41,34 +42,6 @@ FilterHint Query::precheck() const
 
 void MergePrecheck(FilterHint &into, const FilterHint &more)
 {
-    if (into.signatureField < 0 && more.signatureField >= 0) {
-        into.signatureField = more.signatureField;
-        into.required = more.required;
-        into.detailRequired = more.detailRequired;
-        into.anyOf = more.anyOf;
-        into.wholeRequired = more.wholeRequired;
-    }
-    if (into.lengthField < 0 && more.lengthField >= 0) {
-        into.lengthField = more.lengthField;
-        into.length = more.length;
-    }
-    if (into.headField < 0 && more.headField >= 0) {
-        into.headField = more.headField;
-        into.head = more.head;
-        into.headMask = more.headMask;
-    }
-    if (into.anagramField < 0 && more.anagramField >= 0) {
-        into.anagramField = more.anagramField;
-        into.anagramKey = more.anagramKey;
-        into.anagramCount = more.anagramCount;
-        into.anagramAllowed = more.anagramAllowed;
-    }
-    if (into.lettersField < 0 && more.lettersField >= 0) {
-        into.lettersField = more.lettersField;
-        into.minLetters = more.minLetters;
-        into.maxLetters = more.maxLetters;
-        into.firstLetter = more.firstLetter;
-        into.lastLetter = more.lastLetter;
-        into.sameEnds = more.sameEnds;
-    }
+    for (const LaneCheck &check : more.checks)
+        std::visit([&](const auto &c) { into.add(c); }, check);
 }

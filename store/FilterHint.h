@@ -1,61 +1,133 @@
 #pragma once
 
+#include "common/Matchers.h"
+
 #include <QStringView>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <variant>
 #include <vector>
 
-// What a record filter promises before a pass: it accepts no record whose field `signatureField`
-// has a kept signature lacking a bit of `required` or a ClueDetailSignature lacking a bit of
-// `detailRequired`, nor one whose field `lengthField` is not `length` characters long, nor one
-// whose field `headField` has a kept head (see TextHead) that HeadRulesOut. Such records are
-// skipped without calling it.
-struct FilterHint {
-    int signatureField = -1;
-    quint64 required = 0;
-    int lengthField = -1;
+// What a question asks of the values a table keeps per record, one check object a kind of kept
+// value. Each check reads one field's values of its kind and tells whether a record with them may
+// belong to an answer; the sweep over a lane, the scan of a length bucket and the reads by slot all
+// ask the same object. A check never rules out a record the question accepts.
+
+// The text's length, kept in a byte: 255 for any longer, which says "look at the text".
+struct LengthCheck {
+    static constexpr quint8 Beyond = 255;
+    int field = -1;
     qsizetype length = 0;
-    int headField = -1;
+
+    quint8 kept() const { return quint8(std::min<qsizetype>(length, Beyond)); }
+    bool passes(quint8 keptLength) const { return keptLength == kept(); }
+    // A text longer than the byte tells, read in full.
+    bool passesText(qsizetype textLength) const { return textLength == length; }
+};
+
+// The text's first four characters upper-cased (TextHead): the bytes of `mask` must be `head`'s.
+struct HeadCheck {
+    int field = -1;
     quint32 head = 0;
-    quint32 headMask = 0;
-    quint64 detailRequired = 0;
-    struct ClueOption {
-        quint64 required = 0;
-        quint64 detailRequired = 0;
-        quint64 wholeRequired = 0;
+    quint32 mask = 0;
+
+    bool passes(quint32 textHead) const;
+    // On the first byte of a head alone: a necessary condition for passes().
+    bool firstPasses(quint8 first) const;
+};
+
+// Bits the kept clue values of a field must hold: its ClueSignature, ClueDetailSignature and
+// ClueWholeSignature (0: that value is not asked).
+struct ClueBitsCheck {
+    int field = -1;
+    quint64 signature = 0;
+    quint64 detail = 0;
+    quint64 whole = 0;
+
+    bool signaturePasses(quint64 v) const { return (v & signature) == signature; }
+    bool detailPasses(quint64 v) const { return (v & detail) == detail; }
+    bool wholePasses(quint64 v) const { return (v & whole) == whole; }
+};
+
+// Groups of alternatives a clue must hold one of each: an alternative holds when the field's three
+// kept clue values hold all of its bits. A group with an alternative that asks nothing is left out.
+struct ClueOptionsCheck {
+    struct Option {
+        quint64 signature = 0;
+        quint64 detail = 0;
+        quint64 whole = 0;
+        bool holds(quint64 s, quint64 d, quint64 w) const
+        {
+            return (s & signature) == signature && (d & detail) == detail && (w & whole) == whole;
+        }
     };
-    // None whose field `anagramField` has an AnagramKey that AnagramKeyFits rules out; with
-    // `anagramCount` off only the letters A-Z the key must hold are checked, not their number.
-    int anagramField = -1;
-    quint64 anagramKey = 0;
-    bool anagramCount = true;
-    // Nor one whose AnagramKey holds a letter A-Z outside `anagramAllowed`.
-    quint32 anagramAllowed = 0x3FFFFFFu;
-    // None whose field `lettersField` holds fewer than `minLetters` letters (QChar::isLetter;
-    // digits and the rest are not), more than `maxLetters` when that is not -1, or whose first
-    // letter upper-cased is a Latin-1 character other than `firstLetter` when that is not 0.
-    int lettersField = -1;
-    int minLetters = 0;
-    int maxLetters = -1;
-    char16_t firstLetter = 0;
-    // Nor one whose last letter (as FoldLetter reads it with accents counted) is a Latin-1
-    // character other than `lastLetter` when that is not 0.
-    char16_t lastLetter = 0;
-    // Nor one whose field `signatureField` has, for a group of `anyOf`, kept signatures that hold
-    // no option of it (an option holds when its signature, ClueDetailSignature and
-    // ClueWholeSignature hold all of its bits). Last, so that the positional forms of the older
-    // members stay as they were.
-    std::vector<std::vector<ClueOption>> anyOf;
-    // Nor, with `sameEnds`, one whose field `lettersField` has a first and a last letter that are
-    // both known, both A to Z, and differ (see EndsDiffer).
+    int field = -1;
+    std::vector<std::vector<Option>> groups;
+
+    bool passes(quint64 signature, quint64 detail, quint64 whole) const;
+    bool asksWhole() const;
+};
+
+// What the field's AnagramKey must hold: the letters A-Z of `key`, and with `count` its number of
+// letters too (see AnagramKeyFits); and no letter A-Z outside `allowed`.
+struct AnagramCheck {
+    int field = -1;
+    quint64 key = 0;
+    bool count = true;
+    quint32 allowed = 0x3FFFFFFu;
+
+    bool passes(quint64 recordKey) const;
+    // On a key folded for a lane (AnagramLaneKey): a necessary condition for passes().
+    bool lanePasses(quint32 laneKey) const;
+};
+
+// The field's letters (QChar::isLetter; digits and the rest are not): at least `min`, at most `max`
+// when that is not -1, the first upper-cased `first` and the last (as FoldLetter reads it with
+// accents counted) `last` where they are Latin-1 and not 0, and with `sameEnds` a first and a last
+// letter that are not both known, A to Z and different (see TextLetters, TextLastLetter).
+struct LettersCheck {
+    int field = -1;
+    int min = 0;
+    int max = -1;
+    char16_t first = 0;
+    char16_t last = 0;
     bool sameEnds = false;
-    // Nor one whose field `signatureField` has a ClueWholeSignature lacking a bit of
-    // `wholeRequired`.
-    quint64 wholeRequired = 0;
-    // With `decides`, the filter accepts every record the checks above let through whose field
-    // `lengthField` is shorter than 255 characters and starts with a character above blank: the
-    // pass may take those without calling it.
+
+    bool passes(quint16 letters, quint8 lastLetter) const;
+    // Whether it asks anything at all, and whether it reads the last letters.
+    bool tells() const { return min > 0 || max >= 0 || first != 0 || last != 0 || sameEnds; }
+    bool readsLast() const { return last != 0 || sameEnds; }
+};
+
+using LaneCheck =
+    std::variant<LengthCheck, HeadCheck, ClueBitsCheck, ClueOptionsCheck, AnagramCheck, LettersCheck>;
+
+// What a record filter promises before a pass: it accepts no record that one of its checks rules
+// out. Such records are skipped without asking it. At most one check of a kind.
+struct FilterHint {
+    std::vector<LaneCheck> checks;
+    // The filter accepts every record the checks let through whose field of the length check is
+    // shorter than 255 characters and starts with a character above blank: the pass may take those
+    // without asking it.
     bool decides = false;
+
+    // The check of a kind, or null.
+    template <typename C> const C *find() const
+    {
+        for (const LaneCheck &c : checks) {
+            if (const C *found = std::get_if<C>(&c))
+                return found;
+        }
+        return nullptr;
+    }
+    // Adds a check unless one of its kind is there: leaving a check out never loses a record.
+    template <typename C> void add(C check)
+    {
+        if (!find<C>())
+            checks.push_back(std::move(check));
+    }
+    bool isEmpty() const { return checks.empty(); }
 };
 
 // The letters of a text as a letters pre-check reads them: their number up to 254 in the low
@@ -115,4 +187,71 @@ inline bool HeadRulesOut(quint32 head, quint32 want, quint32 mask)
 inline bool FirstRulesOut(quint8 first, quint32 want, quint32 mask)
 {
     return first > 0x20u && ((first ^ want) & mask & 0xFFu) != 0;
+}
+
+// An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
+// for any more). The six bits shared by the other letters are left out.
+inline quint32 AnagramLaneKey(quint64 key)
+{
+    return quint32(key & 0x3FFFFFFu) | quint32(std::min<quint64>(key >> 32, 63)) << 26;
+}
+// Whether a value whose folded key is `key` can match a query whose folded required key is
+// `required`: a necessary condition for AnagramKeyFits on the keys unfolded.
+inline bool AnagramLaneFits(quint32 key, quint32 required)
+{
+    return (key >> 26) == (required >> 26) && (key & required) == required;
+}
+// The same on the letters A-Z alone, for a question whose number of letters the key cannot tell.
+inline bool AnagramLaneHolds(quint32 key, quint32 required)
+{
+    return (key & required & 0x3FFFFFFu) == (required & 0x3FFFFFFu);
+}
+
+inline bool HeadCheck::passes(quint32 textHead) const
+{
+    return !HeadRulesOut(textHead, head, mask);
+}
+
+inline bool HeadCheck::firstPasses(quint8 first) const
+{
+    return !FirstRulesOut(first, head, mask);
+}
+
+inline bool ClueOptionsCheck::passes(quint64 signature, quint64 detail, quint64 whole) const
+{
+    for (const auto &group : groups) {
+        if (!std::any_of(group.begin(), group.end(),
+                         [&](const Option &o) { return o.holds(signature, detail, whole); }))
+            return false;
+    }
+    return true;
+}
+
+inline bool ClueOptionsCheck::asksWhole() const
+{
+    return std::any_of(groups.begin(), groups.end(), [](const auto &group) {
+        return std::any_of(group.begin(), group.end(), [](const Option &o) { return o.whole != 0; });
+    });
+}
+
+inline bool AnagramCheck::passes(quint64 recordKey) const
+{
+    const quint32 banned = ~allowed & 0x3FFFFFFu;
+    if ((recordKey & banned) != 0)
+        return false;
+    return count ? AnagramKeyFits(recordKey, key) : (recordKey & key & 0x3FFFFFFu) == (key & 0x3FFFFFFu);
+}
+
+inline bool AnagramCheck::lanePasses(quint32 laneKey) const
+{
+    const quint32 required = AnagramLaneKey(key);
+    const quint32 banned = ~allowed & 0x3FFFFFFu;
+    return (count ? AnagramLaneFits(laneKey, required) : AnagramLaneHolds(laneKey, required)) &
+           ((laneKey & banned) == 0);
+}
+
+inline bool LettersCheck::passes(quint16 letters, quint8 lastLetter) const
+{
+    return !LettersRuleOut(letters, min, max, first) && !LastLetterRulesOut(lastLetter, last) &&
+           !(sameEnds && EndsDiffer(letters, lastLetter));
 }

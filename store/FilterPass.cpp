@@ -9,42 +9,30 @@
 
 namespace {
 
-// The lanes a hinted pass checks for every position it reaches and what it asks of them, copied
-// out of the hint, so that the loops over every record keep them in registers.
+// The lanes a hinted pass checks for every position it reaches, with their checks copied out of
+// the hint, so that the loops over every record keep them in registers.
 struct LaneTests {
     const quint64 *clueLane;
-    quint64 laneRequired;
+    bool clueLaneIsDetail;
+    ClueBitsCheck clue;
     const quint32 *anagramLane;
-    quint32 anagramLaneKey;
-    bool anagramCount;
-    quint32 anagramBanned;
+    AnagramCheck anagram;
     const quint16 *lettersLane;
-    int minLetters;
-    int maxLetters;
-    char16_t firstLetter;
     const quint8 *lastLane;
-    char16_t lastLetter;
-    bool sameEnds;
+    LettersCheck letters;
     const quint32 *heads;
-    quint32 wantHead;
-    quint32 headMask;
+    HeadCheck head;
 
     bool pass(quint32 i) const
     {
-        if (clueLane && (clueLane[i] & laneRequired) != laneRequired)
+        if (clueLane &&
+            !(clueLaneIsDetail ? clue.detailPasses(clueLane[i]) : clue.signaturePasses(clueLane[i])))
             return false;
-        if (anagramLane && !(anagramCount ? AnagramLaneFits(anagramLane[i], anagramLaneKey)
-                                          : AnagramLaneHolds(anagramLane[i], anagramLaneKey)))
+        if (anagramLane && !anagram.lanePasses(anagramLane[i]))
             return false;
-        if (anagramLane && (anagramLane[i] & anagramBanned) != 0)
+        if (lettersLane && !letters.passes(lettersLane[i], lastLane ? lastLane[i] : quint8(0)))
             return false;
-        if (lettersLane && LettersRuleOut(lettersLane[i], minLetters, maxLetters, firstLetter))
-            return false;
-        if (lastLane && LastLetterRulesOut(lastLane[i], lastLetter))
-            return false;
-        if (sameEnds && lastLane && EndsDiffer(lettersLane[i], lastLane[i]))
-            return false;
-        return !(heads && HeadRulesOut(heads[i], wantHead, headMask));
+        return !(heads && !head.passes(heads[i]));
     }
 };
 
@@ -57,6 +45,28 @@ FilterPass::FilterPass(const RecordStore &st, PassLanes &lanes) : st_(st), lanes
 bool FilterPass::usable(int field) const
 {
     return field >= 0 && field < st_.fieldCount() && field != st_.keyField();
+}
+
+FilterPass::Plan FilterPass::planOf(const FilterHint &hint) const
+{
+    Plan p;
+    const auto use = [&](const auto *check) { return check && usable(check->field) ? check : nullptr; };
+    p.length = use(hint.find<LengthCheck>());
+    if (p.length && p.length->length < 0)
+        p.length = nullptr;
+    p.head = use(hint.find<HeadCheck>());
+    if (p.head && p.head->mask == 0)
+        p.head = nullptr;
+    p.clue = use(hint.find<ClueBitsCheck>());
+    if (p.clue && p.clue->signature == 0 && p.clue->detail == 0 && p.clue->whole == 0)
+        p.clue = nullptr;
+    p.options = use(hint.find<ClueOptionsCheck>());
+    if (p.options && p.options->groups.empty())
+        p.options = nullptr;
+    p.anagram = use(hint.find<AnagramCheck>());
+    p.letters = use(hint.find<LettersCheck>());
+    p.decides = hint.decides && p.length;
+    return p;
 }
 
 template <typename T>
@@ -101,20 +111,14 @@ void FilterPass::run(const FilterHint *hint, const Visit &visit, const Visit &ta
         lanes_.forgetMade();
     // The filter's promise, checked on the kept lists in order, spares it the records it would
     // reject at first sight.
-    if (hint != nullptr) {
-        const bool bySignature =
-            usable(hint->signatureField) && (hint->required != 0 || hint->detailRequired != 0 ||
-                                             hint->wholeRequired != 0 || !hint->anyOf.empty());
-        const bool byLength = usable(hint->lengthField) && hint->length >= 0;
-        const bool byHead = usable(hint->headField) && hint->headMask != 0;
-        if (bySignature || byLength || byHead || usable(hint->anagramField) || usable(hint->lettersField)) {
-            for (;;) {
-                try {
-                    scanHinted(*hint, visit, take);
-                    return;
-                } catch (const KeptListsChanged &) {
-                    lanes_.forgetMade();
-                }
+    const Plan plan = hint != nullptr ? planOf(*hint) : Plan();
+    if (plan.any()) {
+        for (;;) {
+            try {
+                scanHinted(plan, visit, take);
+                return;
+            } catch (const KeptListsChanged &) {
+                lanes_.forgetMade();
             }
         }
     }
@@ -158,52 +162,48 @@ void FilterPass::fetchAhead(size_t later, size_t soon) const
 
 // The clue lists of a hinted pass: in the order's sequence when laid out for every position,
 // else by slot.
-void FilterPass::prepareClue(Checks &c, const FilterHint &hint)
+void FilterPass::prepareClue(Checks &c, const Plan &p)
 {
-    if (!usable(hint.signatureField))
-        return;
-    const int f = hint.signatureField;
-    const quint64 *signatures = hint.required != 0 ? st_.search().signaturesOf(f) : nullptr;
-    const quint64 *details = hint.detailRequired != 0 ? st_.search().detailsOf(f) : nullptr;
-    // Within one length, or behind an anagram key that lets few records through, both are
-    // read through the order, record by record: laying one out for the whole order costs
-    // more than the few asked. Otherwise the details, which rule out more, are laid out.
-    if (!c.byLength && !c.anagramLane && (signatures || details)) {
-        const bool byDetail = details != nullptr;
-        const quint64 *kept = byDetail ? details : signatures;
-        const LaneSource source =
-            readInForLane(byDetail ? &PassLanes::details : &PassLanes::signatures, f, kept);
-        c.clueLane = lanes_
-                         .lane(byDetail ? &PassLanes::details : &PassLanes::signatures, f,
-                               [&](quint32 slot) { return kept[slot]; })
-                         .data();
-        c.clueLaneRequired = byDetail ? hint.detailRequired : hint.required;
-        (byDetail ? details : signatures) = nullptr;
+    if (p.clue) {
+        const int f = p.clue->field;
+        const quint64 *signatures = p.clue->signature != 0 ? st_.search().signaturesOf(f) : nullptr;
+        const quint64 *details = p.clue->detail != 0 ? st_.search().detailsOf(f) : nullptr;
+        // Within one length, or behind an anagram key that lets few records through, both are
+        // read through the order, record by record: laying one out for the whole order costs
+        // more than the few asked. Otherwise the details, which rule out more, are laid out.
+        if (!c.byLength && !c.anagramLane && (signatures || details)) {
+            const bool byDetail = details != nullptr;
+            const quint64 *kept = byDetail ? details : signatures;
+            const LaneSource source =
+                readInForLane(byDetail ? &PassLanes::details : &PassLanes::signatures, f, kept);
+            c.clueLane = lanes_
+                             .lane(byDetail ? &PassLanes::details : &PassLanes::signatures, f,
+                                   [&](quint32 slot) { return kept[slot]; })
+                             .data();
+            c.clueLaneIsDetail = byDetail;
+            (byDetail ? details : signatures) = nullptr;
+        }
+        c.signatures = signatures;
+        c.details = details;
+        c.wholes = p.clue->whole != 0 ? st_.search().wholeWordsOf(f) : nullptr;
     }
-    c.signatures = signatures;
-    c.details = details;
-    c.wholes = hint.wholeRequired != 0 ? st_.search().wholeWordsOf(f) : nullptr;
-    if (!hint.anyOf.empty()) {
+    if (p.options) {
+        const int f = p.options->field;
         const quint64 *allDetails = st_.search().detailsOf(f);
         const LaneSource source = readInForLane(&PassLanes::details, f, allDetails);
         c.optionSignatures = st_.search().signaturesOf(f);
         c.optionDetails =
             lanes_.lane(&PassLanes::details, f, [&](quint32 slot) { return allDetails[slot]; }).data();
-        const bool wholeWords = std::any_of(hint.anyOf.begin(), hint.anyOf.end(), [](const auto &group) {
-            return std::any_of(group.begin(), group.end(),
-                               [](const FilterHint::ClueOption &o) { return o.wholeRequired != 0; });
-        });
-        if (wholeWords)
+        if (p.options->asksWhole())
             c.optionWholes = st_.search().wholeWordsOf(f);
     }
 }
 
-FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
+FilterPass::Checks FilterPass::prepare(const Plan &p)
 {
     Checks c;
-    const bool byLength = usable(hint.lengthField) && hint.length >= 0;
-    if (usable(hint.anagramField)) {
-        const int f = hint.anagramField;
+    if (p.anagram) {
+        const int f = p.anagram->field;
         // Kept per slot (and in the filter cache file), laid out here folded in the order's
         // sequence; the full keys are read for the few records the folded ones let through.
         const quint64 *keys = st_.search().anagramKeysOf(f);
@@ -211,26 +211,27 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
         c.anagramLane =
             lanes_.lane(&PassLanes::anagramKeys, f, [&](quint32 slot) { return AnagramLaneKey(keys[slot]); })
                 .data();
-        c.anagramKeys = keys;
+        // With the number of letters the folded key may not tell (more than 63), the full key does.
+        if (p.anagram->count)
+            c.anagramKeys = keys;
     }
-    if (usable(hint.lettersField)) {
-        c.lettersLane = lanes_.lettersLane(st_, hint.lettersField).data();
-        if (hint.lastLetter != 0 || hint.sameEnds)
-            c.lastLane = lanes_.lastLettersLane(st_, hint.lettersField).data();
+    if (p.letters) {
+        c.lettersLane = lanes_.lettersLane(st_, p.letters->field).data();
+        if (p.letters->readsLast())
+            c.lastLane = lanes_.lastLettersLane(st_, p.letters->field).data();
     }
-    c.byLength = byLength;
+    c.byLength = p.length != nullptr;
     // Within one length the heads come with the bucket's records, from the kept shapes.
-    c.headInBucket = byLength && hint.headField == hint.lengthField && hint.headMask != 0;
+    c.headInBucket = p.length && p.head && p.head->field == p.length->field;
     if (c.headInBucket)
-        c.shapes = st_.search().shapesOf(hint.lengthField);
-    prepareClue(c, hint);
-    if (usable(hint.headField) && hint.headMask != 0 && !c.headInBucket) {
+        c.shapes = st_.search().shapesOf(p.length->field);
+    prepareClue(c, p);
+    if (p.head && !c.headInBucket) {
         // From the kept shapes, which hold each text's head.
-        const quint64 *shapes = st_.search().shapesOf(hint.headField);
-        const LaneSource source = readInForLane(&PassLanes::heads, hint.headField, shapes);
-        c.heads = lanes_
-                      .lane(&PassLanes::heads, hint.headField,
-                            [&](quint32 slot) { return quint32(shapes[slot] >> 8); })
+        const int f = p.head->field;
+        const quint64 *shapes = st_.search().shapesOf(f);
+        const LaneSource source = readInForLane(&PassLanes::heads, f, shapes);
+        c.heads = lanes_.lane(&PassLanes::heads, f, [&](quint32 slot) { return quint32(shapes[slot] >> 8); })
                       .data();
     }
     return c;
@@ -239,16 +240,16 @@ FilterPass::Checks FilterPass::prepare(const FilterHint &hint)
 // Within one length the clue lists are read in the bucket's sequence, not by slot, unless the
 // heads in the bucket leave few records to read them for: gathering them for the whole bucket
 // would cost the first question more than it spares the next.
-void FilterPass::gatherInBucket(Checks &c, const FilterHint &hint, quint8 length)
+void FilterPass::gatherInBucket(Checks &c, const Plan &p, quint8 length)
 {
     if (!c.byLength || c.headInBucket)
         return;
     if (c.signatures) {
-        c.bucketSignatures = lanes_.valuesInBucket(st_, hint.lengthField, length, c.signatures).data();
+        c.bucketSignatures = lanes_.valuesInBucket(st_, p.length->field, length, c.signatures).data();
         c.signatures = nullptr;
     }
     if (c.details) {
-        c.bucketDetails = lanes_.valuesInBucket(st_, hint.lengthField, length, c.details).data();
+        c.bucketDetails = lanes_.valuesInBucket(st_, p.length->field, length, c.details).data();
         c.details = nullptr;
     }
 }
@@ -256,72 +257,64 @@ void FilterPass::gatherInBucket(Checks &c, const FilterHint &hint, quint8 length
 // Hands `keep` the positions of one length that the bucket's heads and clue values let through,
 // each with the first byte of its head.
 template <typename Keep>
-void FilterPass::scanBucket(const Checks &c, const FilterHint &hint, quint8 length, const Keep &keep)
+void FilterPass::scanBucket(const Checks &c, const Plan &p, quint8 length, const Keep &keep)
 {
-    const auto &bucket = lanes_.lengthBucket(st_, hint.lengthField, length);
+    const auto &bucket = lanes_.lengthBucket(st_, p.length->field, length);
     readInBySlot(c, bucket.positions.size());
     if (length != LengthBeyond)
-        known_.lengthField = hint.lengthField;
-    known_.length = hint.length;
+        known_.lengthField = p.length->field;
+    known_.length = p.length->length;
     if (c.shapes)
-        known_.headField = hint.headField;
+        known_.headField = p.head->field;
     // The first byte of a head in the bucket spares most far reads of the rest of it.
     const bool headInBucket = c.headInBucket;
-    const quint32 wantHead = hint.head;
-    const quint32 headMask = hint.headMask;
+    const HeadCheck head = headInBucket ? *p.head : HeadCheck();
+    const ClueBitsCheck clue = p.clue ? *p.clue : ClueBitsCheck();
     const quint64 *signatures = c.bucketSignatures;
     const quint64 *details = c.bucketDetails;
-    const quint64 required = hint.required;
-    const quint64 detailRequired = hint.detailRequired;
     for (size_t k = 0; k < bucket.positions.size(); ++k) {
-        if (headInBucket && FirstRulesOut(bucket.firsts[k], wantHead, headMask))
+        if (headInBucket && !head.firstPasses(bucket.firsts[k]))
             continue;
-        if (signatures && (signatures[k] & required) != required)
+        if (signatures && !clue.signaturePasses(signatures[k]))
             continue;
-        if (details && (details[k] & detailRequired) != detailRequired)
+        if (details && !clue.detailPasses(details[k]))
             continue;
         keep(bucket.positions[k], bucket.firsts[k]);
     }
 }
 
-void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Visit &take)
+void FilterPass::scanHinted(const Plan &p, const Visit &visit, const Visit &take)
 {
-    Checks c = prepare(hint);
-    const quint8 wantLength = quint8(std::min<qsizetype>(hint.length, LengthBeyond));
-    gatherInBucket(c, hint, wantLength);
+    Checks c = prepare(p);
+    const quint8 wantLength = p.length ? p.length->kept() : 0;
+    gatherInBucket(c, p, wantLength);
     if (c.byLength)
-        lanes_.lengthBucket(st_, hint.lengthField, wantLength);
+        lanes_.lengthBucket(st_, p.length->field, wantLength);
     // What the lanes and the buckets were made from was the file as checked.
     holdKept();
     readBySlot_ = c.bySlotLists();
     batch_.clear();
     batch_.reserve(std::min(Window, order_.size()));
     const LaneTests lanes{.clueLane = c.clueLane,
-                          .laneRequired = c.clueLaneRequired,
+                          .clueLaneIsDetail = c.clueLaneIsDetail,
+                          .clue = p.clue ? *p.clue : ClueBitsCheck(),
                           .anagramLane = c.anagramLane,
-                          .anagramLaneKey = AnagramLaneKey(hint.anagramKey),
-                          .anagramCount = hint.anagramCount,
-                          .anagramBanned = ~hint.anagramAllowed & 0x3FFFFFFu,
+                          .anagram = p.anagram ? *p.anagram : AnagramCheck(),
                           .lettersLane = c.lettersLane,
-                          .minLetters = hint.minLetters,
-                          .maxLetters = hint.maxLetters,
-                          .firstLetter = hint.firstLetter,
                           .lastLane = c.lastLane,
-                          .lastLetter = hint.lastLetter,
-                          .sameEnds = hint.sameEnds,
+                          .letters = p.letters ? *p.letters : LettersCheck(),
                           .heads = c.heads,
-                          .wantHead = hint.head,
-                          .headMask = hint.headMask};
+                          .head = p.head ? *p.head : HeadCheck()};
     const bool bySlot = c.bySlot();
     const auto flush = [&] {
         if (bySlot)
-            checkBySlot(c, hint);
+            checkBySlot(c, p);
         holdKept();
         runBatch(c.headInBucket, visit);
     };
     // The options' signatures are read by slot: last.
     const auto passes = [&](quint32 i) {
-        return lanes.pass(i) && !(c.optionSignatures && optionsRuleOutAt(c, hint, i));
+        return lanes.pass(i) && !(c.optionSignatures && !optionsPassAt(c, p, i));
     };
     const auto keep = [&](quint32 i) {
         if (i < resumeAt_ || !passes(i))
@@ -333,8 +326,8 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Vi
     if (c.byLength) {
         // The lanes settle what a deciding hint accepts, save a text that starts with a blank;
         // lists read by slot would have to be read first.
-        const bool decides = take && hint.decides && wantLength != LengthBeyond && !bySlot;
-        scanBucket(c, hint, wantLength, [&](quint32 i, quint8 first) {
+        const bool decides = take && p.decides && wantLength != LengthBeyond && !bySlot;
+        scanBucket(c, p, wantLength, [&](quint32 i, quint8 first) {
             if (!decides || !StartsAboveBlank(first)) {
                 keep(i);
             } else if (i >= resumeAt_ && passes(i)) {
@@ -344,7 +337,7 @@ void FilterPass::scanHinted(const FilterHint &hint, const Visit &visit, const Vi
                 take(order_[i]);
             }
         });
-    } else if (sweep(c, hint)) {
+    } else if (sweep(c, p)) {
         keepSwept(c, keep);
     } else {
         const size_t count = order_.size();
@@ -384,61 +377,51 @@ template <typename Pass> void FilterPass::sweepLane(Pass pass)
 // Fills swept_ with the positions that one lane alone lets through, in a loop that reads nothing
 // else: the lane is streamed at the memory's pace, and the other checks run only on what it lets
 // through. False when the hint asks for no lane that can be swept.
-bool FilterPass::sweep(const Checks &c, const FilterHint &hint)
+bool FilterPass::sweep(const Checks &c, const Plan &p)
 {
     if (c.clueLane) {
         const quint64 *lane = c.clueLane;
-        const quint64 required = c.clueLaneRequired;
-        sweepLane([=](size_t i) { return (lane[i] & required) == required; });
+        const ClueBitsCheck clue = *p.clue;
+        if (c.clueLaneIsDetail)
+            sweepLane([=](size_t i) { return clue.detailPasses(lane[i]); });
+        else
+            sweepLane([=](size_t i) { return clue.signaturePasses(lane[i]); });
         return true;
     }
     if (c.anagramLane) {
         const quint32 *lane = c.anagramLane;
-        const quint32 key = AnagramLaneKey(hint.anagramKey);
-        const quint32 banned = ~hint.anagramAllowed & 0x3FFFFFFu;
-        if (hint.anagramCount)
-            sweepLane([=](size_t i) { return AnagramLaneFits(lane[i], key) & ((lane[i] & banned) == 0); });
-        else
-            sweepLane([=](size_t i) { return AnagramLaneHolds(lane[i], key) & ((lane[i] & banned) == 0); });
+        const AnagramCheck anagram = *p.anagram;
+        sweepLane([=](size_t i) { return anagram.lanePasses(lane[i]); });
         return true;
     }
-    // A letters hint that asks nothing (any number of letters, no letter named) is not swept.
-    const bool lettersTell = hint.minLetters > 0 || hint.maxLetters >= 0 || hint.firstLetter != 0 ||
-                             hint.lastLetter != 0 || hint.sameEnds;
-    if (c.lettersLane && lettersTell) {
+    // A letters check that asks nothing (any number of letters, no letter named) is not swept.
+    if (c.lettersLane && p.letters->tells()) {
         const quint16 *letters = c.lettersLane;
-        const quint8 *lasts = c.lastLane; // made when the hint asks for a last letter or the same ends
-        const int least = hint.minLetters;
-        const int most = hint.maxLetters;
-        const char16_t first = hint.firstLetter;
-        const char16_t last = hint.lastLetter;
-        const bool sameEnds = hint.sameEnds;
+        const quint8 *lasts = c.lastLane; // made when the check reads the last letters
+        const LettersCheck check = *p.letters;
         if (lasts)
-            sweepLane([=](size_t i) {
-                return !LettersRuleOut(letters[i], least, most, first) &&
-                       !LastLetterRulesOut(lasts[i], last) && !(sameEnds && EndsDiffer(letters[i], lasts[i]));
-            });
+            sweepLane([=](size_t i) { return check.passes(letters[i], lasts[i]); });
         else
-            sweepLane([=](size_t i) { return !LettersRuleOut(letters[i], least, most, first); });
+            sweepLane([=](size_t i) { return check.passes(letters[i], 0); });
         return true;
     }
-    return c.optionDetails && sweepOptions(c, hint);
+    return c.optionDetails && sweepOptions(c, p);
 }
 
 // Fills swept_ with the positions whose kept details hold an option of every group the details
 // can rule on: one tight sweep over a single lane, so that the other checks run only on the few
 // it lets through. False when no group can be ruled on by the details alone.
-bool FilterPass::sweepOptions(const Checks &c, const FilterHint &hint)
+bool FilterPass::sweepOptions(const Checks &c, const Plan &p)
 {
     std::vector<quint64> wanted; // the groups' options, one group after another
     std::vector<size_t> ends;
-    for (const auto &group : hint.anyOf) {
+    for (const auto &group : p.options->groups) {
         const bool free = std::any_of(group.begin(), group.end(),
-                                      [](const FilterHint::ClueOption &o) { return o.detailRequired == 0; });
+                                      [](const ClueOptionsCheck::Option &o) { return o.detail == 0; });
         if (free || group.empty())
             continue;
-        for (const FilterHint::ClueOption &o : group)
-            wanted.push_back(o.detailRequired);
+        for (const ClueOptionsCheck::Option &o : group)
+            wanted.push_back(o.detail);
         ends.push_back(wanted.size());
     }
     if (ends.empty())
@@ -476,32 +459,18 @@ bool FilterPass::sweepOptions(const Checks &c, const FilterHint &hint)
     return true;
 }
 
-// Whether a group of the hint's options has none that the position's signatures hold.
-bool FilterPass::optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail, quint64 whole)
-{
-    for (const auto &group : hint.anyOf) {
-        const bool any = std::any_of(group.begin(), group.end(), [&](const FilterHint::ClueOption &o) {
-            return (signature & o.required) == o.required &&
-                   (detail & o.detailRequired) == o.detailRequired &&
-                   (whole & o.wholeRequired) == o.wholeRequired;
-        });
-        if (!any)
-            return true;
-    }
-    return false;
-}
-
-// The same for the position `i` of the order: its details in the order's sequence, the rest by slot.
-bool FilterPass::optionsRuleOutAt(const Checks &c, const FilterHint &hint, quint32 i) const
+// Whether the options hold at the position `i` of the order: its details in the order's
+// sequence, the rest by slot.
+bool FilterPass::optionsPassAt(const Checks &c, const Plan &p, quint32 i) const
 {
     const quint32 slot = order_[i];
-    return optionsRuleOut(hint, c.optionSignatures[slot], c.optionDetails[i],
-                          c.optionWholes ? c.optionWholes[slot] : ~quint64(0));
+    return p.options->passes(c.optionSignatures[slot], c.optionDetails[i],
+                             c.optionWholes ? c.optionWholes[slot] : ~quint64(0));
 }
 
 // Drops from the batch the positions whose lists by slot rule them out. The reads are far ones,
 // so each is fetched a few positions ahead.
-void FilterPass::checkBySlot(const Checks &c, const FilterHint &hint)
+void FilterPass::checkBySlot(const Checks &c, const Plan &p)
 {
     constexpr size_t Ahead = 24;
     const quint32 *order = order_.data();
@@ -526,17 +495,17 @@ void FilterPass::checkBySlot(const Checks &c, const FilterHint &hint)
             fetch(order[batch_[k + Ahead].position]);
         Entry e = batch_[k];
         const quint32 slot = order[e.position];
-        if (c.anagramKeys && hint.anagramCount && !AnagramKeyFits(c.anagramKeys[slot], hint.anagramKey))
+        if (c.anagramKeys && !p.anagram->passes(c.anagramKeys[slot]))
             continue;
-        if (c.signatures && (c.signatures[slot] & hint.required) != hint.required)
+        if (c.signatures && !p.clue->signaturePasses(c.signatures[slot]))
             continue;
-        if (c.details && (c.details[slot] & hint.detailRequired) != hint.detailRequired)
+        if (c.details && !p.clue->detailPasses(c.details[slot]))
             continue;
-        if (c.wholes && (c.wholes[slot] & hint.wholeRequired) != hint.wholeRequired)
+        if (c.wholes && !p.clue->wholePasses(c.wholes[slot]))
             continue;
         if (c.shapes) {
             e.head = quint32(c.shapes[slot] >> 8);
-            if (HeadRulesOut(e.head, hint.head, hint.headMask))
+            if (!p.head->passes(e.head))
                 continue;
         }
         batch_[kept++] = e;

@@ -56,7 +56,7 @@ private:
         const quint64 *optionSignatures = nullptr;
         const quint64 *optionDetails = nullptr;
         const quint64 *optionWholes = nullptr; // by slot, when an option asks for whole words
-        quint64 clueLaneRequired = 0;
+        bool clueLaneIsDetail = false;
         const quint32 *anagramLane = nullptr;
         const quint16 *lettersLane = nullptr;
         const quint8 *lastLane = nullptr;
@@ -87,6 +87,19 @@ private:
     };
     static constexpr size_t Window = 4096;
 
+    // The hint's checks the pass uses: on fields of the records other than the key, and asking
+    // something.
+    struct Plan {
+        const LengthCheck *length = nullptr;
+        const HeadCheck *head = nullptr;
+        const ClueBitsCheck *clue = nullptr;
+        const ClueOptionsCheck *options = nullptr;
+        const AnagramCheck *anagram = nullptr;
+        const LettersCheck *letters = nullptr;
+        bool decides = false;
+        bool any() const { return length || head || clue || options || anagram || letters; }
+    };
+    Plan planOf(const FilterHint &hint) const;
     bool usable(int field) const;
     // A kept list read whole for a lane laid out from it, let go of once the lane is made.
     class LaneSource {
@@ -106,18 +119,16 @@ private:
     // Before the lists by slot are read for `candidates` records.
     void readInBySlot(const Checks &c, size_t candidates) const;
     void scanAll(const Visit &visit);
-    void scanHinted(const FilterHint &hint, const Visit &visit, const Visit &take);
-    Checks prepare(const FilterHint &hint);
-    void prepareClue(Checks &c, const FilterHint &hint);
-    void gatherInBucket(Checks &c, const FilterHint &hint, quint8 length);
-    template <typename Keep>
-    void scanBucket(const Checks &c, const FilterHint &hint, quint8 length, const Keep &keep);
+    void scanHinted(const Plan &p, const Visit &visit, const Visit &take);
+    Checks prepare(const Plan &p);
+    void prepareClue(Checks &c, const Plan &p);
+    void gatherInBucket(Checks &c, const Plan &p, quint8 length);
+    template <typename Keep> void scanBucket(const Checks &c, const Plan &p, quint8 length, const Keep &keep);
     template <typename Keep> void keepSwept(const Checks &c, const Keep &keep);
-    void checkBySlot(const Checks &c, const FilterHint &hint);
-    static bool optionsRuleOut(const FilterHint &hint, quint64 signature, quint64 detail, quint64 whole);
-    bool optionsRuleOutAt(const Checks &c, const FilterHint &hint, quint32 i) const;
-    bool sweep(const Checks &c, const FilterHint &hint);
-    bool sweepOptions(const Checks &c, const FilterHint &hint);
+    void checkBySlot(const Checks &c, const Plan &p);
+    bool optionsPassAt(const Checks &c, const Plan &p, quint32 i) const;
+    bool sweep(const Checks &c, const Plan &p);
+    bool sweepOptions(const Checks &c, const Plan &p);
     template <typename Pass> void sweepLane(Pass pass);
     void runBatch(bool headInBucket, const Visit &visit);
     void visitAt(size_t i, const Visit &visit)

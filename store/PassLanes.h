@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FilterHint.h"
 #include "store/LargePages.h"
 #include "store/RecordStore.h"
 #include "store/SearchLists.h"
@@ -11,7 +12,7 @@
 #include <vector>
 
 // A length kept in a byte: this one says "look at the text".
-constexpr quint8 LengthBeyond = 255;
+constexpr quint8 LengthBeyond = LengthCheck::Beyond;
 
 // Whether reading a kept list by slot for `reads` of its `records` reaches nearly every page of
 // it: bringing it in at once then costs less than a fault a page.
@@ -100,24 +101,6 @@ struct PassLanes {
     // Forgets every lane and bucket: the kept lists they were made from are no longer trusted.
     void forgetMade();
 };
-
-// An AnagramKey folded into 32 bits for a lane: the letters A-Z, and their number up to 63 (63
-// for any more). The six bits shared by the other letters are left out.
-inline quint32 AnagramLaneKey(quint64 key)
-{
-    return quint32(key & 0x3FFFFFFu) | quint32(std::min<quint64>(key >> 32, 63)) << 26;
-}
-// Whether a value whose folded key is `key` can match a query whose folded required key is
-// `required`: a necessary condition for AnagramKeyFits on the keys unfolded.
-inline bool AnagramLaneFits(quint32 key, quint32 required)
-{
-    return (key >> 26) == (required >> 26) && (key & required) == required;
-}
-// The same on the letters A-Z alone, for a question whose number of letters the key cannot tell.
-inline bool AnagramLaneHolds(quint32 key, quint32 required)
-{
-    return (key & required & 0x3FFFFFFu) == (required & 0x3FFFFFFu);
-}
 
 // The lanes of the last few orders filtered, the last used first.
 class PassLanesCache {

@@ -125,11 +125,13 @@ TEST(Enumeration, IsTheKindOfAnExtendedWordTextThatOpensWithALength)
 // where the lane's count of characters is not the count of folded letters.
 TEST(Enumeration, PrecheckAsksForTheNumberOfLetters)
 {
-    const FilterHint h = EnumerationPredicate(1, u"(4-2,3)", false).precheck();
-    EXPECT_EQ(h.lettersField, 1);
-    EXPECT_EQ(h.minLetters, 9);
-    EXPECT_EQ(h.maxLetters, 9);
-    EXPECT_EQ(EnumerationPredicate(1, u"(4-2,3)", true).precheck().lettersField, -1);
+    const FilterHint hint = EnumerationPredicate(1, u"(4-2,3)", false).precheck();
+    const LettersCheck *letters = hint.find<LettersCheck>();
+    ASSERT_NE(letters, nullptr);
+    EXPECT_EQ(letters->field, 1);
+    EXPECT_EQ(letters->min, 9);
+    EXPECT_EQ(letters->max, 9);
+    EXPECT_TRUE(EnumerationPredicate(1, u"(4-2,3)", true).precheck().isEmpty());
 }
 
 } // namespace

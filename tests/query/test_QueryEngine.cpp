@@ -487,18 +487,20 @@ TEST(Query, PrecheckJoinsTheLanesOfItsPredicates)
     const PredicatePtr clue = MakePredicate(QuestionKind::ClueWords, 2, u"small", false);
     const PredicatePtr other = MakePredicate(QuestionKind::Pattern, 2, u"XY", false);
     const FilterHint h = Query(WordTable::ByWordDescription, {word, clue, other}).precheck();
-    EXPECT_EQ(h.lengthField, 1);
-    EXPECT_EQ(h.length, 3);
-    EXPECT_EQ(h.signatureField, 2);
-    EXPECT_NE(h.required, 0u);
+    ASSERT_NE(h.find<LengthCheck>(), nullptr);
+    EXPECT_EQ(h.find<LengthCheck>()->field, 1);
+    EXPECT_EQ(h.find<LengthCheck>()->length, 3);
+    ASSERT_NE(h.find<ClueBitsCheck>(), nullptr);
+    EXPECT_EQ(h.find<ClueBitsCheck>()->field, 2);
+    EXPECT_NE(h.find<ClueBitsCheck>()->signature, 0u);
     const FilterHint off = Query(WordTable::ByWordDescription, {word, clue}, false).precheck();
-    EXPECT_EQ(off.lengthField, -1);
-    EXPECT_EQ(off.signatureField, -1);
-    EXPECT_EQ(off.lettersField, -1);
+    EXPECT_EQ(off.find<LengthCheck>(), nullptr);
+    EXPECT_EQ(off.find<ClueBitsCheck>(), nullptr);
+    EXPECT_EQ(off.find<LettersCheck>(), nullptr);
     const FilterHint folded =
         Query(WordTable::ByWord, {MakePredicate(QuestionKind::Pattern, 1, u"C*T", true)}).precheck();
-    EXPECT_EQ(folded.lengthField, -1);
-    EXPECT_EQ(folded.headField, -1);
+    EXPECT_EQ(folded.find<LengthCheck>(), nullptr);
+    EXPECT_EQ(folded.find<HeadCheck>(), nullptr);
 
     // Only a pattern without fixed characters, asked alone, settles its records by their length.
     const PredicatePtr stars = MakePredicate(QuestionKind::Pattern, 1, u"***", false);

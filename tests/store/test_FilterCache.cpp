@@ -4,6 +4,7 @@
 #include "store/SearchLists.h"
 #include "store/TTableDBF.h"
 #include "store/TableFile.h"
+#include "support/CoreTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,19 +49,7 @@ const QStringList Patterns = {QStringLiteral("W*"), QStringLiteral("CAT"), QStri
 // four.
 TTableDBF::TFilterHint PatternHint(const QString &pattern)
 {
-    TTableDBF::TFilterHint h;
-    h.lengthField = WordField;
-    h.length = pattern.size();
-    h.headField = WordField;
-    h.head = TTableDBF::HeadOf(pattern);
-    for (int i = 0; i < 4; ++i) {
-        const quint32 byte = 0xFFu << (8 * i);
-        if ((h.head & byte) == quint32(u'*') << (8 * i))
-            h.head &= ~byte;
-        else if (h.head & byte)
-            h.headMask |= byte;
-    }
-    return h;
+    return PatternHintFor(WordField, pattern);
 }
 
 void MakeTable(const QString &path, const QStringList &clues)
@@ -100,7 +89,7 @@ void AskOnce(const QString &path)
     t.open();
     const ClueMatcher m(QStringLiteral("cat"), true);
     t.setOnFilterHint([&](const TTableDBF &) {
-        return TTableDBF::TFilterHint{ClueField, m.requiredSignature(), -1, 0, -1, 0, 0, m.requiredDetail()};
+        return TTableDBF::TFilterHint{{ClueBitsCheck{ClueField, m.requiredSignature(), m.requiredDetail()}}};
     });
     t.setFiltered(true);
     t.setOnFilterRecord(
@@ -178,8 +167,8 @@ void ExpectPlainClues(const QString &path, const QStringList &queries, const cha
     for (const QString &q : queries) {
         const ClueMatcher m(q, true);
         t.setOnFilterHint([&](const TTableDBF &) {
-            return TTableDBF::TFilterHint{ClueField, m.requiredSignature(), -1, 0, -1, 0,
-                                          0,         m.requiredDetail()};
+            return TTableDBF::TFilterHint{
+                {ClueBitsCheck{ClueField, m.requiredSignature(), m.requiredDetail()}}};
         });
         t.setFiltered(true);
         t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {

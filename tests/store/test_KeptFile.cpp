@@ -10,6 +10,7 @@
 #include "store/WordTable.h"
 #include "store/bdeunit.h"
 
+#include "support/CoreTestSupport.h"
 #include "support/FileTestSupport.h"
 
 #include <QFile>
@@ -267,36 +268,17 @@ const struct Question {
 // The search window's promise for a question.
 TTableDBF::TFilterHint HintOf(Ask kind, const QString &query)
 {
-    TTableDBF::TFilterHint h;
-    if (kind == Ask::Pattern) {
-        h.lengthField = WordField;
-        h.length = query.size();
-        h.headField = WordField;
-        h.head = TTableDBF::HeadOf(query);
-        for (int i = 0; i < 4; ++i) {
-            const quint32 byte = 0xFFu << (8 * i);
-            if ((h.head & byte) == quint32(u'*') << (8 * i))
-                h.head &= ~byte;
-            else if (h.head & byte)
-                h.headMask |= byte;
-        }
-    } else if (kind == Ask::Clue) {
-        const ClueMatcher clue(query, true);
-        h.signatureField = ClueField;
-        h.required = clue.requiredSignature();
-        h.detailRequired = clue.requiredDetail();
-    } else if (kind == Ask::Letters) {
-        const ExtendedPatternMatcher extended(query, false);
-        h.lettersField = WordField;
-        h.minLetters = extended.minLetters();
-        h.maxLetters = extended.maxLetters();
-        h.firstLetter = extended.fixedHead().isEmpty() ? 0 : extended.fixedHead()[0].unicode();
-        h.lastLetter = extended.fixedTail().isEmpty() ? 0 : extended.fixedTail().back().unicode();
-    } else {
-        h.anagramField = WordField;
-        h.anagramKey = AnagramMatcher(query).requiredKey();
+    switch (kind) {
+    case Ask::Pattern:
+        return PatternHintFor(WordField, query);
+    case Ask::Clue:
+        return ClueHintFor(ClueField, query);
+    case Ask::Letters:
+        return LettersHintFor(WordField, query);
+    case Ask::Anagram:
+        break;
     }
-    return h;
+    return AnagramHintFor(WordField, query);
 }
 
 std::function<bool(const QString &word, const QString &clue)> MatcherOf(Ask kind, const QString &query)

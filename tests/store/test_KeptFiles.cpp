@@ -258,37 +258,14 @@ Answer AskTable(TTableDBF &t, Ask kind, const QString &query)
             a.plain << t.fieldText(WordField);
     }
     t.setOnFilterHint([&](const TTableDBF &) {
-        TTableDBF::TFilterHint h;
-        if (kind == Ask::Pattern) {
-            h.lengthField = WordField;
-            h.length = query.size();
-            h.headField = WordField;
-            h.head = TTableDBF::HeadOf(query);
-            for (int i = 0; i < 4; ++i) {
-                const quint32 byte = 0xFFu << (8 * i);
-                if ((h.head & byte) == quint32(u'*') << (8 * i))
-                    h.head &= ~byte;
-                else if (h.head & byte)
-                    h.headMask |= byte;
-            }
-        } else if (kind == Ask::Clue) {
-            h.signatureField = ClueField;
-            h.required = clue.requiredSignature();
-            h.detailRequired = clue.requiredDetail();
-        } else if (kind == Ask::Extended) {
-            // The letters' pre-check reads the kept letter counts and first and last letters.
-            h.lettersField = WordField;
-            h.minLetters = extended->minLetters();
-            h.maxLetters = extended->maxLetters();
-            const QString head = extended->fixedHead();
-            const QString tail = extended->fixedTail();
-            h.firstLetter = head.isEmpty() ? 0 : head[0].unicode();
-            h.lastLetter = tail.isEmpty() ? 0 : tail.back().unicode();
-        } else {
-            h.anagramField = WordField;
-            h.anagramKey = anagram.requiredKey();
-        }
-        return h;
+        if (kind == Ask::Pattern)
+            return PatternHintFor(WordField, query);
+        if (kind == Ask::Clue)
+            return ClueHintFor(ClueField, query);
+        // The letters' pre-check reads the kept letter counts and first and last letters.
+        if (kind == Ask::Extended)
+            return LettersHintFor(WordField, query);
+        return AnagramHintFor(WordField, query);
     });
     t.setFiltered(true);
     t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {

@@ -197,24 +197,26 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
     const quint64 clue7 = ClueSignature(QStringLiteral("clue hotel"));
     const quint64 clue7Detail = ClueDetailSignature(QStringLiteral("clue hotel"));
     const Case cases[] = {
-        {{-1, 0, word, 3}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}},
+        {{{LengthCheck{word, 3}}}, {QStringLiteral("cat"), QStringLiteral("été"), QStringLiteral("ÿes")}},
         // Lengths past a byte are left for the filter to judge, both of them.
-        {{-1, 0, word, 300}, {q300, z255}},
-        {{clue, clue7, -1, 0}, {QStringLiteral("ab")}},
-        {{clue, clue7, word, 3}, {}},
-        {{clue, 0, -1, 0, -1, 0, 0, clue7Detail}, {QStringLiteral("ab")}},
+        {{{LengthCheck{word, 300}}}, {q300, z255}},
+        {{{ClueBitsCheck{clue, clue7}}}, {QStringLiteral("ab")}},
+        {{{ClueBitsCheck{clue, clue7}, LengthCheck{word, 3}}}, {}},
+        {{{ClueBitsCheck{clue, 0, clue7Detail}}}, {QStringLiteral("ab")}},
         // Heads: 'ÿ' upper-cases beyond Latin-1, so its head proves nothing; nor does a blank.
-        {{-1, 0, word, 3, word, head("C"), 0xFF}, {QStringLiteral("cat"), QStringLiteral("ÿes")}},
-        {{-1, 0, word, 5, word, head("C"), 0xFF}, {QStringLiteral("  cot")}},
-        {{-1, 0, word, 3, word, head("CAT"), 0xFF00FF}, {QStringLiteral("cat"), QStringLiteral("ÿes")}},
-        {{-1, 0, word, 3, word, head("COX"), 0xFF00FF}, {QStringLiteral("ÿes")}},
+        {{{LengthCheck{word, 3}, HeadCheck{word, head("C"), 0xFF}}},
+         {QStringLiteral("cat"), QStringLiteral("ÿes")}},
+        {{{LengthCheck{word, 5}, HeadCheck{word, head("C"), 0xFF}}}, {QStringLiteral("  cot")}},
+        {{{LengthCheck{word, 3}, HeadCheck{word, head("CAT"), 0xFF00FF}}},
+         {QStringLiteral("cat"), QStringLiteral("ÿes")}},
+        {{{LengthCheck{word, 3}, HeadCheck{word, head("COX"), 0xFF00FF}}}, {QStringLiteral("ÿes")}},
         // A head without a length: every record whose head does not rule it out.
-        {{-1, 0, -1, 0, word, head("X"), 0xFF},
+        {{{HeadCheck{word, head("X"), 0xFF}}},
          {QString(), QStringLiteral("  cot"), QStringLiteral("x\u4e00yz"), QStringLiteral("ÿes")}},
         // Letter keys: the folded ones in the order, the full ones for what those let through.
-        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(u"TAC").requiredKey()}, {QStringLiteral("cat")}},
-        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(QString(300, u'Q')).requiredKey()}, {q300}},
-        {{-1, 0, -1, 0, -1, 0, 0, 0, word, AnagramMatcher(u"ÉTÈ").requiredKey()}, {}},
+        {{{AnagramCheck{word, AnagramMatcher(u"TAC").requiredKey()}}}, {QStringLiteral("cat")}},
+        {{{AnagramCheck{word, AnagramMatcher(QString(300, u'Q')).requiredKey()}}}, {q300}},
+        {{{AnagramCheck{word, AnagramMatcher(u"ÉTÈ").requiredKey()}}}, {}},
         {{}, {}}, // no promise: every record
     };
     for (const Case &c : cases) {
@@ -230,8 +232,7 @@ TEST_F(FilterPass, AHintSparesTheFilterOnlyTheRecordsItRulesOut)
             called << text;
             accept = true;
         });
-        if (c.hint.signatureField < 0 && c.hint.lengthField < 0 && c.hint.headField < 0 &&
-            c.hint.anagramField < 0) {
+        if (c.hint.isEmpty()) {
             EXPECT_EQ(called.size(), 10);
         } else {
             EXPECT_EQ(called, c.called);
@@ -254,11 +255,7 @@ TEST_F(FilterPass, ADecidingHintTakesTheRecordsItSettlesAndAsksTheFilterTheRest)
     openByWord(t);
     const int word = t.fieldIndex(QStringLiteral("Word"));
     const auto deciding = [&](qsizetype length) {
-        TTableDBF::TFilterHint h;
-        h.lengthField = word;
-        h.length = length;
-        h.decides = true;
-        return h;
+        return TTableDBF::TFilterHint{{LengthCheck{word, length}}, true};
     };
     struct Case {
         TTableDBF::TFilterHint hint;
@@ -300,8 +297,8 @@ TEST_F(FilterPass, ADecidingHintTakesTheRecordsItSettlesAndAsksTheFilterTheRest)
     for (const Case &c : cases) {
         t.setFilter(c.freeFilter);
         const auto [called, shown] = pass(c.hint, false);
-        EXPECT_EQ(called, c.called) << c.hint.length;
-        EXPECT_EQ(shown, c.taken) << c.hint.length;
+        EXPECT_EQ(called, c.called) << c.hint.find<LengthCheck>()->length;
+        EXPECT_EQ(shown, c.taken) << c.hint.find<LengthCheck>()->length;
     }
     t.setFilter(QString());
 
@@ -320,7 +317,8 @@ TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
     TTableDBF t;
     openByWord(t);
     const int word = t.fieldIndex(QStringLiteral("Word"));
-    TTableDBF::TFilterHint hint{-1, 0, word, 3, word, TTableDBF::HeadOf(QStringLiteral("B")), 0xFF};
+    TTableDBF::TFilterHint hint{
+        {LengthCheck{word, 3}, HeadCheck{word, TTableDBF::HeadOf(QStringLiteral("B")), 0xFF}}};
     t.setOnFilterHint([&](const TTableDBF &) { return hint; });
     QStringList called;
     t.setOnFilterRecord([&](TTableDBF &table, bool &accept) {
@@ -328,8 +326,8 @@ TEST_F(FilterPass, HintedPassesFollowChangesFromAnyTableObject)
         accept = true;
     });
     const auto pass = [&](qsizetype length, const char *first) {
-        hint.length = length;
-        hint.head = TTableDBF::HeadOf(QString::fromLatin1(first));
+        hint = {{LengthCheck{word, length},
+                 HeadCheck{word, TTableDBF::HeadOf(QString::fromLatin1(first)), 0xFF}}};
         called.clear();
         t.setFiltered(false);
         t.setFiltered(true);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/Errors.h"
+#include "common/ExtendedPattern.h"
+#include "common/Matchers.h"
+#include "store/FilterHint.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 
@@ -47,4 +50,41 @@ inline void MakeWordTable(TTableDBF &table, const QString &path, const QList<QVa
     table.open();
     table.appendRecords(rows);
     table.flushBuffers();
+}
+
+// The search window's promises, written out: for a pattern its length and its fixed characters
+// among the first four; for clue words their signature and detail bits; for an extended pattern its
+// letters; for an anagram its letter key.
+inline FilterHint PatternHintFor(int field, const QString &pattern)
+{
+    HeadCheck head{field, TTableDBF::HeadOf(pattern), 0};
+    for (int i = 0; i < 4; ++i) {
+        const quint32 byte = 0xFFu << (8 * i);
+        if ((head.head & byte) == quint32(u'*') << (8 * i))
+            head.head &= ~byte;
+        else if (head.head & byte)
+            head.mask |= byte;
+    }
+    return {{LengthCheck{field, pattern.size()}, head}};
+}
+
+inline FilterHint ClueHintFor(int field, const QString &query)
+{
+    const ClueMatcher clue(query, true);
+    return {{ClueBitsCheck{field, clue.requiredSignature(), clue.requiredDetail()}}};
+}
+
+inline FilterHint LettersHintFor(int field, const QString &pattern)
+{
+    const ExtendedPatternMatcher extended(pattern, false);
+    const QString head = extended.fixedHead();
+    const QString tail = extended.fixedTail();
+    return {{LettersCheck{field, extended.minLetters(), extended.maxLetters(),
+                          head.isEmpty() ? char16_t(0) : head[0].unicode(),
+                          tail.isEmpty() ? char16_t(0) : tail.back().unicode()}}};
+}
+
+inline FilterHint AnagramHintFor(int field, const QString &letters)
+{
+    return {{AnagramCheck{field, AnagramMatcher(letters).requiredKey()}}};
 }

@@ -4,6 +4,7 @@
 #include "store/SearchLists.h"
 #include "store/TTableDBF.h"
 #include "store/TableFile.h"
+#include "support/CoreTestSupport.h"
 #include "support/ExclusiveHolder.h"
 #include "tools/import/WordImport.h"
 
@@ -390,37 +391,21 @@ void ExpectPlainAnswers(const QString &path, const std::vector<std::pair<QString
 {
     for (const char *q : {"tree", "+tr", "small tree", "+anim +farm", "dog", "nothing"}) {
         const ClueMatcher m(QString::fromLatin1(q), true);
-        TTableDBF::TFilterHint h;
-        h.signatureField = kClue;
-        h.required = m.requiredSignature();
-        h.detailRequired = m.requiredDetail();
+        const TTableDBF::TFilterHint h = ClueHintFor(kClue, QString::fromLatin1(q));
         const auto fits = [&](QStringView, QStringView clue) { return m.matches(clue); };
         EXPECT_EQ(Asked(path, h, fits), Plain(records, fits)) << state << ": clue " << q;
     }
     for (const char *q : {"O**", "*L*", "A*H", "****"}) {
         const QString pattern = QString::fromLatin1(q);
         const PatternMatcher m(pattern);
-        TTableDBF::TFilterHint h;
-        h.lengthField = kWord;
-        h.length = pattern.size();
-        h.headField = kWord;
         // Its fixed characters among the first four, as the search window gives them.
-        h.head = TTableDBF::HeadOf(pattern);
-        for (int i = 0; i < 4; ++i) {
-            const quint32 byte = 0xFFu << (8 * i);
-            if ((h.head & byte) == quint32(u'*') << (8 * i))
-                h.head &= ~byte;
-            else if (h.head & byte)
-                h.headMask |= byte;
-        }
+        const TTableDBF::TFilterHint h = PatternHintFor(kWord, pattern);
         const auto fits = [&](QStringView word, QStringView) { return m.matches(word); };
         EXPECT_EQ(Asked(path, h, fits), Plain(records, fits)) << state << ": pattern " << q;
     }
     for (const char *q : {"KOA", "mle", "*sh", "FIRS"}) {
         const AnagramMatcher m(QString::fromLatin1(q));
-        TTableDBF::TFilterHint h;
-        h.anagramField = kWord;
-        h.anagramKey = m.requiredKey();
+        const TTableDBF::TFilterHint h = AnagramHintFor(kWord, QString::fromLatin1(q));
         const auto fits = [&](QStringView word, QStringView) { return m.matches(word); };
         EXPECT_EQ(Asked(path, h, fits), Plain(records, fits)) << state << ": anagram " << q;
     }
