@@ -3,7 +3,7 @@
 #include "bench/BenchSample.h"
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
-#include "search/RecordFilter.h"
+#include "search/SearchSession.h"
 #include "store/RecordStore.h"
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
@@ -44,9 +44,9 @@ QString TextPath()
     return Data.text;
 }
 
-const Question &QuestionNamed(const QString &name)
+const BenchQuestion &QuestionNamed(const QString &name)
 {
-    for (const Question &q : Data.questions) {
+    for (const BenchQuestion &q : Data.questions) {
         if (name == QLatin1String(q.name))
             return q;
     }
@@ -67,7 +67,7 @@ QString SortedLetters(QStringView text)
 
 // What an anagram question must find, counted plainly on the text, so a fast answer that is wrong
 // cannot pass for a result. The clues of these questions are one word each.
-int CountAnagramRows(const Question &q)
+int CountAnagramRows(const BenchQuestion &q)
 {
     QFile text(TextPath());
     if (!text.open(QIODevice::ReadOnly))
@@ -94,7 +94,7 @@ int CountAnagramRows(const Question &q)
     return rows;
 }
 
-int AnagramRows(const Question &q)
+int AnagramRows(const BenchQuestion &q)
 {
     static std::map<QString, int> counted;
     const QString key = QString::fromLatin1(q.name);
@@ -111,35 +111,26 @@ qint64 ResidentBytes()
     return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// The main window's table object and record filter, wired as the window wires them.
+// The main window's table object and search session, wired as the window wires them.
 struct SearchTable {
-    WordQuery query;
     TTableDBF table;
+    SearchSession session{table};
 
     explicit SearchTable(const QString &path)
     {
         table.setTableName(path);
         table.setFiltered(true);
-        table.setOnFilterRecord([this](TTableDBF &t, bool &accept) { accept = query.accept(t); });
+        session.askNothing();
         table.open();
     }
 
     // Asks as the Search button does and reads what the grid shows first.
-    int ask(const Question &q)
+    int ask(const BenchQuestion &q)
     {
-        if (!table.hasOnFilterHint())
-            table.setOnFilterHint([this](const TTableDBF &t) { return query.hint(t); });
-        query.setAnagram(q.anagram);
-        query.setExtended(q.extended);
-        query.setWord(q.word);
-        query.setClue(q.clue);
-        const QString index = !q.word.isEmpty() && !q.clue.isEmpty() ? WordTable::ByWordDescription
-                              : !q.clue.isEmpty()                    ? WordTable::ByDescription
-                                                                     : WordTable::ByWord;
-        if (table.indexName() != index)
-            table.setIndexName(index);
-        else
-            table.setFiltered(true);
+        session.setModes(q.anagram, q.extended, false);
+        session.setWord(q.word);
+        session.setClue(q.clue);
+        session.search();
         const int rows = table.recordCount();
         for (int r = 0; r < std::min(rows, 30); ++r)
             benchmark::DoNotOptimize(table.rowFieldText(r, 1).size() + table.rowFieldText(r, 2).size());
@@ -238,7 +229,7 @@ Spent SqliteShell()
 }
 
 // Counted, so grep reads the whole text: with its output thrown away it stops at the first match.
-Spent Grep(const Question &q, int *rows = nullptr)
+Spent Grep(const BenchQuestion &q, int *rows = nullptr)
 {
     QByteArray out;
     const Spent spent =
@@ -308,7 +299,7 @@ void BM_OpenAgainstSqlite(benchmark::State &state)
 // The first question after opening, in a fresh process, then grep on the text for the same one.
 void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
 {
-    const Question &q = QuestionNamed(QString::fromLatin1(name));
+    const BenchQuestion &q = QuestionNamed(QString::fromLatin1(name));
     double ours = 0, grep = 0, rows = 0, oursCpu = 0, grepCpu = 0;
     int grepRows = 0;
     const QString key = QString::fromLatin1(name);
@@ -341,7 +332,7 @@ void BM_FirstAgainstGrep(benchmark::State &state, const char *name)
 void BM_Memory(benchmark::State &state)
 {
     QStringList all;
-    for (const Question &q : Data.questions)
+    for (const BenchQuestion &q : Data.questions)
         all << QString::fromLatin1(q.name);
     const double text = double(QFileInfo(TextPath()).size());
     for (auto _ : state) {
@@ -360,12 +351,12 @@ void BM_Later(benchmark::State &state, const char *name)
 {
     if (!warm) {
         warm = std::make_unique<SearchTable>(TablePath());
-        for (const Question &q : Data.questions)
+        for (const BenchQuestion &q : Data.questions)
             warm->ask(q);
     }
-    const Question &q = QuestionNamed(QString::fromLatin1(name));
+    const BenchQuestion &q = QuestionNamed(QString::fromLatin1(name));
     // Another question first, so this one is asked afresh and not merely repeated.
-    const Question &other = &q == &Data.questions[0] ? Data.questions[1] : Data.questions[0];
+    const BenchQuestion &other = &q == &Data.questions[0] ? Data.questions[1] : Data.questions[0];
     int rows = 0;
     double ours = 0;
     QElapsedTimer clock;
@@ -403,7 +394,7 @@ std::unique_ptr<QTemporaryDir> ScratchFolder()
 // who imports a list and then searches meets first. Against grep as the first question is.
 void BM_FirstAfterImport(benchmark::State &state, const char *name)
 {
-    const Question &q = QuestionNamed(QString::fromLatin1(name));
+    const BenchQuestion &q = QuestionNamed(QString::fromLatin1(name));
     const QString key = QString::fromLatin1(name);
     double ours = 0, grep = 0, rows = 0;
     for (auto _ : state) {
@@ -528,17 +519,17 @@ int RealTextMain(int argc, char **argv, const std::function<RealTextData()> &mak
     KW_REPEAT(benchmark::RegisterBenchmark("BM_OpenAgainstSqlite", BM_OpenAgainstSqlite)
                   ->UseManualTime()
                   ->Iterations(1));
-    for (const Question &q : Data.questions)
+    for (const BenchQuestion &q : Data.questions)
         KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_First/") + q.name).c_str(),
                                                BM_FirstAgainstGrep, q.name)
                       ->UseManualTime()
                       ->Iterations(1));
     benchmark::RegisterBenchmark("BM_Memory", BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
-    for (const Question &q : Data.questions)
+    for (const BenchQuestion &q : Data.questions)
         KW_REPEAT(
             benchmark::RegisterBenchmark((std::string("BM_Later/") + q.name).c_str(), BM_Later, q.name));
     // Each copies the imported table first: a few runs show it.
-    for (const Question &q : Data.questions)
+    for (const BenchQuestion &q : Data.questions)
         benchmark::RegisterBenchmark((std::string("BM_FirstAfterImport/") + q.name).c_str(),
                                      BM_FirstAfterImport, q.name)
             ->Unit(benchmark::kMillisecond)

@@ -12,7 +12,7 @@
 // side by side with the shell's own import of it.
 
 // A search window question, with grep's form of it on "word<TAB>clue" lines.
-struct Question {
+struct BenchQuestion {
     const char *name;
     QString word;
     QString clue;
@@ -29,7 +29,7 @@ struct RealTextData {
     QString importSource;   // the list kwirdel-import and the shell's .import read
     QStringList importArgs; // kwirdel-import's options for it
     QString importProgram;  // the built kwirdel-import
-    std::vector<Question> questions;
+    std::vector<BenchQuestion> questions;
 };
 
 // Runs the benchmarks on the data make gives. make is called in every process, the measuring

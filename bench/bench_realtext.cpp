@@ -52,7 +52,7 @@ void BuildData(const KeptTable &kept)
 }
 
 // The search window's questions, each with grep's form of it on "word<TAB>clue" lines.
-std::vector<Question> Questions()
+std::vector<BenchQuestion> Questions()
 {
     return {
         {"pattern", QStringLiteral("C*T**"), QString(), {QStringLiteral("-i"), QStringLiteral("^c.t..\t")}},

@@ -133,7 +133,7 @@ void BuildData()
 
 // The search window's questions, each with grep's form of it on "word<TAB>clue" lines; grep reads
 // the text as UTF-8, so that its "." is one letter of these languages.
-std::vector<Question> Questions()
+std::vector<BenchQuestion> Questions()
 {
     return {
         {"pattern", QStringLiteral("C*T"), QString(), {QStringLiteral("-i"), QStringLiteral("^c.t\t")}},
