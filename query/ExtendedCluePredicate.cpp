@@ -22,7 +22,7 @@ FilterHint ExtendedCluePredicate::precheck() const
                         .signature = matcher_.requiredSignature(),
                         .detail = matcher_.requiredDetail(),
                         .whole = matcher_.requiredWhole()});
-    ClueOptionsCheck options{.field = field_};
+    ClueOptionsCheck options{.field = field_, .groups = {}};
     for (const auto &group : matcher_.requiredAlternatives()) {
         std::vector<ClueOptionsCheck::Option> alternatives;
         for (const ExtendedClueMatcher::SignatureOption &o : group)

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "tools/import/ExportOutput.h"
 #include "tools/import/ImportArguments.h"
+#include "tools/import/InputReader.h"
 #include "tools/import/ProgressBar.h"
 #include "tools/import/StopRequests.h"
 #include "tools/import/SystemFiles.h"
@@ -185,16 +186,7 @@ int Import(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::
         // Read by the bytes the system gave: a name that is not UTF-8 names its file all the same.
         const SystemPath &input = a.positional[i];
         ProgressBar bar(QStringLiteral("Reading %1").arg(input.shownFileName()), showBar, err);
-        auto progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
-        const std::optional<struct stat> status = StatusOf(input);
-        if (!status && (errno == ENOENT || errno == ENOTDIR))
-            throw EKwirdelError(QStringLiteral("There is no input %1.").arg(input.shown()));
-        if (!status)
-            throw EKwirdelError(QStringLiteral("Cannot read %1: %2").arg(input.shown(), SystemReason(errno)));
-        if (S_ISDIR(status->st_mode))
-            ReadWordNet(input, records, tally, progress, a.read);
-        else
-            ReadWordListFile(input, a.read, records, tally, progress);
+        ReadInput(input, a.read, records, tally, [&](qint64 done, qint64 total) { bar.update(done, total); });
     }
 
     const qint64 withDigits = a.sample ? LeaveOutWordsWithDigits(records) : 0;
