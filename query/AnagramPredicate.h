@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/Matchers.h"
-#include "query/QuestionKinds.h"
+#include "query/Query.h"
+#include "query/QuestionModes.h"
 
 // The letters of the word in any order, "*" any one letter (AnagramMatcher), checked first on
 // the kept letter keys.
 class AnagramPredicate : public QueryPredicate {
 public:
-    static constexpr QuestionKind Kind = QuestionKind::Anagram;
     static constexpr QuestionInput Input = QuestionInput::Word;
     static bool Active(const QuestionModes &m);
     static bool Takes(QStringView text, const QuestionModes &m);

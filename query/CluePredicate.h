@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/Matchers.h"
-#include "query/QuestionKinds.h"
+#include "query/Query.h"
+#include "query/QuestionModes.h"
 
 #include <QString>
 
@@ -10,7 +11,6 @@
 // the clues as stored, prove nothing.
 class CluePredicate : public QueryPredicate {
 public:
-    static constexpr QuestionKind Kind = QuestionKind::ClueWords;
     static constexpr QuestionInput Input = QuestionInput::Clue;
     static bool Active(const QuestionModes &m);
     static bool Takes(QStringView text, const QuestionModes &m);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "query/QuestionKinds.h"
+#include "query/Query.h"
+#include "query/QuestionModes.h"
 
 #include <QString>
 #include <QStringView>
@@ -14,7 +15,6 @@
 // and its other characters (apostrophes, dots) are ignored.
 class EnumerationPredicate : public QueryPredicate {
 public:
-    static constexpr QuestionKind Kind = QuestionKind::Enumeration;
     static constexpr QuestionInput Input = QuestionInput::Word;
     static bool Active(const QuestionModes &m);
     // A text whose first character but blanks is "(" and whose next is a digit, a separator, ")"

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "common/ExtendedAnagram.h"
-#include "query/QuestionKinds.h"
+#include "query/Query.h"
+#include "query/QuestionModes.h"
 
 // The anagram family over a word's letters (ExtendedAnagramMatcher): sets, vowels, optional
 // letters, "%". Checked first on the letters lane (how many) and the kept letter keys (which of
 // A-Z every match holds); with accents ignored the stored letters prove nothing.
 class ExtendedAnagramPredicate : public QueryPredicate {
 public:
-    static constexpr QuestionKind Kind = QuestionKind::ExtendedAnagram;
     static constexpr QuestionInput Input = QuestionInput::Word;
     static bool Active(const QuestionModes &m);
     static bool Takes(QStringView text, const QuestionModes &m);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/ExtendedClue.h"
-#include "query/QuestionKinds.h"
+#include "query/Query.h"
+#include "query/QuestionModes.h"
 
 // The extended clue words (ExtendedClueMatcher): exclusions, phrases, alternatives. The kept
 // signatures check what every match must hold, as the matcher tells it.
 class ExtendedCluePredicate : public QueryPredicate {
 public:
-    static constexpr QuestionKind Kind = QuestionKind::ExtendedClueWords;
     static constexpr QuestionInput Input = QuestionInput::Clue;
     static bool Active(const QuestionModes &m);
     static bool Takes(QStringView text, const QuestionModes &m);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/ExtendedPattern.h"
-#include "query/QuestionKinds.h"
+#include "query/Query.h"
+#include "query/QuestionModes.h"
 
 // The extended word pattern over a word's letters (ExtendedPatternMatcher). The raw length of a
 // stored word is not its number of letters, so its pre-check reads the letters lane instead: the
@@ -9,7 +10,6 @@
 // nothing is checked before the test.
 class ExtendedPatternPredicate : public QueryPredicate {
 public:
-    static constexpr QuestionKind Kind = QuestionKind::ExtendedPattern;
     static constexpr QuestionInput Input = QuestionInput::Word;
     static bool Active(const QuestionModes &m);
     static bool Takes(QStringView text, const QuestionModes &m);

@@ -26,9 +26,9 @@ struct Kind {
     QString (*hint)(const QuestionModes &);
 };
 
-template <typename P> constexpr Kind Entry()
+template <QuestionKind K, typename P> constexpr Kind Entry()
 {
-    return {P::Kind,
+    return {K,
             P::Input,
             &P::Active,
             &P::Takes,
@@ -41,9 +41,13 @@ template <typename P> constexpr Kind Entry()
 
 // The registration: one line a kind, in the order of QuestionKind.
 constexpr std::array kKinds = {
-    Entry<PatternPredicate>(),      Entry<EnumerationPredicate>(),     Entry<ExtendedPatternPredicate>(),
-    Entry<AnagramPredicate>(),      Entry<ExtendedAnagramPredicate>(), Entry<CluePredicate>(),
-    Entry<ExtendedCluePredicate>(),
+    Entry<QuestionKind::Pattern, PatternPredicate>(),
+    Entry<QuestionKind::Enumeration, EnumerationPredicate>(),
+    Entry<QuestionKind::ExtendedPattern, ExtendedPatternPredicate>(),
+    Entry<QuestionKind::Anagram, AnagramPredicate>(),
+    Entry<QuestionKind::ExtendedAnagram, ExtendedAnagramPredicate>(),
+    Entry<QuestionKind::ClueWords, CluePredicate>(),
+    Entry<QuestionKind::ExtendedClueWords, ExtendedCluePredicate>(),
 };
 
 constexpr bool InOrder()

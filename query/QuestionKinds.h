@@ -1,13 +1,14 @@
 #pragma once
 
 #include "query/Query.h"
+#include "query/QuestionModes.h"
 
 #include <QString>
 #include <QStringView>
 
 // The kinds of question the search window asks, each one predicate type registered once in
-// QuestionKinds.cpp, in this order; the compiler holds the two together. A word text is asked by
-// the first kind, in this order, that takes it in the modes.
+// QuestionKinds.cpp with its name here, in this order; the compiler holds the two together. A word
+// text is asked by the first kind, in this order, that takes it in the modes.
 enum class QuestionKind {
     Pattern,
     Enumeration,
@@ -18,16 +19,6 @@ enum class QuestionKind {
     ExtendedClueWords,
     Count
 };
-
-// The window's modes, as every kind reads them.
-struct QuestionModes {
-    bool anagram = false;
-    bool extended = false;
-    bool ignoreAccents = false;
-};
-
-// Which input a kind asks about.
-enum class QuestionInput { Word, Clue };
 
 // The kind the word input asks with the window's modes; an anagram question in today's syntax with
 // accents counted keeps today's matcher and its exact letter keys.

@@ -38,7 +38,7 @@ void RequireIndex(const RecordStore &st, const QString &name)
 
 // Rebuilds the rows the cursor shows: the order, then the free filter and the question (or the
 // record filter event).
-void TTableDBF::Impl::apply(bool reread, qint64 keepId)
+void CursorState::apply(bool reread, qint64 keepId)
 {
     if (!active())
         return;
@@ -75,12 +75,12 @@ void TTableDBF::Impl::apply(bool reread, qint64 keepId)
     }
     result = std::make_shared<const QueryResult>(st, std::move(rows));
     placeCursor(*st, keepId);
-    emit q->viewChanged();
+    viewChanged();
 }
 
 // The rows of the order that the free filter and the callback accept.
-std::vector<quint32> TTableDBF::Impl::filterPass(const std::shared_ptr<const RecordStore> &st,
-                                                 const std::vector<quint32> &order)
+std::vector<quint32> CursorState::filterPass(const std::shared_ptr<const RecordStore> &st,
+                                             const std::vector<quint32> &order)
 {
     std::vector<quint32> passed;
     FilterPass running(*st, lanes.lanesFor(st, order));
@@ -95,11 +95,11 @@ std::vector<quint32> TTableDBF::Impl::filterPass(const std::shared_ptr<const Rec
     } reset{candidate, pass};
     try {
         pass = &running;
-        std::optional<TFilterHint> hint;
+        std::optional<FilterHint> hint;
         if (question)
             hint = question->precheck();
-        else if (onFilter && onHint)
-            hint = onHint(*q);
+        else if (hasRecordFilter())
+            hint = askHint();
         const auto take = [&](quint32 slot) { passed.push_back(slot); };
         // Often enough for a stop to come within a blink, seldom enough to cost nothing.
         unsigned visits = 0;
@@ -119,8 +119,8 @@ std::vector<quint32> TTableDBF::Impl::filterPass(const std::shared_ptr<const Rec
                         accept = filterExpr->matches(SlotRecord(*st, slot));
                     if (accept && question)
                         accept = question->accepts(RecordView(*st, slot, &running, scratch));
-                    else if (accept && onFilter)
-                        onFilter(*q, accept);
+                    else if (accept && hasRecordFilter())
+                        askRecordFilter(accept);
                     if (accept)
                         passed.push_back(slot);
                 },
@@ -134,14 +134,14 @@ std::vector<quint32> TTableDBF::Impl::filterPass(const std::shared_ptr<const Rec
     } catch (const EQuestionStopped &) {
         throw;
     } catch (...) {
-        emit q->viewChanged();
+        viewChanged();
         throw;
     }
     return passed;
 }
 
 // On the first row, or on the record `keepId` when the rows show it.
-void TTableDBF::Impl::placeCursor(const RecordStore &st, qint64 keepId)
+void CursorState::placeCursor(const RecordStore &st, qint64 keepId)
 {
     const std::vector<quint32> &rows = result->rowSlots();
     if (rows.empty())
@@ -158,7 +158,7 @@ void TTableDBF::Impl::placeCursor(const RecordStore &st, qint64 keepId)
     }
 }
 
-void TTableDBF::Impl::postEdit()
+void CursorState::postEdit()
 {
     const qint64 slot = currentSlot();
     editing = false;
@@ -175,11 +175,11 @@ void TTableDBF::Impl::postEdit()
     apply(false, id);
 }
 
-void TTableDBF::Impl::moveTo(int newRow, bool atEnd)
+void CursorState::moveTo(int newRow, bool atEnd)
 {
     const int old = row;
     row = newRow;
     eof = atEnd || result->isEmpty();
     if (row != old)
-        emit q->currentChanged(row);
+        currentChanged(row);
 }

@@ -5,24 +5,41 @@
 #include "store/QueryResult.h"
 #include "store/RecordQuestion.h"
 #include "store/RecordView.h"
-#include "store/TTableDBF.h"
+#include "store/TableDefs.h"
 #include "store/TableFile.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-// The state of a table object, shared by the files that implement TTableDBF: its names and
-// definitions, the question it asks, the rows it shows and where its cursor stands, and the
-// passes that make those rows. Internal to store/.
+// The state of a table object behind TTableDBF: its names and definitions, the question it asks,
+// the rows it shows and where its cursor stands, and the passes that make those rows. What it tells
+// its owner (the rows changed, the cursor moved) and asks of it (its record filter event, its
+// hint, its file's name) goes through the few virtual calls below, so that it needs nothing of the
+// cursor's own class. Internal to store/.
 
 // Throws for a name the records have no index of; the empty name is the records' own order.
 void RequireIndex(const RecordStore &st, const QString &name);
 
-struct TTableDBF::Impl {
-    TTableDBF *q = nullptr;
+struct CursorState {
+    CursorState() = default;
+    virtual ~CursorState() = default;
+    CursorState(const CursorState &) = delete;
+    CursorState &operator=(const CursorState &) = delete;
+
+    // What the owner hears and is asked.
+    virtual void viewChanged() = 0;
+    virtual void currentChanged(int row) = 0;
+    virtual QString path() const = 0;
+    // The record filter event, for the candidate record, and its hint; none when not attached.
+    virtual bool hasRecordFilter() const = 0;
+    virtual void askRecordFilter(bool &accept) = 0;
+    virtual std::optional<FilterHint> askHint() = 0;
+
     QString tableName;
     QString databaseName;
     TTableType type = TTableType::ttDefault;
@@ -33,10 +50,8 @@ struct TTableDBF::Impl {
     QString filterText;
     std::unique_ptr<FilterExpression> filterExpr;
     bool filtered = false;
-    TFilterRecordEvent onFilter;
-    TFilterHintEvent onHint;
-    TPassPollEvent onPoll;
-    std::shared_ptr<const RecordQuestion> question; // asked in place of onFilter and onHint
+    std::function<bool()> onPoll;                   // asked now and then in a pass: true stops it
+    std::shared_ptr<const RecordQuestion> question; // asked in place of the record filter event
 
     std::shared_ptr<TableFile> file;
     std::shared_ptr<const RecordStore> store; // the one the result was made from
@@ -58,7 +73,7 @@ struct TTableDBF::Impl {
     {
         return RecordView(*store, slot, candidate >= 0 ? pass : nullptr, scratch);
     }
-    bool filters() const { return filterExpr || onFilter || question; }
+    bool filters() const { return filterExpr || hasRecordFilter() || question; }
     const QString empty;
 
     bool active() const { return file != nullptr; }
@@ -86,14 +101,14 @@ struct TTableDBF::Impl {
     void requireOpen() const
     {
         if (!active())
-            throw EDatabaseError(QStringLiteral("Table is not open: %1").arg(q->filePath()));
+            throw EDatabaseError(QStringLiteral("Table is not open: %1").arg(path()));
     }
 
     void requireClosed() const
     {
         if (active())
             throw EDatabaseError(
-                QStringLiteral("Cannot perform this operation on an open table: %1").arg(q->filePath()));
+                QStringLiteral("Cannot perform this operation on an open table: %1").arg(path()));
     }
 
     QString slotText(const RecordStore &st, quint32 slot, int field) const

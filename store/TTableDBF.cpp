@@ -40,6 +40,24 @@ QStringList TextsOf(const QVariantList &values)
 
 } // namespace
 
+struct TTableDBF::Impl : CursorState {
+    TTableDBF *q = nullptr;
+    TFilterRecordEvent onFilter;
+    TFilterHintEvent onHint;
+
+    void viewChanged() override { emit q->viewChanged(); }
+    void currentChanged(int row) override { emit q->currentChanged(row); }
+    QString path() const override { return q->filePath(); }
+    bool hasRecordFilter() const override { return bool(onFilter); }
+    void askRecordFilter(bool &accept) override { onFilter(*q, accept); }
+    std::optional<FilterHint> askHint() override
+    {
+        if (!onHint)
+            return std::nullopt;
+        return onHint(*q);
+    }
+};
+
 TTableDBF::TTableDBF(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {
     d->q = this;
@@ -655,6 +673,12 @@ void TTableDBF::pack()
         d->postEdit();
     d->file->pack();
     d->apply(false);
+}
+
+QString TTableDBF::readOnlyReason() const
+{
+    d->requireOpen();
+    return d->file->readOnlyReason();
 }
 
 void TTableDBF::protectWithPassword(const QString &password)

@@ -171,6 +171,8 @@ public:
     void findNearest(const QString &key);
     // Rewrites the file without the room of deleted records and rebuilds its indexes.
     void pack();
+    // Why the open table cannot be written (a folder or file that forbids it); empty when it can.
+    QString readOnlyReason() const;
     // Protects the table by a master password (see SetTablePassword); the table must be open
     // in exclusive mode. Only a salted, slow hash of the password is stored.
     void protectWithPassword(const QString &password);
