@@ -124,12 +124,27 @@ struct SearchTable {
         table.open();
     }
 
-    // Asks as the Search button does and reads what the grid shows first.
-    int ask(const BenchQuestion &q)
+    // Types the question in. New modes are chosen on a window that shows nothing, as a mode
+    // chosen over a result asks that result's question again, which is not what is measured.
+    void enter(const BenchQuestion &q)
     {
+        const WordQuery &now = session.query();
+        if (now.anagram() != q.anagram || now.extended() != q.extended)
+            session.askNothing();
         session.setModes(q.anagram, q.extended, false);
         session.setWord(q.word);
         session.setClue(q.clue);
+    }
+
+    int ask(const BenchQuestion &q)
+    {
+        enter(q);
+        return search();
+    }
+
+    // Asks as the Search button does and reads what the grid shows first.
+    int search()
+    {
         session.search();
         const int rows = table.recordCount();
         for (int r = 0; r < std::min(rows, 30); ++r)
@@ -363,9 +378,10 @@ void BM_Later(benchmark::State &state, const char *name)
     for (auto _ : state) {
         state.PauseTiming();
         warm->ask(other);
+        warm->enter(q);
         state.ResumeTiming();
         clock.start();
-        rows = warm->ask(q);
+        rows = warm->search();
         ours += double(clock.nsecsElapsed()) / 1e6;
     }
     if (q.anagram && !q.extended && rows != AnagramRows(q)) {
