@@ -24,11 +24,13 @@
 #include "search/SearchHistory.h"
 #include "search/SearchSession.h"
 #include "search/TableCommands.h"
+#include "search/WordsImport.h"
 #include "settings/FormMagnet.h"
 #include "settings/FormStorage.h"
 #include "settings/PLACEMNT2.h"
 #include "store/TDataSource.h"
 #include "store/TTableDBF.h"
+#include "store/TableError.h"
 #include "store/WordTable.h"
 #include "store/bdeunit.h"
 
@@ -125,6 +127,7 @@ void TMainForm::CreateControls()
     TableDBF1->setFiltered(true);
     session_ = std::make_unique<SearchSession>(*TableDBF1);
     BusyStop1 = new TBusyStop(this);
+    WordsImport1 = new TWordsImport(this);
     TableDBF1->setOnPassPoll([this] { return BusyStop1->poll(); });
     TableDBF1->setOnFilterRecord(
         [this](TTableDBF &table, bool &accept) { TableDBF1FilterRecord(table, accept); });
@@ -174,6 +177,7 @@ void TMainForm::CreatePopupMenu()
     PopupMenu1->addSeparator();
     Createnewdatabase1 = PopupMenu1->addAction(QStringLiteral("Create new database"));
     Pack1 = PopupMenu1->addAction(QStringLiteral("Pack"));
+    Importwords1 = PopupMenu1->addAction(QStringLiteral("Import words"));
     PopupMenu1->addSeparator();
     Showallrecords1 = PopupMenu1->addAction(QStringLiteral("Show all records"));
     Showallrecords1->setCheckable(true);
@@ -215,6 +219,7 @@ void TMainForm::ConnectHandlers()
     connect(Createnewdatabase1, &QAction::triggered, this,
             Guarded([this](bool) { Createnewdatabase1Click(); }));
     connect(Pack1, &QAction::triggered, this, Guarded([this](bool) { Pack1Click(); }));
+    connect(Importwords1, &QAction::triggered, this, Guarded([this](bool) { Importwords1Click(); }));
     // The menu has already toggled the check mark when this arrives.
     connect(Showallrecords1, &QAction::triggered, this, Guarded([this](bool) { ApplyShowAll(); }));
     // Checked by the menu or by the restored settings.
@@ -289,6 +294,21 @@ void TMainForm::changeEvent(QEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // An import under way is stopped first, and the window closes once it has unwound.
+    if (WordsImport1->running()) {
+        event->ignore();
+        bool stop = false;
+        try {
+            stop = AskQuestion(question_, this, QStringLiteral("An import is running. Stop it and exit?")) == 1;
+        } catch (const std::exception &error) {
+            ShowException(error);
+        }
+        if (stop) {
+            closeAfterImport_ = true;
+            WordsImport1->cancel();
+        }
+        return;
+    }
     // A close asked by the window manager (Alt+F4) goes through the same question as Close.
     if (event->spontaneous()) {
         bool confirmed = false;
@@ -595,6 +615,23 @@ void TMainForm::Pack1Click()
         QApplication::beep();
     if (!outcome.refusal.isEmpty())
         ShowException(EKwirdelError(outcome.refusal));
+}
+
+void TMainForm::Importwords1Click()
+{
+    if (!TableDBF1->active())
+        throw EKwirdelError(QStringLiteral("Table is not open: %1").arg(TableDBF1->filePath()));
+    const QString why = TableDBF1->readOnlyReason();
+    if (!why.isEmpty())
+        throw TableError::ReadOnly(TableDBF1->filePath(), why);
+    const bool added = WordsImport1->run(*TableDBF1);
+    if (closeAfterImport_) {
+        close();
+        return;
+    }
+    // The search on show, asked again of the table with its new records.
+    if (added)
+        TableDBF1->refresh();
 }
 
 void TMainForm::Print1Click()

@@ -29,6 +29,7 @@ class TMyPlacement;
 class WindowDragger;
 class SearchSession;
 class TBusyStop;
+class TWordsImport;
 
 // The search window: the word and clue inputs with their histories, the result grid over the
 // word table and the commands of its buttons and popup menu.
@@ -87,6 +88,7 @@ public:
     QAction *Filter1 = nullptr;
     QAction *Createnewdatabase1 = nullptr;
     QAction *Pack1 = nullptr;
+    QAction *Importwords1 = nullptr;
     QAction *Showallrecords1 = nullptr;
     QAction *Anagramsearch1 = nullptr;
     QAction *Extendedsearch1 = nullptr;
@@ -97,6 +99,8 @@ public:
     QLabel *FoundLabel = nullptr;
     // Stops a long question on Esc or its Stop button, the last result kept.
     TBusyStop *BusyStop1 = nullptr;
+    // "Import words": word lists and puzzle files into the table, with progress and Cancel.
+    TWordsImport *WordsImport1 = nullptr;
     QAction *Print1 = nullptr;
 
     bool ShowAll = false;
@@ -121,6 +125,7 @@ public:
     void DFWImageButton3Click(); // About
     void Createnewdatabase1Click();
     void Pack1Click();
+    void Importwords1Click();
     void Print1Click();
     void UpdateHistory();
 
@@ -161,4 +166,5 @@ private:
     bool forwardingKey_ = false;
     bool activatedOnce_ = false;
     bool counting_ = false; // a command has shown a result since the start
+    bool closeAfterImport_ = false; // the window was asked to close while an import ran
 };

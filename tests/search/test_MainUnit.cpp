@@ -140,8 +140,8 @@ TEST_F(MainFormTest, PopupMenuEntriesInOrder)
     for (QAction *a : form().PopupMenu1->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{"&Edit", "-", "Change font", "-", "Filter", "-", "Create new database",
-                                     "Pack", "-", "Show all records", "Anagram search", "Extended search",
-                                     "Ignore accents", "-", "Print"}));
+                                     "Pack", "Import words", "-", "Show all records", "Anagram search",
+                                     "Extended search", "Ignore accents", "-", "Print"}));
     EXPECT_TRUE(form().Showallrecords1->isCheckable());
     EXPECT_FALSE(form().Showallrecords1->isChecked());
     EXPECT_EQ(form().Copy1->shortcut(), QKeySequence("Ctrl+C"));
