@@ -8,17 +8,22 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
+
+#include <future>
+#include <mutex>
 
 namespace {
 
 const QString Caption = QStringLiteral("Import words");
 
-// Between two looks at the windows while an import runs: Cancel is felt at once.
-constexpr qint64 pumpEveryMs = 30;
+// Between two looks at where the import stands.
+constexpr int lookEveryMs = 30;
 
 QString Counted(qint64 n, const QString &one, const QString &many)
 {
@@ -38,6 +43,52 @@ bool AskToImportTheRest(QWidget *owner, qint64 count, const QString &first)
     box.addButton(QStringLiteral("Import nothing"), QMessageBox::RejectRole);
     box.exec();
     return box.clickedButton() == rest;
+}
+
+const QString AddingText = QStringLiteral("Adding the records…");
+
+// Where the import stands, told by its thread and read by the window's.
+class WhereItStands {
+public:
+    struct Seen {
+        InputsImportStep step = InputsImportStep::Reading;
+        QString input;
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+    void set(InputsImportStep step, const QString &input, qint64 done, qint64 total)
+    {
+        const std::lock_guard lock(mutex_);
+        seen_ = {step, input, done, total};
+    }
+    Seen get() const
+    {
+        const std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    Seen seen_;
+};
+
+// Runs work that touches no table on a thread of its own while the windows go on being painted and answered,
+// and shows where it stands every little while; its result, or the exception it threw.
+template <class Result>
+Result OffTheWindow(const std::function<Result()> &work, const std::function<void()> &show)
+{
+    std::future<Result> result = std::async(std::launch::async, work);
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(lookEveryMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        show();
+        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+    return result.get();
 }
 
 QString Summary(const InputsImportReport &r)
@@ -107,7 +158,7 @@ bool TWordsImport::run(TTableDBF &table)
     const QStringList inputs = chooseInputs ? chooseInputs() : ChooseInputs(owner_);
     if (inputs.isEmpty())
         return false;
-    std::vector<SystemPath> paths(inputs.begin(), inputs.end());
+    const std::vector<SystemPath> paths(inputs.begin(), inputs.end());
     struct Running {
         TWordsImport &self;
         explicit Running(TWordsImport &s) : self(s)
@@ -130,37 +181,48 @@ bool TWordsImport::run(TTableDBF &table)
     progress_->setAutoClose(false);
     connect(progress_.get(), &QProgressDialog::canceled, this, &TWordsImport::cancel);
     progress_->show();
-    QElapsedTimer sinceLook;
-    sinceLook.start();
-    const auto look = [&](InputsImportStep step, const QString &input, qint64 done, qint64 total) {
-        if (sinceLook.elapsed() < pumpEveryMs && done < total)
-            return;
-        sinceLook.restart();
-        if (step == InputsImportStep::Reading) {
-            progress_->setLabelText(QStringLiteral("Reading %1…").arg(input));
-        } else {
-            progress_->setLabelText(QStringLiteral("Adding the records…"));
+
+    WhereItStands where;
+    const InputsImportProgress tell = [&where](InputsImportStep step, const QString &input, qint64 done,
+                                               qint64 total) { where.set(step, input, done, total); };
+    const auto show = [&] {
+        const WhereItStands::Seen seen = where.get();
+        if (seen.step == InputsImportStep::Reading) {
+            progress_->setLabelText(QStringLiteral("Reading %1…").arg(seen.input));
+        } else if (progress_->labelText() != AddingText) {
+            progress_->setLabelText(AddingText);
             // The commit cannot be stopped part way: it is the last step.
             progress_->setCancelButton(nullptr);
         }
-        progress_->setValue(total > 0 ? int(done * 1000 / total) : 0);
-        QCoreApplication::processEvents();
+        progress_->setValue(seen.total > 0 ? int(seen.done * 1000 / seen.total) : 0);
     };
-    const auto consent = [&](qint64 count, const QString &first) {
-        progress_->hide();
-        const bool rest = AskToImportTheRest(owner_, count, first);
-        progress_->show();
-        return rest;
-    };
-    InputsImportReport report;
     try {
-        report = ImportInputs(table.filePath(), paths, ReadOptions(), consent, look, &cancel_);
+        InputsRead read =
+            OffTheWindow<InputsRead>([&] { return ReadInputs(paths, ReadOptions(), tell, &cancel_); }, show);
+        if (read.badLines() > 0) {
+            progress_->hide();
+            if (!AskToImportTheRest(owner_, read.badLines(), read.firstBadLine()))
+                return false;
+            progress_->show();
+        }
+        // The records go in on this thread, which owns the window's table: the table objects of
+        // one file share what it holds. The windows are looked after between steps.
+        QElapsedTimer sinceLook;
+        sinceLook.start();
+        const InputsImportProgress step = [&](InputsImportStep, const QString &, qint64 done, qint64 total) {
+            if (sinceLook.elapsed() < lookEveryMs && done < total)
+                return;
+            sinceLook.restart();
+            tell(InputsImportStep::Adding, QString(), done, total);
+            show();
+            QCoreApplication::processEvents();
+        };
+        step(InputsImportStep::Adding, QString(), 0, 1);
+        const InputsImportReport report = AddInputs(table.filePath(), std::move(read), step, &cancel_);
+        progress_->hide();
+        ShowInfo(Caption, Summary(report));
+        return report.added > 0;
     } catch (const EAbort &) {
         return false;
     }
-    if (report.declined)
-        return false;
-    progress_->hide();
-    ShowInfo(Caption, Summary(report));
-    return report.added > 0;
 }

@@ -8,16 +8,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +82,47 @@ protected:
     ProgramFolder folder;
     QuestionAnswers questions;
     std::unique_ptr<TMainForm> form_;
+};
+
+// A pipe named in the program folder: an import that reads it waits until the test lets it go on.
+class HeldInput {
+public:
+    explicit HeldInput(QString path) : path_(std::move(path))
+    {
+        EXPECT_EQ(mkfifo(QFile::encodeName(path_).constData(), 0600), 0) << std::strerror(errno);
+    }
+    ~HeldInput()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        QFile::remove(path_);
+    }
+    HeldInput(const HeldInput &) = delete;
+    HeldInput &operator=(const HeldInput &) = delete;
+
+    // Waits until the import has opened the pipe for reading; false when it never did.
+    bool opened()
+    {
+        const QDeadlineTimer deadline(5000);
+        while ((fd_ = open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK)) < 0 &&
+               errno == ENXIO && !deadline.hasExpired())
+            QThread::msleep(5);
+        return fd_ >= 0;
+    }
+
+    // Writes the text and ends the input.
+    bool release(const QByteArray &text)
+    {
+        const bool written = fd_ >= 0 && write(fd_, text.constData(), size_t(text.size())) == text.size();
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+        return written;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
 };
 
 QStringList Words(const QList<Row> &rows)
@@ -171,12 +221,14 @@ TEST_F(WordsImportTest, LinesThatCannotBeReadAddTheRestOnlyWithConsent)
 
 TEST_F(WordsImportTest, CancelInTheProgressWindowAddsNothing)
 {
-    folder.writeFile("a.txt", "EEL\tFish like a snake\n");
+    HeldInput held(folder.file("held.txt"));
     folder.writeFile("b.txt", "ELK\tLarge deer\n");
-    choose({"a.txt", "b.txt"});
+    choose({"held.txt", "b.txt"});
     bool sawProgress = false;
-    // Pressed as soon as the progress window lets events through, while the first file is read.
+    bool released = false;
+    // Pressed while the first input is being read; the input ends only afterwards.
     QTimer::singleShot(0, form_.get(), [&] {
+        ASSERT_TRUE(held.opened());
         QProgressDialog *progress = form().WordsImport1->progressWindow();
         ASSERT_NE(progress, nullptr);
         sawProgress = progress->isVisible() && progress->isModal();
@@ -184,9 +236,11 @@ TEST_F(WordsImportTest, CancelInTheProgressWindowAddsNothing)
         ASSERT_EQ(buttons.size(), 1);
         EXPECT_EQ(buttons.front()->text(), "Cancel");
         buttons.front()->click();
+        released = held.release("EEL\tFish like a snake\n");
     });
     EXPECT_EQ(importFromTheMenu(), QStringList());
     EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(released);
     EXPECT_EQ(stored().size(), 3);
     EXPECT_FALSE(form().WordsImport1->running());
     EXPECT_EQ(form().WordsImport1->progressWindow(), nullptr);
@@ -222,27 +276,33 @@ TEST_F(WordsImportTest, AFileThatIsNeitherAListNorAPuzzleIsRefusedByName)
     EXPECT_FALSE(form().WordsImport1->running());
 }
 
-// Closing the program during an import asks first; yes stops the import, adds nothing and closes.
+// Closing the program during an import asks first: no lets the import finish; yes stops it, adds
+// nothing and closes.
 TEST_F(WordsImportTest, ClosingDuringAnImportAsksThenStopsIt)
 {
-    folder.writeFile("a.txt", "EEL\tFish like a snake\n");
-    folder.writeFile("b.txt", "ELK\tLarge deer\n");
     const struct {
         int answer;
         qsizetype records;
         bool open;
     } cases[] = {{2, 5, true}, {1, 5, false}};
-    // The first case lets the import finish; the second stops the next one, which adds nothing.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
+        HeldInput held(folder.file("held.txt"));
         folder.writeFile("b.txt", c.answer == 2 ? "ELK\tLarge deer\n" : "GNU\tWildebeest\n");
-        choose({"a.txt", "b.txt"});
+        choose({"held.txt", "b.txt"});
         questions.answer(c.answer);
         const int askedBefore = questions.asked();
-        QTimer::singleShot(0, form_.get(), [&] { form().close(); });
-        importFromTheMenu();
+        bool released = false;
+        QTimer::singleShot(0, form_.get(), [&] {
+            ASSERT_TRUE(held.opened());
+            form().close();
+            released = held.release(c.answer == 2 ? "EEL\tFish like a snake\n" : "YAK\tLong-haired ox\n");
+        });
+        const QStringList texts = importFromTheMenu();
+        EXPECT_TRUE(released);
         EXPECT_EQ(questions.asked(), askedBefore + 1);
         EXPECT_EQ(questions.questions().value(askedBefore), "An import is running. Stop it and exit?");
+        EXPECT_EQ(texts.size(), c.answer == 2 ? 1 : 0);
         EXPECT_EQ(stored().size(), c.records);
         EXPECT_EQ(form().isVisible(), c.open);
     }

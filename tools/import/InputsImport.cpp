@@ -14,32 +14,34 @@ void StopWhenAsked(const std::atomic<bool> *cancel)
 
 } // namespace
 
-InputsImportReport ImportInputs(const QString &tablePath, const std::vector<SystemPath> &inputs,
-                                const ReadOptions &options,
-                                const std::function<bool(qint64 count, const QString &first)> &consent,
-                                const InputsImportProgress &progress, const std::atomic<bool> *cancel)
+QString InputsRead::firstBadLine() const
 {
-    std::vector<WordEntry> records;
-    ImportTally tally;
+    if (tally.badLines.empty())
+        return QString();
+    const BadLine &first = tally.badLines.front();
+    return QStringLiteral("%1:%2: %3").arg(first.file).arg(first.line).arg(first.reason);
+}
+
+InputsRead ReadInputs(const std::vector<SystemPath> &inputs, const ReadOptions &options,
+                      const InputsImportProgress &progress, const std::atomic<bool> *cancel)
+{
+    InputsRead read;
     for (const SystemPath &input : inputs) {
         StopWhenAsked(cancel);
         const QString name = input.shownFileName();
-        ReadInput(input, options, records, tally, [&](qint64 done, qint64 total) {
+        ReadInput(input, options, read.records, read.tally, [&](qint64 done, qint64 total) {
             StopWhenAsked(cancel);
             if (progress)
                 progress(InputsImportStep::Reading, name, done, total);
         });
     }
-    InputsImportReport report;
-    report.badLines = qint64(tally.badLines.size());
-    if (report.badLines > 0) {
-        const BadLine &first = tally.badLines.front();
-        const QString where = QStringLiteral("%1:%2: %3").arg(first.file).arg(first.line).arg(first.reason);
-        if (!consent || !consent(report.badLines, where)) {
-            report.declined = true;
-            return report;
-        }
-    }
+    StopWhenAsked(cancel);
+    return read;
+}
+
+InputsImportReport AddInputs(const QString &tablePath, InputsRead read, const InputsImportProgress &progress,
+                             const std::atomic<bool> *cancel)
+{
     StopWhenAsked(cancel);
     ImportOptions add;
     add.leaveOutDuplicates = true;
@@ -48,10 +50,12 @@ InputsImportReport ImportInputs(const QString &tablePath, const std::vector<Syst
         if (progress)
             progress(InputsImportStep::Adding, QString(), done, total);
     };
-    const ImportResult result = ImportRecords(tablePath, records, add);
+    const ImportResult result = ImportRecords(tablePath, read.records, add);
+    InputsImportReport report;
     report.added = result.added;
     report.duplicates = result.duplicates;
     report.repeated = result.repeated;
+    report.badLines = read.badLines();
     report.readyError = result.readyError;
     return report;
 }
