@@ -8,14 +8,16 @@
 #include "tools/import/XdReader.h"
 #include "tools/import/ZipArchive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// Enough to tell every format by; a larger file is no puzzle anyone made.
+// Enough of a file's start to tell every format by.
 constexpr qsizetype kSniffSize = 64 * 1024;
+// A larger file is no puzzle anyone made.
 constexpr qint64 kMaxPuzzleSize = 16 * 1024 * 1024;
 
 bool HasExtension(QByteArrayView fileName, const char *extension)
@@ -135,7 +137,7 @@ bool ReadPuzzleFile(const SystemPath &path, const ReadOptions &options, std::vec
     if (!status || !S_ISREG(status->st_mode))
         return false;
     const QByteArray start = StartOf(path);
-    std::optional<PuzzleFormat> format = PuzzleFormatOf(start, path.fileName());
+    const std::optional<PuzzleFormat> format = PuzzleFormatOf(start, path.fileName());
     if (!format)
         return false;
     const QString shown = path.shown();
