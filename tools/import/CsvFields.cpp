@@ -33,6 +33,7 @@ void SplitCsvLine(QStringView line, QChar sep, CsvLine &result)
                 return;
             }
             CsvField field;
+            field.quoted = true;
             if (doubled) {
                 field.unquoted = line.sliced(start, j - start).toString();
                 field.unquoted.replace(QLatin1String("\"\""), QLatin1String("\""));
@@ -55,7 +56,7 @@ void SplitCsvLine(QStringView line, QChar sep, CsvLine &result)
             qsizetype end = i;
             while (end < n && line[end] != sep)
                 ++end;
-            result.fields.push_back({line.sliced(i, end - i), QString()});
+            result.fields.push_back({line.sliced(i, end - i), QString(), false});
             if (end >= n)
                 return;
             i = end + 1;

@@ -15,6 +15,7 @@
 struct CsvField {
     QStringView text;
     QString unquoted;
+    bool quoted = false; // the text stood between quotes
 };
 
 struct CsvLine {

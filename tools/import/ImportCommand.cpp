@@ -11,8 +11,11 @@
 #include "tools/import/WordImport.h"
 #include "tools/import/WordNetReader.h"
 
+#include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -29,20 +32,22 @@ const char *const kUsage =
     "table's files are <base>.db, .px and .xg0 whatever case the name's extension has; no\n"
     "other file is ever replaced.\n"
     "\n"
-    "An input is a text file with one record per line: the word, then the clue after a tab,\n"
-    "\";\" or \",\" (quotes as spreadsheet programs write them, a quoted text may run over\n"
-    "lines; a word alone gets an empty clue; a first line such as \"word,clue\" names the\n"
-    "columns and is skipped). A scored list, \"word;score\" or \"word;score;clue\" a line, is\n"
-    "read as one with --scored or --min-score, or when its shape allows no other reading: a\n"
-    "third field after the number, or a first line such as \"word;score\". Otherwise a whole\n"
-    "number as the second field is the clue (a year, a count); when almost every line has one,\n"
-    "the run says how to read them as scores. An input may also be a WordNet database folder\n"
-    "(one record per word sense). Text files are read as UTF-8, bytes that are not UTF-8 as\n"
-    "Windows-1252 (its quotes, dashes, ellipsis and euro sign included), or as UTF-16 with its\n"
-    "byte-order mark; a binary file or UTF-16 without its mark is refused. A byte-order mark\n"
-    "counts only at the very start of a file. A line holding a control character other than a\n"
-    "tab (U+0000 to U+001F, U+007F to U+009F), a byte-order mark, only separators, or more\n"
-    "than 65536 characters is a bad line.\n"
+    "An input is a text file with one record per line: the word, then the clue after a tab, \";\"\n"
+    "or \",\" (quotes as spreadsheet programs write them, a quoted text may run over lines and\n"
+    "keeps the blanks at its ends; a word alone gets an empty clue; a first line such as\n"
+    "\"word,clue\" names the columns and is skipped). A scored list, \"word;score\" or\n"
+    "\"word;score;clue\" a line (\"word;;clue\" for a word without a score), is read as one when its\n"
+    "name ends in .dict (unless --not-scored), with --scored or --min-score, or when its shape\n"
+    "allows no other reading: a third field after the number, or a first line such as\n"
+    "\"word;score\". Otherwise a whole number as the second field is the clue (a year, a count);\n"
+    "when almost every line has one, the run says how to make the table with them as scores. In\n"
+    "a .dict or .csv list a tab between quotes is part of the text. An input may also be a\n"
+    "WordNet database folder (one record per word sense). Text files are read as UTF-8, bytes\n"
+    "that are not UTF-8 as Windows-1252 (its quotes, dashes, ellipsis and euro sign included),\n"
+    "or as UTF-16 with its byte-order mark; a binary file or UTF-16 without its mark is refused.\n"
+    "A byte-order mark counts only at the very start of a file. A line holding a control\n"
+    "character other than a tab (U+0000 to U+001F, U+007F to U+009F), a byte-order mark, only\n"
+    "separators, or more than 65536 characters is a bad line.\n"
     "\n"
     "Words longer than 40 characters are cut; clues longer than 80 are cut, or shortened where\n"
     "they read well (WordNet's are, by default); a cut text loses the blanks it would end with.\n"
@@ -68,7 +73,8 @@ const char *const kUsage =
     "      --skip-bad         add the good lines and skip the bad ones (without it, a bad\n"
     "                         line fails the run and nothing is added)\n"
     "      --scored           read the text files as scored lists\n"
-    "      --not-scored       read the text files as word and clue, numbers as clues\n"
+    "      --not-scored       read the text files as word and clue, numbers as clues (.dict\n"
+    "                         ones too)\n"
     "      --min-score <n>    keep only the words of scored lists scored at least <n>\n"
     "      --upper            upper-case the words\n"
     "      --shorten-clues    shorten long clues where they read well, ending them with \"...\"\n"
@@ -166,6 +172,105 @@ void ShowBadLines(const std::vector<BadLine> &bad, std::FILE *err, bool skipped)
                            "... and %1 more bad lines"));
 }
 
+// A name as a shell reads it back.
+QString ShellWord(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    return u'\'' + QString(text).replace(u'\'', QLatin1String("'\\''")) + u'\'';
+}
+
+// A name beside the table's that no table has yet, for the one made again.
+QString FreshTableName(const QString &table)
+{
+    const QString base = table.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? table.chopped(3) : table;
+    QString name;
+    for (int n = 1; n <= 100; ++n) {
+        name = base + (n == 1 ? QStringLiteral("-scored.db") : QStringLiteral("-scored-%1.db").arg(n));
+        if (!QFileInfo::exists(ResolveTable(name).db))
+            break;
+    }
+    return name;
+}
+
+// The options of a run that reads as this one did, but for the lists' scores, into a new table.
+QStringList ScoredRunOptions(const ImportArguments &a)
+{
+    QStringList options;
+    if (a.sample) {
+        options << QStringLiteral("--sample");
+        if (a.read.clueFit == ClueFit::Cut)
+            options << QStringLiteral("--cut-clues");
+    } else {
+        options << QStringLiteral("--create");
+        if (a.skipBad)
+            options << QStringLiteral("--skip-bad");
+        if (a.read.upper)
+            options << QStringLiteral("--upper");
+        if (a.read.clueFit == ClueFit::Shorten)
+            options << QStringLiteral("--shorten-clues");
+        else if (a.read.clueFit == ClueFit::Cut)
+            options << QStringLiteral("--cut-clues");
+    }
+    if (a.keepDuplicates)
+        options << QStringLiteral("--keep-duplicates");
+    options << QStringLiteral("--scored");
+    switch (a.read.separator) {
+    case Separator::Auto:
+        break;
+    case Separator::Tab:
+        options << QStringLiteral("--separator") << QStringLiteral("tab");
+        break;
+    case Separator::Semicolon:
+        options << QStringLiteral("--separator") << QStringLiteral("semicolon");
+        break;
+    case Separator::Comma:
+        options << QStringLiteral("--separator") << QStringLiteral("comma");
+        break;
+    }
+    return options;
+}
+
+// Lists whose numbers were kept as clues. Their records are in now: importing them again as
+// scored would add their words beside these, so the way to scores is a table made anew.
+void ShowNumericClueNote(std::FILE *err, const ImportArguments &a, const std::vector<QString> &lists,
+                         bool created)
+{
+    if (lists.empty())
+        return;
+    for (const QString &list : lists)
+        Print(err, QStringLiteral("kwirdel-import: %1: nearly every second field is a whole number; it was "
+                                  "kept as the clue.")
+                       .arg(list));
+    const bool one = lists.size() == 1;
+    const QString table = a.positional[0].text();
+    const QString fresh = FreshTableName(table);
+    Print(err, QStringLiteral("kwirdel-import: If the numbers are scores, do not import %1 again: %2 words "
+                              "would go in a second time. Make a new table with %3 read as scored instead, "
+                              "and use it in place of %4:")
+                   .arg(one ? QStringLiteral("the list") : QStringLiteral("the lists"),
+                        one ? QStringLiteral("its") : QStringLiteral("their"),
+                        one ? QStringLiteral("it") : QStringLiteral("them"), table));
+    QStringList command{QStringLiteral("kwirdel-import")};
+    command << ScoredRunOptions(a);
+    QStringList names{fresh};
+    names << QStringList(lists.begin(), lists.end());
+    if (std::any_of(names.begin(), names.end(), [](const QString &n) { return n.startsWith(u'-'); }))
+        command << QStringLiteral("--");
+    for (const QString &name : names)
+        command << ShellWord(name);
+    Print(err, QStringLiteral("    ") + command.join(u' '));
+    if (!created)
+        Print(err, QStringLiteral("kwirdel-import: Then import into %1, as before, the other inputs that %2 "
+                                  "was made from.")
+                       .arg(fresh, table));
+    else if (a.positional.size() - 1 > lists.size())
+        Print(err, QStringLiteral("kwirdel-import: Then import this run's other inputs into %1 as before.")
+                       .arg(fresh));
+    Print(err, QStringLiteral("kwirdel-import: --not-scored keeps the numbers as clues without this note."));
+}
+
 int Import(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::atomic<bool> *cancel)
 {
     // Until the records go in nothing lasting is written: a stop request ends the run at once.
@@ -234,11 +339,7 @@ int Import(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::
     bar.finish();
 
     // Said whatever -q asks: the second field may have been meant otherwise.
-    for (const QString &list : tally.numericClueLists)
-        Print(err, QStringLiteral("kwirdel-import: %1: nearly every second field is a whole number; it was "
-                                  "kept as the clue. If the numbers are scores, import the list again with "
-                                  "--scored; --not-scored keeps them as clues without this note.")
-                       .arg(list));
+    ShowNumericClueNote(err, a, tally.numericClueLists, result.created);
     if (!result.checkpointError.isEmpty())
         Print(
             err,
@@ -276,6 +377,9 @@ int Import(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::
             Print(out, Counted(tally.scoredBelow, "Left out %1 word scored below %2.",
                                "Left out %1 words scored below %2.")
                            .arg(*a.read.minScore));
+        if (tally.withoutScore)
+            Print(out, Counted(tally.withoutScore, "Left out %1 word without a score.",
+                               "Left out %1 words without a score."));
         if (tally.cluesShortened)
             Print(out, Counted(tally.cluesShortened,
                                "Shortened %1 clue to at most %2 characters where it reads well.",

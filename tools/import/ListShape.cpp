@@ -29,6 +29,15 @@ qsizetype SkipLineBreak(QStringView text, qsizetype i)
 
 } // namespace
 
+ListName ListNameOf(QStringView fileName)
+{
+    if (fileName.endsWith(QLatin1String(".dict"), Qt::CaseInsensitive))
+        return ListName::Dict;
+    if (fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return ListName::Csv;
+    return ListName::Plain;
+}
+
 Separator SeparatorFromName(const QString &name)
 {
     const QString n = name.toLower();
@@ -75,8 +84,12 @@ bool ShapeSample::add(int number, QStringView text, bool tooLong)
     return withText_ >= kLines;
 }
 
-Separator ShapeSample::separator() const
+Separator ShapeSample::separator(ListName name) const
 {
+    // Lists of these names quote every text that holds a quote, so their quotes pair up. A
+    // tab-separated list quotes only a text that starts with one: a quote inside a word may seem
+    // to open a quote that hides the tab after it, so there a tab counts anywhere.
+    const bool tabInQuotesIsText = name != ListName::Plain;
     // Lines that hold a tab, a ";" or a "," outside quotes.
     std::array<int, 3> lines{0, 0, 0};
     for (const Line &l : lines_) {
@@ -87,7 +100,7 @@ Separator ShapeSample::separator() const
         for (const QChar c : l.text) {
             if (c == QLatin1Char('"'))
                 inQuotes = !inQuotes;
-            else if (c == QLatin1Char('\t'))
+            else if (c == QLatin1Char('\t') && !(inQuotes && tabInQuotesIsText))
                 seen[0] = true; // a tab is never a clue's character
             else if (!inQuotes && c == QLatin1Char(';'))
                 seen[1] = true;
@@ -106,10 +119,12 @@ Separator ShapeSample::separator() const
     return Separator::Tab;
 }
 
-ListShape ShapeSample::judge(Separator given, Scored scored, bool scoresWanted) const
+ListShape ShapeSample::judge(Separator given, Scored scored, bool scoresWanted, ListName name) const
 {
     ListShape shape;
-    shape.separator = SeparatorChar(given == Separator::Auto ? separator() : given);
+    shape.separator = SeparatorChar(given == Separator::Auto ? separator(name) : given);
+    if (scored == Scored::Auto && name == ListName::Dict)
+        scored = Scored::Yes;
     shape.scored = scored == Scored::Yes;
     if (scored != Scored::Auto)
         return shape;

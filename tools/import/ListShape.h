@@ -15,6 +15,12 @@ enum class Separator { Auto, Tab, Semicolon, Comma };
 // a third field after the number) or a minimum score is asked for.
 enum class Scored { Auto, Yes, No };
 
+// What a list's file name says of it. A ".dict" list is scored; in a ".dict" or ".csv" list a tab
+// between quotes is part of a text, as those lists' writers quote it, and tells nothing of the
+// separator.
+enum class ListName { Plain, Dict, Csv };
+ListName ListNameOf(QStringView fileName);
+
 // "tab", "semicolon", "comma" or the character itself; throws EKwirdelError for anything else.
 Separator SeparatorFromName(const QString &name);
 QChar SeparatorChar(Separator separator); // not for Auto
@@ -44,14 +50,14 @@ public:
     // Keeps the line; true once kLines lines with text are kept.
     bool add(int number, QStringView text, bool tooLong);
 
-    // The separator that most of the lines use outside quotes; a tab anywhere wins, and bare
-    // words give Tab.
-    Separator separator() const;
+    // The separator that most of the lines use outside quotes; a tab anywhere (outside quotes in
+    // a list named ".dict" or ".csv") wins, and bare words give Tab.
+    Separator separator(ListName name = ListName::Plain) const;
 
     // The shape of the lines kept: the separator given unless it is Auto, and given Scored::Auto
-    // a list whose lines almost all hold a whole number as their second field is scored only
-    // when its shape allows no other reading or scoresWanted.
-    ListShape judge(Separator given, Scored scored, bool scoresWanted) const;
+    // a list named ".dict" is scored, and one whose lines almost all hold a whole number as their
+    // second field is scored only when its shape allows no other reading or scoresWanted.
+    ListShape judge(Separator given, Scored scored, bool scoresWanted, ListName name = ListName::Plain) const;
 
     // Hands the lines kept back, in order, and keeps none.
     std::deque<Line> take();

@@ -97,7 +97,8 @@ class ListParser {
 public:
     ListParser(const QString &fileName, const ReadOptions &options, std::vector<WordEntry> &records,
                ImportTally &tally)
-        : fileName_(fileName), options_(options), records_(records), tally_(tally)
+        : fileName_(fileName), name_(ListNameOf(fileName)), options_(options), records_(records),
+          tally_(tally)
     {
     }
 
@@ -138,11 +139,24 @@ private:
         return upper ? UpperText(*clean) : clean->toString();
     }
 
+    // A quoted text keeps the blanks at its ends, which the writer quoted to keep; one of blanks
+    // alone is empty, as it is unquoted.
+    static QString fieldText(const CsvField &field, bool upper = false)
+    {
+        const QStringView text = field.text;
+        const bool blankEnd =
+            !text.isEmpty() && (text.front().unicode() <= 0x20 || text.back().unicode() <= 0x20);
+        if (!field.quoted || !blankEnd || !HasText(text))
+            return cleaned(text, upper);
+        const QString kept = text.toString().normalized(QString::NormalizationForm_C);
+        return upper ? UpperText(kept) : kept;
+    }
+
     void decide()
     {
         decided_ = true;
         const ListShape shape =
-            sample_.judge(options_.separator, options_.scored, options_.minScore.has_value());
+            sample_.judge(options_.separator, options_.scored, options_.minScore.has_value(), name_);
         sep_ = shape.separator;
         scored_ = shape.scored;
         numericClues_ = shape.numericClues;
@@ -251,7 +265,7 @@ private:
             --count;
         WordEntry entry;
         // Upper-cased as it is cleaned, which changes no length: FitEntry need not do it again.
-        entry.word = cleaned(f[0].text, options_.upper);
+        entry.word = fieldText(f[0], options_.upper);
         if (scored_) {
             if (count > 3) {
                 bad(number,
@@ -259,7 +273,9 @@ private:
                 return;
             }
             const QString score = count > 1 ? CleanText(f[1].text) : QString();
-            if (!IsWholeNumber(score)) {
+            // "word;;clue": a word without a score, as an export writes one.
+            const bool unscored = count > 2 && score.isEmpty() && !entry.word.isEmpty();
+            if (!unscored && !IsWholeNumber(score)) {
                 if (!entry.word.isEmpty() || HasText(score))
                     bad(number, score.isEmpty()
                                     ? QStringLiteral("the score is missing")
@@ -269,9 +285,13 @@ private:
                 return;
             }
             if (count > 2)
-                entry.clue = cleaned(f[2].text);
+                entry.clue = fieldText(f[2]);
             if (entry.word.isEmpty()) {
                 bad(number, QStringLiteral("the word is empty"));
+                return;
+            }
+            if (options_.minScore && unscored) {
+                ++tally_.withoutScore;
                 return;
             }
             if (options_.minScore && score.toLongLong() < *options_.minScore) {
@@ -284,7 +304,7 @@ private:
                 return;
             }
             if (count > 1)
-                entry.clue = cleaned(f[1].text);
+                entry.clue = fieldText(f[1]);
             if (entry.word.isEmpty()) {
                 if (entry.clue.isEmpty())
                     ++tally_.blankLines;
@@ -298,6 +318,7 @@ private:
     }
 
     QString fileName_;
+    ListName name_;
     const ReadOptions &options_;
     std::vector<WordEntry> &records_;
     ImportTally &tally_;

@@ -13,7 +13,8 @@
 
 // Reading word lists: one record per line, the word and its clue separated by a tab, ";" or ","
 // (quotes as spreadsheet programs write them, a quoted text may run over several lines), or a
-// word alone; and scored lists, "word;score" or "word;score;clue".
+// word alone; and scored lists, "word;score" or "word;score;clue" ("word;;clue" for a word without a
+// score). A quoted text keeps the blanks at its ends.
 
 struct WordEntry {
     QString word;
@@ -34,6 +35,7 @@ struct ImportTally {
     qint64 cluesCut = 0;       // to the clue field's size
     qint64 cluesShortened = 0; // shortened where they read well (ReadOptions::shortenClues)
     qint64 scoredBelow = 0;    // left out for a score below ReadOptions::minScore
+    qint64 withoutScore = 0;   // left out for want of a score ("word;;clue") with minScore
     // Lists read as word;clue although nearly every second field is a whole number: they might
     // have been scored lists, which the caller may tell the user how to ask for.
     std::vector<QString> numericClueLists;
@@ -63,11 +65,12 @@ struct ReadOptions {
 // Reports how far reading has come: done of total units.
 using ProgressFunction = std::function<void(qint64 done, qint64 total)>;
 
-// Parses decoded text. Texts are trimmed and normalised to NFC, then fitted to the field sizes;
-// blank lines and a first line naming the columns are skipped; bad lines go to the tally with
-// their number and reason. Given Scored::Auto, a list whose first lines almost all hold a whole
-// number as their second field is scored only as Scored says; otherwise the number is its clue
-// and the list is named in the tally. A byte-order mark (the decoder has taken away the one at
+// Parses decoded text. Texts are trimmed (but for blanks between quotes) and normalised to NFC,
+// then fitted to the field sizes; blank lines and a first line naming the columns are skipped; bad
+// lines go to the tally with their number and reason. Given Scored::Auto, a list named ".dict"
+// (fileName tells) is scored, and one whose first lines almost all hold a whole number as their
+// second field is scored only as Scored says; otherwise the number is its clue and the list is
+// named in the tally. A byte-order mark (the decoder has taken away the one at
 // the start of a file) and any control character but a tab (U+0000..U+001F, U+007F..U+009F)
 // make a bad line.
 void ParseWordList(QStringView text, const QString &fileName, const ReadOptions &options,
