@@ -53,38 +53,9 @@ QString Digits(const TCharLed *tens, const TCharLed *units)
     return QString(tens->value()) + units->value();
 }
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public MainWindowTest {
 protected:
-    void SetUp() override { folder.createTable(kWords); }
-
-    TMainForm &form()
-    {
-        if (!form_) {
-            form_ = std::make_unique<TMainForm>(folder.path());
-            form_->setQuestionDialog(questions.form());
-            show(*form_);
-        }
-        return *form_;
-    }
-
-    static void show(TMainForm &f)
-    {
-        f.show();
-        f.activateWindow();
-        QApplication::setActiveWindow(&f);
-        QApplication::processEvents();
-    }
-
-    void search(const QString &word, const QString &clue)
-    {
-        form().ComboBox1->setEditText(word);
-        form().ComboBox2->setEditText(clue);
-        form().DFWImageButton1Click();
-    }
-
-    ProgramFolder folder;
-    QuestionAnswers questions;
-    std::unique_ptr<TMainForm> form_;
+    MainFormTest() : MainWindowTest(kWords) {}
 };
 
 TEST_F(MainFormTest, WindowAndControlsAtTheirPlaces)

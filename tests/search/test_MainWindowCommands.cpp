@@ -35,33 +35,9 @@ const QList<Row> kWords = {
     {"DOG", "Domestic animal"},       {"ACT", "Deed, performed"},
 };
 
-class MainWindowCommands : public ::testing::Test {
+class MainWindowCommands : public MainWindowTest {
 protected:
-    void SetUp() override { folder.createTable(kWords); }
-
-    TMainForm &form()
-    {
-        if (!form_) {
-            form_ = std::make_unique<TMainForm>(folder.path());
-            form_->setQuestionDialog(questions.form());
-            form_->show();
-            form_->activateWindow();
-            QApplication::setActiveWindow(form_.get());
-            QApplication::processEvents();
-        }
-        return *form_;
-    }
-
-    void search(const QString &word)
-    {
-        form().ComboBox1->setEditText(word);
-        form().ComboBox2->setEditText(QString());
-        form().DFWImageButton1Click();
-    }
-
-    ProgramFolder folder;
-    QuestionAnswers questions;
-    std::unique_ptr<TMainForm> form_;
+    MainWindowCommands() : MainWindowTest(kWords) {}
 };
 
 // A close asked by the window manager (Alt+F4) reaches the platform window, which hands it on to

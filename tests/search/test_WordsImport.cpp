@@ -36,29 +36,9 @@ const QList<Row> kWords = {
     {"EMU", "Large bird"},
 };
 
-class WordsImportTest : public ::testing::Test {
+class WordsImportTest : public MainWindowTest {
 protected:
-    void SetUp() override { folder.createTable(kWords); }
-
-    TMainForm &form()
-    {
-        if (!form_) {
-            form_ = std::make_unique<TMainForm>(folder.path());
-            form_->setQuestionDialog(questions.form());
-            form_->show();
-            form_->activateWindow();
-            QApplication::setActiveWindow(form_.get());
-            QApplication::processEvents();
-        }
-        return *form_;
-    }
-
-    void search(const QString &word)
-    {
-        form().ComboBox1->setEditText(word);
-        form().ComboBox2->setEditText(QString());
-        form().DFWImageButton1Click();
-    }
+    WordsImportTest() : MainWindowTest(kWords) {}
 
     // The next import reads these files of the program folder, as if picked in the file dialog.
     void choose(const QStringList &names)
@@ -78,10 +58,6 @@ protected:
     }
 
     QList<StoredRecord> stored() const { return ReadRecords(folder.file("kwirdel.db")); }
-
-    ProgramFolder folder;
-    QuestionAnswers questions;
-    std::unique_ptr<TMainForm> form_;
 };
 
 // A pipe named in the program folder: an import that reads it waits until the test lets it go on.

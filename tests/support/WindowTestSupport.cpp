@@ -7,6 +7,7 @@
 #include "store/WordTable.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -303,4 +304,29 @@ QuestionAnswers::~QuestionAnswers()
 int QuestionAnswers::asked() const
 {
     return answer_->count();
+}
+
+TMainForm &MainWindowTest::form()
+{
+    if (!form_) {
+        form_ = std::make_unique<TMainForm>(folder.path());
+        form_->setQuestionDialog(questions.form());
+        show(*form_);
+    }
+    return *form_;
+}
+
+void MainWindowTest::show(TMainForm &f)
+{
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+}
+
+void MainWindowTest::search(const QString &word, const QString &clue)
+{
+    form().ComboBox1->setEditText(word);
+    form().ComboBox2->setEditText(clue);
+    form().DFWImageButton1Click();
 }

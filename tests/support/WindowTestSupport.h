@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -135,4 +137,25 @@ private:
     int result_ = 2;
     std::shared_ptr<QStringList> questions_ = std::make_shared<QStringList>();
     std::unique_ptr<ModalAnswer> answer_;
+};
+
+// A main window over a program folder whose table holds the fixture's words: made, shown and
+// active at the first call of form(), its YES / NO questions answered by `questions`.
+class MainWindowTest : public ::testing::Test {
+protected:
+    explicit MainWindowTest(QList<Row> words) : words_(std::move(words)) {}
+    void SetUp() override { folder.createTable(words_); }
+
+    TMainForm &form();
+    // Shows the window and makes it the active one, as a click on it does.
+    static void show(TMainForm &f);
+    // Types the word and the clue and clicks Search.
+    void search(const QString &word, const QString &clue = QString());
+
+    ProgramFolder folder;
+    QuestionAnswers questions;
+    std::unique_ptr<TMainForm> form_;
+
+private:
+    QList<Row> words_;
 };
