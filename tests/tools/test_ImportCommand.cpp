@@ -652,8 +652,9 @@ TEST_F(ImportCommand, EveryOptionTheHelpNamesIsTaken)
     const QString list = Write(QStringLiteral("scored.txt"), "OAK;5\nELM;7\n");
     int n = 0;
     for (const QString &option : options) {
+        // The export's own are taken in the export's tests.
         if (option == QLatin1String("--help") || option == QLatin1String("--export") ||
-            option == QLatin1String("--version"))
+            option == QLatin1String("--format=") || option == QLatin1String("--version"))
             continue;
         QStringList args{option};
         if (option.endsWith(u'='))

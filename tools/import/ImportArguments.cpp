@@ -31,7 +31,8 @@ QList<QCommandLineOption> Options()
             flag({QStringLiteral("shorten-clues")}),
             flag({QStringLiteral("cut-clues")}),
             valued({QStringLiteral("s"), QStringLiteral("separator")}, QStringLiteral("sep")),
-            valued({QStringLiteral("min-score")}, QStringLiteral("n"))};
+            valued({QStringLiteral("min-score")}, QStringLiteral("n")),
+            valued({QStringLiteral("format")}, QStringLiteral("fmt"))};
 }
 
 bool TakesValue(const QCommandLineOption &option)
@@ -100,6 +101,8 @@ void Apply(ImportArguments &a, const QString &name, const QString &value)
         a.read.separator = SeparatorFromName(value);
     } else if (name == QLatin1String("min-score")) {
         a.read.minScore = ScoreFrom(QStringLiteral("--min-score"), value);
+    } else if (name == QLatin1String("format")) {
+        a.format = ExportFormatFromName(value);
     }
 }
 
@@ -158,5 +161,8 @@ ImportArguments ParseImportArguments(const QList<QByteArray> &arguments)
     if (a.read.scored == Scored::No && a.read.minScore)
         throw EKwirdelError(
             QStringLiteral("--min-score needs scores, and --not-scored says there are none."));
+    // An import reads each input as its name and lines tell, whatever --format says.
+    if (a.format && !a.exportMode)
+        throw EKwirdelError(QStringLiteral("--format chooses the export's format and needs --export."));
     return a;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "tools/import/ExportFormat.h"
 #include "tools/import/SystemFiles.h"
 #include "tools/import/WordListReader.h"
 
 #include <QByteArray>
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 // What the command line of kwirdel-import asks for.
@@ -18,6 +20,7 @@ struct ImportArguments {
     bool createOnly = false;
     bool exportMode = false;
     bool quiet = false;
+    std::optional<ExportFormat> format; // --format; without it the output's name tells
     ReadOptions read;
     std::vector<SystemPath> positional; // as the system gave them: names need not be UTF-8
 };

@@ -60,10 +60,13 @@ const char *const kUsage =
     "and clue (the texts exactly) the table or the run holds already is left out; the summary\n"
     "counts apart those the table held and those repeated in the input.\n"
     "\n"
-    "With --export, the table's records are written as tab-separated text in the order they\n"
-    "were added, to <output> or to the standard output; the import reads that text back as the\n"
-    "same records. A write that fails, however small the export, fails the run with the\n"
-    "system's reason, and an output file is then left as it was.\n"
+    "With --export, the table's records are written in the order they were added, to <output>\n"
+    "or to the standard output: tab-separated, or as the output's name ends, \"word;score;clue\"\n"
+    "lines for .dict (the score empty where the table keeps none) and CSV for .csv; --format\n"
+    "chooses whatever the name. A text is quoted where the reader would otherwise split or trim\n"
+    "it, and the import reads each form back, under a name of its kind, as the same records. A\n"
+    "write that fails, however small the export, fails the run with the system's reason, and an\n"
+    "output file is then left as it was.\n"
     "\n"
     "File names are used as given, bytes that are not UTF-8 included; the table's own name and\n"
     "its folder's must be UTF-8.\n"
@@ -87,6 +90,8 @@ const char *const kUsage =
     "      --sample           make the program's sample table: --create --skip-bad --upper\n"
     "                         --shorten-clues, leaving out words that hold a digit\n"
     "      --export           write the table's records as text\n"
+    "      --format <fmt>     the export's format: tsv, dict or csv (the default: by the\n"
+    "                         output's name, tab-separated but for .dict and .csv)\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             show this text\n"
     "      --version          show the version and the licence\n"
@@ -137,6 +142,8 @@ int Export(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::
     const QString table = TableName(a.positional[0]);
     const SystemPath output = a.positional.size() == 2 ? a.positional[1] : SystemPath::FromBytes("-");
     ExportOutput target(output, out);
+    const ExportFormat format =
+        a.format ? *a.format : (target.isStandardOutput() ? ExportFormat::Tsv : ExportFormatOf(output));
     if (!target.isStandardOutput() && IsTableFile(ResolveTable(table), output))
         throw EKwirdelError(
             QStringLiteral("%1 is the table or one of its files; the export must go elsewhere.")
@@ -152,7 +159,7 @@ int Export(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::
             StopRequests::Cooperate();
         target.open();
     };
-    const qint64 written = ExportTable(table, target.device(), progress, cancel, open);
+    const qint64 written = ExportTable(table, target.device(), progress, cancel, open, format);
     target.commit();
     bar.finish();
     if (!a.quiet)

@@ -160,13 +160,23 @@ void MakeReady(TTableDBF &table, ImportResult &result)
     }
 }
 
+// The integer field Score that word tables of later versions have, or -1.
+int ScoreField(TTableDBF &table)
+{
+    const int field = table.fieldIndex(QStringLiteral("Score"));
+    return field >= 0 && table.fieldDefs().at(field).type == TFieldType::ftInteger ? field : -1;
+}
+
 QString CannotUse(const QString &path, const EKwirdelError &e)
 {
     return QStringLiteral("Cannot use the word table %1: %2").arg(path, e.message());
 }
 
+// Fields after the word table's: an import would leave them empty, an export reads past them.
+enum class ExtraFields { Refused, Allowed };
+
 // Opens the table at path and makes sure it is a word table.
-void OpenWordTable(TTableDBF &table, const QString &path)
+void OpenWordTable(TTableDBF &table, const QString &path, ExtraFields extra = ExtraFields::Refused)
 {
     // A foreign file is refused before the engine opens it, which would put its lock file beside it.
     QFile file(path);
@@ -182,7 +192,7 @@ void OpenWordTable(TTableDBF &table, const QString &path)
     } catch (const EKwirdelError &e) {
         throw EKwirdelError(CannotUse(path, e));
     }
-    if (!IsWordTable(table))
+    if (extra == ExtraFields::Refused ? !IsWordTable(table) : !HoldsWordFields(table))
         throw EKwirdelError(
             QStringLiteral("%1 is not a word table: it lacks the fields Counter, Word and Description.")
                 .arg(path));
@@ -297,8 +307,13 @@ ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &re
 
 bool IsWordTable(const TTableDBF &table)
 {
+    return table.fieldCount() == 3 && HoldsWordFields(table);
+}
+
+bool HoldsWordFields(const TTableDBF &table)
+{
     using namespace WordTable;
-    return table.fieldCount() == 3 && table.fieldName(0).compare(CounterField, Qt::CaseInsensitive) == 0 &&
+    return table.fieldCount() >= 3 && table.fieldName(0).compare(CounterField, Qt::CaseInsensitive) == 0 &&
            table.fieldName(1).compare(WordField, Qt::CaseInsensitive) == 0 &&
            table.fieldName(2).compare(DescriptionField, Qt::CaseInsensitive) == 0;
 }
@@ -460,23 +475,8 @@ qint64 LeaveOutWordsWithDigits(std::vector<WordEntry> &records)
     return qint64(std::erase_if(records, holdsDigit));
 }
 
-QByteArray ExportLine(const QString &word, const QString &clue)
-{
-    auto field = [](QString text) {
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const bool quote = text.contains(QLatin1Char('\t')) || text.trimmed().startsWith(QLatin1Char('"'));
-        if (quote)
-            text = QLatin1Char('"') + text.replace(QLatin1String("\""), QLatin1String("\"\"")) +
-                   QLatin1Char('"');
-        return text.toUtf8();
-    };
-    return field(word) + '\t' + field(clue);
-}
-
 qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress,
-                   const std::atomic<bool> *cancel, const std::function<void()> &opened)
+                   const std::atomic<bool> *cancel, const std::function<void()> &opened, ExportFormat format)
 {
     const TableFiles files = ResolveTable(tablePath);
     RefuseFolder(tablePath, files);
@@ -484,22 +484,26 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
     if (!QFileInfo::exists(path))
         throw EKwirdelError(QStringLiteral("There is no word table %1.").arg(path));
     TTableDBF table;
-    OpenWordTable(table, path);
+    OpenWordTable(table, path, ExtraFields::Allowed);
     table.setFiltered(false);
     table.setIndexName(QString());
     const int word = table.fieldIndex(WordField);
     const int clue = table.fieldIndex(DescriptionField);
+    const int score = format == ExportFormat::Dict ? ScoreField(table) : -1;
+    auto line = [&](int row) {
+        return ExportLine(format, table.rowFieldText(row, word), table.rowFieldText(row, clue),
+                          score >= 0 ? table.rowFieldText(row, score) : QString());
+    };
     const int rows = table.recordCount();
     if (opened)
         opened();
     QByteArray chunk;
     // A first record that reads like a line naming the columns would be skipped as one: a line
     // that does name them goes before it.
-    if (rows > 0 &&
-        IsHeaderLine(QString::fromUtf8(ExportLine(table.rowFieldText(0, word), table.rowFieldText(0, clue)))))
-        chunk += "word\tclue\n";
+    if (rows > 0 && IsHeaderLine(QString::fromUtf8(line(0))))
+        chunk += HeaderLine(format) + '\n';
     for (int row = 0; row < rows; ++row) {
-        chunk += ExportLine(table.rowFieldText(row, word), table.rowFieldText(row, clue));
+        chunk += line(row);
         chunk += '\n';
         if (chunk.size() >= (1 << 16) || row + 1 == rows) {
             if (cancel && cancel->load(std::memory_order_relaxed))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/import/ExportFormat.h"
 #include "tools/import/WordListReader.h"
 
 #include <QString>
@@ -93,19 +94,20 @@ qint64 LeaveOutWordsWithDigits(std::vector<WordEntry> &records);
 ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry> &records,
                            const ImportOptions &options = {});
 
-// Writes every record of the word table at path, in the order of appending, one per line as
-// "word<TAB>clue" (the form the reader takes back). Returns the number of records written.
-// opened, when given, is called once the table is open and before the first write; cancel is
-// asked between chunks and throws EAbort.
+// Writes every record of the word table at path, in the order of appending, one per line in the
+// format (see ExportLine; the form the reader takes back), a ".dict" line with the table's integer
+// field Score where it has one. Returns the number of records written. opened, when given, is
+// called once the table is open and before the first write; cancel is asked between chunks and
+// throws EAbort.
 qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunction &progress = {},
-                   const std::atomic<bool> *cancel = nullptr, const std::function<void()> &opened = {});
-
-// One exported line, without its line end. A text holding a tab or starting with a quote is
-// quoted; a line break inside a text becomes a blank.
-QByteArray ExportLine(const QString &word, const QString &clue);
+                   const std::atomic<bool> *cancel = nullptr, const std::function<void()> &opened = {},
+                   ExportFormat format = ExportFormat::Tsv);
 
 // The reason a write to device just failed: its own message, or the system's when it kept none.
 QString WriteFailure(const QIODevice &device);
 
-// True when the open table has the word table's fields, in order.
+// True when the open table has the word table's fields, in order, and no other.
 bool IsWordTable(const TTableDBF &table);
+// True when the open table's first fields are the word table's, in order, whatever follows: the
+// word tables of later versions, which an export reads.
+bool HoldsWordFields(const TTableDBF &table);
