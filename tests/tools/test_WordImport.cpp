@@ -150,8 +150,9 @@ TEST_F(ImportTest, RefusesWithoutChangingAnything)
     };
     for (const auto &c : cases) {
         std::optional<ExclusiveHolder> holder; // another program
-        if (c.holdExclusively)
+        if (c.holdExclusively) {
             ASSERT_TRUE(holder.emplace(c.path).held()) << c.name;
+        }
         ImportOptions options;
         options.createOnly = c.createOnly;
         try {
