@@ -306,6 +306,10 @@ int QuestionAnswers::asked() const
     return answer_->count();
 }
 
+MainWindowTest::MainWindowTest(QList<Row> words) : words_(std::move(words)) {}
+
+MainWindowTest::~MainWindowTest() = default;
+
 TMainForm &MainWindowTest::form()
 {
     if (!form_) {

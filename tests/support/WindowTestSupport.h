@@ -143,7 +143,8 @@ private:
 // active at the first call of form(), its YES / NO questions answered by `questions`.
 class MainWindowTest : public ::testing::Test {
 protected:
-    explicit MainWindowTest(QList<Row> words) : words_(std::move(words)) {}
+    explicit MainWindowTest(QList<Row> words);
+    ~MainWindowTest() override;
     void SetUp() override { folder.createTable(words_); }
 
     TMainForm &form();
