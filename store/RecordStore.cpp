@@ -279,6 +279,8 @@ template <typename F> auto WithChars(const StoredText &t, F f)
     return f(t.bytes());
 }
 
+} // namespace
+
 int CompareTexts(const StoredText &a, const StoredText &b, bool caseInsensitive)
 {
     return WithChars(a, [&](const auto *ca) {
@@ -288,8 +290,6 @@ int CompareTexts(const StoredText &a, const StoredText &b, bool caseInsensitive)
         });
     });
 }
-
-} // namespace
 
 int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
 {

@@ -119,6 +119,9 @@ private:
 
 // Orders the texts of a numeric field: an empty one before every number.
 int CompareNumbers(QStringView a, QStringView b);
+// Orders two stored texts, of one store or of two, as the indexes do (Collation): folded when
+// caseInsensitive, else by their characters; equal only for the same characters when exact.
+int CompareTexts(const StoredText &a, const StoredText &b, bool caseInsensitive);
 
 // One index of the loaded records: the live record slots in the index's order.
 struct IndexOrder {

@@ -1,0 +1,158 @@
+#include "query/ListSearch.h"
+
+#include "common/Errors.h"
+#include "query/ListRows.h"
+#include "query/Question.h"
+#include "store/QueryResult.h"
+#include "store/TTableDBF.h"
+#include "store/WordTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+struct ListSearch::Table {
+    List list;
+    TTableDBF table;
+    ListFilter filter;
+    int wordField;
+    int clueField;
+    int scoreField;
+    // What the table was last asked, so that a question it answers already is not asked again.
+    std::shared_ptr<const RecordQuestion> question;
+    QString index;
+    bool every = false;
+    bool asked = false;
+
+    Table(List l, int word, int clue, int score)
+        : list(std::move(l)), filter(word, clue, score, list.minScore), wordField(word), clueField(clue),
+          scoreField(score)
+    {
+    }
+};
+
+namespace {
+
+MergedResult::Order MergedOrder(const QString &indexName, bool byScore)
+{
+    if (byScore)
+        return MergedResult::Order::Score;
+    switch (OrderOf(indexName)) {
+    case Question::Order::Word:
+        return MergedResult::Order::Word;
+    case Question::Order::Clue:
+        return MergedResult::Order::Clue;
+    case Question::Order::WordAndClue:
+        return MergedResult::Order::WordAndClue;
+    case Question::Order::Records:
+        break;
+    }
+    return MergedResult::Order::Records;
+}
+
+int ScoreFieldOf(const TTableDBF &table)
+{
+    return table.fieldIndex(QStringLiteral("Score"));
+}
+
+} // namespace
+
+ListSearch::ListSearch(std::function<void(const QString &)> tell) : tell_(std::move(tell)) {}
+
+ListSearch::~ListSearch() = default;
+
+QString ListSearch::CannotOpen(const List &list, const QString &reason)
+{
+    QString why = reason.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("The word list %1 (%2) cannot be opened: %3. It is left out.")
+        .arg(list.name, QDir::toNativeSeparators(list.path), why);
+}
+
+void ListSearch::setOnPassPoll(std::function<bool()> poll)
+{
+    poll_ = std::move(poll);
+    for (const auto &t : tables_)
+        t->table.setOnPassPoll(poll_);
+}
+
+void ListSearch::setLists(const std::vector<List> &lists)
+{
+    tables_.clear();
+    result_ = MergedResult::Empty();
+    for (const List &list : lists) {
+        try {
+            if (!QFileInfo(list.path).isFile())
+                throw EKwirdelError(QStringLiteral("there is no such file"));
+            auto probe = std::make_unique<TTableDBF>();
+            probe->setTableName(list.path);
+            probe->open();
+            const int word = probe->fieldIndex(WordTable::WordField);
+            const int clue = probe->fieldIndex(WordTable::DescriptionField);
+            if (word < 0 || clue < 0)
+                throw EKwirdelError(QStringLiteral("it is not a word table"));
+            auto t = std::make_unique<Table>(list, word, clue, ScoreFieldOf(*probe));
+            probe->close();
+            t->table.setTableName(list.path);
+            t->table.setFiltered(true);
+            t->table.setOnPassPoll(poll_);
+            t->table.open();
+            tables_.push_back(std::move(t));
+        } catch (const std::exception &e) {
+            const auto *k = dynamic_cast<const EKwirdelError *>(&e);
+            if (tell_)
+                tell_(CannotOpen(list, k ? k->message() : QString::fromLocal8Bit(e.what())));
+        }
+    }
+}
+
+void ListSearch::leaveOut(size_t at, const QString &reason)
+{
+    const List list = tables_[at]->list;
+    tables_.erase(tables_.begin() + qsizetype(at));
+    if (tell_)
+        tell_(CannotOpen(list, reason));
+}
+
+std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, bool byScore)
+{
+    const int ownWord = own.fieldIndex(WordTable::WordField);
+    const int ownClue = own.fieldIndex(WordTable::DescriptionField);
+    std::vector<MergedResult::Part> parts;
+    parts.push_back({own.active() ? own.result() : QueryResult::Empty(), QString(), ownWord, ownClue, -1});
+    std::vector<SearchedTable> earlier;
+    if (own.active() && own.result()->store() && ownWord >= 0 && ownClue >= 0)
+        earlier.push_back({own.result()->store(), ownWord, ownClue, -1});
+    const bool every = !own.filtered();
+    for (size_t i = 0; i < tables_.size();) {
+        Table &t = *tables_[i];
+        try {
+            if (every) {
+                if (!t.asked || !t.every || t.index != own.indexName())
+                    t.table.showEveryRecord(own.indexName());
+            } else {
+                if (!t.asked || t.every || t.index != own.indexName() || t.question != own.question())
+                    t.table.setQuestion(own.indexName(), own.question());
+                if (t.table.filter() != own.filter())
+                    t.table.setFilter(own.filter());
+            }
+        } catch (const EQuestionStopped &) {
+            throw;
+        } catch (const EKwirdelError &e) {
+            leaveOut(i, e.message());
+            continue;
+        }
+        t.asked = true;
+        t.every = every;
+        t.index = own.indexName();
+        t.question = own.question();
+        const EarlierPairs before(earlier);
+        std::shared_ptr<const QueryResult> rows = t.filter.rowsOf(t.table.result(), before);
+        if (const std::shared_ptr<const RecordStore> &store = t.table.result()->store())
+            earlier.push_back({store, t.wordField, t.clueField, t.scoreField});
+        parts.push_back({std::move(rows), t.list.name, t.wordField, t.clueField, t.scoreField});
+        ++i;
+    }
+    result_ = std::make_shared<const MergedResult>(std::move(parts), MergedOrder(own.indexName(), byScore));
+    return result_;
+}
