@@ -54,6 +54,7 @@ int main(int argc, char *argv[])
     // Each window is handed the others it opens.
     mainForm.setEditor(&editorForm);
     mainForm.setQuestionDialog(&qForm);
+    mainForm.setRecordDialog(&eForm);
     mainForm.setAboutBox(&aboutForm);
     mainForm.setPrintForm(&printForm);
     editorForm.setRecordDialog(&eForm);

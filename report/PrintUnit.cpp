@@ -172,18 +172,26 @@ void TPrintForm::RenderPdf(TTableDBF *table, const QString &fileName)
 
 void TPrintForm::Preview(TTableDBF *table)
 {
+    TTableDataSource source(table);
+    Preview(source, source.active() ? table->recordCount() : 0, [&source] { source.finish(); });
+}
+
+void TPrintForm::Preview(TReportDataSource &source, int records, const std::function<void()> &prepared)
+{
     QCoreApplication::processEvents();
     QWidget *owner = QApplication::activeWindow();
-
-    TTableDataSource source(table);
-    const int records = source.active() ? table->recordCount() : 0;
-    TPreparedReport prepared;
+    TPreparedReport pages;
     {
         TReportProgress progress(owner, QStringLiteral("Preparing the pages..."), std::max(records, 1));
-        prepared = Prepare(source, [&progress](int read, int) { progress.step(read); });
+        pages = Prepare(source, [&progress](int read, int) { progress.step(read); });
     }
-    source.finish();
+    if (prepared)
+        prepared();
+    showPreview(pages, owner);
+}
 
+void TPrintForm::showPreview(TPreparedReport &prepared, QWidget *owner)
+{
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer);
     QPrintPreviewDialog dialog(&printer, owner);

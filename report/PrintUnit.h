@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QPrintPreviewDialog;
 class TTableDBF;
 
@@ -30,10 +32,16 @@ public:
     // Prepares the pages, shows them in the print preview (on the whole screen, the page width
     // filling it) and returns when the preview is closed. The table is left on its last record.
     void Preview(TTableDBF *table);
+    // The same for any record source of `records` rows; `prepared` is called once the pages are
+    // made, before the preview shows them.
+    void Preview(TReportDataSource &source, int records, const std::function<void()> &prepared = {});
     // Prepares the pages and writes them as a PDF file. The table is left on its last record.
     void RenderPdf(TTableDBF *table, const QString &fileName);
 
     // The same for any record source, with the report's colours taken from the current palette.
     TPreparedReport Prepare(TReportDataSource &source, const std::function<void(int, int)> &progress = {});
     void RenderPdf(TReportDataSource &source, const QString &fileName);
+
+private:
+    void showPreview(TPreparedReport &prepared, QWidget *owner);
 };

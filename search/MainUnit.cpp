@@ -16,11 +16,14 @@
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/WindowDragger.h"
+#include "editor/EditUnit.h"
 #include "editor/EditorUnit.h"
+#include "editor/TUpperEdit.h"
 #include "report/PrintUnit.h"
 #include "search/BusyStop.h"
 #include "search/InputLimit.h"
 #include "search/MainLayout.h"
+#include "search/MergedSource.h"
 #include "search/SearchHistory.h"
 #include "search/SearchSession.h"
 #include "search/TableCommands.h"
@@ -136,6 +139,11 @@ void TMainForm::CreateControls()
 
     RxDBGrid1 = MakeResultGrid(this, DataSource1);
     GridCopy = new RecordCopy(RxDBGrid1, 0, 1);
+    MergedSource1 = new TMergedSource(this);
+    lists_ = std::make_unique<ListSearch>([this](const QString &message) { ShowListMessage(message); });
+    lists_->setOnPassPoll([this] { return BusyStop1->poll(); });
+    // In the grid's popup menu only while a list's row is the current one.
+    Addtomytable1 = new QAction(QStringLiteral("Add to my table"), this);
 
     DFWImageButton1 = MakeButton(this, QStringLiteral("main_search"), QStringLiteral("Search"), 45);
     DFWImageButton5 = MakeButton(this, QStringLiteral("main_editor"), QStringLiteral("Editor"), 188);
@@ -212,8 +220,21 @@ void TMainForm::ConnectHandlers()
             Guarded([this](const QString &) { ComboBox1Change(); }));
     connect(ComboBox2, &QComboBox::editTextChanged, this,
             Guarded([this](const QString &) { ComboBox2Change(); }));
-    connect(RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            Guarded([this](int column) { RxDBGrid1TitleBtnClick(DataSource1->fieldNames().value(column)); }));
+    connect(RxDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, Guarded([this](int column) {
+                const QStringList &names =
+                    listsShown() ? TMergedSource::ColumnNames() : DataSource1->fieldNames();
+                RxDBGrid1TitleBtnClick(names.value(column));
+            }));
+    // Only a list's row can be added to the own table.
+    connect(GridCopy->menu(), &QMenu::aboutToShow, this, [this] {
+        const QModelIndex at = RxDBGrid1->currentIndex();
+        QMenu *menu = GridCopy->menu();
+        if (listsShown() && at.isValid() && MergedSource1->result()->origin(at.row()).part > 0)
+            menu->addAction(Addtomytable1);
+        else
+            menu->removeAction(Addtomytable1);
+    });
+    connect(Addtomytable1, &QAction::triggered, this, Guarded([this](bool) { Addtomytable1Click(); }));
     connect(Changefont1, &QAction::triggered, this, Guarded([this](bool) { Changefont1Click(); }));
     connect(Filter1, &QAction::triggered, this, Guarded([this](bool) { Filter1Click(); }));
     connect(Createnewdatabase1, &QAction::triggered, this,
@@ -226,6 +247,7 @@ void TMainForm::ConnectHandlers()
     for (QAction *mode : {Anagramsearch1, Extendedsearch1, Ignoreaccents1})
         connect(mode, &QAction::toggled, this, Guarded([this](bool) { ApplyModes(); }));
     connect(TableDBF1, &TTableDBF::viewChanged, this, [this] {
+        FollowLists();
         if (counting_)
             ShowFound();
     });
@@ -299,7 +321,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         bool stop = false;
         try {
-            stop = AskQuestion(question_, this, QStringLiteral("An import is running. Stop it and exit?")) == 1;
+            stop =
+                AskQuestion(question_, this, QStringLiteral("An import is running. Stop it and exit?")) == 1;
         } catch (const std::exception &error) {
             ShowException(error);
         }
@@ -390,6 +413,7 @@ void TMainForm::DFWImageButton1Click()
     WaitScope wait;
     TBusyStop::Scope busy(*BusyStop1);
     counting_ = true;
+    byScore_ = false;
     session_->setWord(ComboBox1->currentText());
     session_->setClue(ComboBox2->currentText());
     session_->search([this] {
@@ -489,7 +513,82 @@ void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
     WaitScope wait;
     TBusyStop::Scope busy(*BusyStop1);
     counting_ = true;
+    const QStringList &merged = TMergedSource::ColumnNames();
+    if (listsShown() && fieldName == merged.value(TMergedSource::ScoreColumn)) {
+        // The rows on show, best first: nothing is asked again.
+        byScore_ = true;
+        FollowLists();
+        ShowFound();
+        return;
+    }
+    if (listsShown() && !fieldName.isEmpty() && fieldName == merged.value(2))
+        return;
+    byScore_ = false;
     session_->orderBy(fieldName);
+}
+
+bool TMainForm::listsShown() const
+{
+    return lists_ && lists_->active();
+}
+
+void TMainForm::setWordLists(const std::vector<ListSearch::List> &lists)
+{
+    lists_->setLists(lists);
+    byScore_ = false;
+    QHeaderView *titles = RxDBGrid1->horizontalHeader();
+    if (listsShown()) {
+        if (RxDBGrid1->model() != MergedSource1) {
+            RxDBGrid1->setModel(MergedSource1);
+            titles->resizeSection(0, 160);
+            titles->resizeSection(1, 330);
+            titles->resizeSection(2, 100);
+        }
+        FollowLists();
+    } else if (RxDBGrid1->model() != DataSource1) {
+        RxDBGrid1->setModel(DataSource1);
+        titles->resizeSection(0, 220);
+    }
+    if (counting_)
+        ShowFound();
+}
+
+void TMainForm::FollowLists()
+{
+    if (!listsShown())
+        return;
+    try {
+        MergedSource1->setResult(lists_->follow(*TableDBF1, byScore_));
+    } catch (const EQuestionStopped &) {
+        // the lists keep their last rows
+    } catch (const std::exception &error) {
+        ShowException(error);
+    }
+}
+
+void TMainForm::ShowListMessage(const QString &message)
+{
+    ShowException(EKwirdelError(message));
+}
+
+void TMainForm::Addtomytable1Click()
+{
+    const QModelIndex at = RxDBGrid1->currentIndex();
+    if (!listsShown() || !at.isValid() || !recordDialog_)
+        return;
+    const std::shared_ptr<const MergedResult> rows = MergedSource1->result();
+    recordDialog_->Label1->setText(QStringLiteral("Add to my table"));
+    recordDialog_->Edit1->setText(rows->text(at.row(), MergedResult::Column::Word));
+    recordDialog_->Edit2->setText(rows->text(at.row(), MergedResult::Column::Clue));
+    CenterOver(this, recordDialog_);
+    if (recordDialog_->exec() != 1)
+        return;
+    const QString why = TableDBF1->active() ? TableDBF1->readOnlyReason() : QString();
+    if (!why.isEmpty())
+        throw TableError::ReadOnly(TableDBF1->filePath(), why);
+    TableDBF1->appendRecord({QVariant(), recordDialog_->Edit1->text(), recordDialog_->Edit2->text()});
+    TableDBF1->flushBuffers();
+    TableDBF1->refresh();
 }
 
 void TMainForm::Showallrecords1Click()
@@ -535,7 +634,8 @@ void TMainForm::ApplyModes()
 
 void TMainForm::ShowFound()
 {
-    const int count = TableDBF1->active() ? TableDBF1->recordCount() : 0;
+    const int count = listsShown() ? MergedSource1->result()->count()
+                                   : (TableDBF1->active() ? TableDBF1->recordCount() : 0);
     FoundLabel->setText(count == 0 ? QStringLiteral("nothing found") : QStringLiteral("%1 found").arg(count));
 }
 
@@ -637,8 +737,12 @@ void TMainForm::Importwords1Click()
 void TMainForm::Print1Click()
 {
     PumpMessages();
-    if (print_)
+    if (print_ && listsShown()) {
+        TMergedReportSource rows(MergedSource1->result());
+        print_->Preview(rows, rows.count());
+    } else if (print_) {
         print_->Preview(TableDBF1);
+    }
     // Coming back from the preview activates this window again.
     FormActivate();
 }

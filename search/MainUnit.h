@@ -3,7 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+#include "query/ListSearch.h"
+
 #include <memory>
+#include <vector>
 
 class ClipboardActions;
 class QAction;
@@ -30,6 +33,8 @@ class WindowDragger;
 class SearchSession;
 class TBusyStop;
 class TWordsImport;
+class TMergedSource;
+class TEForm;
 
 // The search window: the word and clue inputs with their histories, the result grid over the
 // word table and the commands of its buttons and popup menu.
@@ -50,6 +55,7 @@ public:
     void setAboutBox(TAboutForm *about) { about_ = about; }
     void setPrintForm(TPrintForm *print) { print_ = print; }
     void setQuestionDialog(TQForm *question) { question_ = question; }
+    void setRecordDialog(TEForm *dialog) { recordDialog_ = dialog; }
 
     QLabel *Image1 = nullptr;
     QFrame *Bevel1 = nullptr;
@@ -101,6 +107,13 @@ public:
     TBusyStop *BusyStop1 = nullptr;
     // "Import words": word lists and puzzle files into the table, with progress and Cancel.
     TWordsImport *WordsImport1 = nullptr;
+    // The rows of the own table and the word lists that are on, while one is.
+    TMergedSource *MergedSource1 = nullptr;
+    QAction *Addtomytable1 = nullptr; // in the grid's popup menu, on a list's row
+    // The word lists searched beside the own table, in their priority (paths, names, minimum
+    // scores); none: the grid shows the own table alone, as it always has.
+    void setWordLists(const std::vector<ListSearch::List> &lists);
+    bool listsShown() const;
     QAction *Print1 = nullptr;
 
     bool ShowAll = false;
@@ -126,6 +139,9 @@ public:
     void Createnewdatabase1Click();
     void Pack1Click();
     void Importwords1Click();
+    // "Add to my table" on a list's row: the record dialog with its word and clue, added to the
+    // own table on SAVE.
+    void Addtomytable1Click();
     void Print1Click();
     void UpdateHistory();
 
@@ -158,6 +174,12 @@ private:
     TAboutForm *about_ = nullptr;
     TPrintForm *print_ = nullptr;
     TQForm *question_ = nullptr;
+    TEForm *recordDialog_ = nullptr;
+    std::unique_ptr<ListSearch> lists_;
+    bool byScore_ = false; // the Score title was clicked: the lists' rows best first
+    // Asks the lists what the own table shows now and shows the merged rows.
+    void FollowLists();
+    void ShowListMessage(const QString &message);
     // The history files, each knowing whether this run has read it.
     std::unique_ptr<THistoryFile> wordHistory_;
     std::unique_ptr<THistoryFile> clueHistory_;
@@ -165,6 +187,6 @@ private:
     std::unique_ptr<SearchSession> session_;
     bool forwardingKey_ = false;
     bool activatedOnce_ = false;
-    bool counting_ = false; // a command has shown a result since the start
+    bool counting_ = false;         // a command has shown a result since the start
     bool closeAfterImport_ = false; // the window was asked to close while an import ran
 };

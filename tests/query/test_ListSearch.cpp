@@ -7,6 +7,7 @@
 #include "store/TTableDBF.h"
 #include "store/WordTable.h"
 #include "store/bdeunit.h"
+#include "support/CoreTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,35 +20,7 @@
 
 namespace {
 
-struct Rec {
-    QString word;
-    QString clue;
-    QString score; // empty: none
-};
-
-// A word table at path holding the records in order, with a Score field when scored.
-void MakeTable(const QString &path, const QList<Rec> &records, bool scored)
-{
-    TTableDBF table;
-    table.setTableName(path);
-    table.fieldDefs() = WordTable::Fields();
-    if (scored)
-        table.fieldDefs().append({QStringLiteral("Score"), TFieldType::ftInteger, 0, false});
-    table.indexDefs() = {WordTable::Indexes().first()};
-    table.createTable();
-    AddSecondaryIndexes(table);
-    table.open();
-    QList<QVariantList> rows;
-    for (const Rec &r : records) {
-        QVariantList row{QVariant(), r.word, r.clue};
-        if (scored)
-            row << (r.score.isEmpty() ? QVariant() : QVariant(r.score.toInt()));
-        rows << row;
-    }
-    table.appendRecords(rows);
-    table.flushBuffers();
-    table.close();
-}
+using Rec = ListRecord;
 
 struct Shown {
     QString word;
@@ -98,9 +71,9 @@ class ListSearchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MakeTable(path("kwirdel.db"), kOwn, false);
-        MakeTable(path("scored.db"), kScored, true);
-        MakeTable(path("clues.db"), kClues, false);
+        MakeListTable(path("kwirdel.db"), kOwn, false);
+        MakeListTable(path("scored.db"), kScored, true);
+        MakeListTable(path("clues.db"), kClues, false);
         own.setTableName(path("kwirdel.db"));
         own.setFiltered(true);
         own.open();
@@ -268,8 +241,8 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
         clues << Rec{
             QStringLiteral("QQ%1").arg(i + 200, 3, 10, QLatin1Char('0')), QStringLiteral("filler"), {}};
     }
-    MakeTable(path("bigscored.db"), scored, true);
-    MakeTable(path("bigclues.db"), clues, false);
+    MakeListTable(path("bigscored.db"), scored, true);
+    MakeListTable(path("bigclues.db"), clues, false);
     QList<Rec> all;
     std::set<std::pair<QString, QString>> seen;
     for (const QList<Rec> *t :
@@ -279,7 +252,7 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
                 all << Rec{r.word, r.clue, {}};
         }
     }
-    MakeTable(path("all.db"), all, false);
+    MakeListTable(path("all.db"), all, false);
     TTableDBF one;
     one.setTableName(path("all.db"));
     one.setFiltered(true);

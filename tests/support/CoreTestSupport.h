@@ -52,6 +52,38 @@ inline void MakeWordTable(TTableDBF &table, const QString &path, const QList<QVa
     table.flushBuffers();
 }
 
+// A record of a word list: its word, clue and score (empty: none).
+struct ListRecord {
+    QString word;
+    QString clue;
+    QString score;
+};
+
+// A word table at path holding the records in order, every index, and a Score field when scored,
+// as word lists have.
+inline void MakeListTable(const QString &path, const QList<ListRecord> &records, bool scored)
+{
+    TTableDBF table;
+    table.setTableName(path);
+    table.fieldDefs() = WordTable::Fields();
+    if (scored)
+        table.fieldDefs().append({QStringLiteral("Score"), TFieldType::ftInteger, 0, false});
+    table.indexDefs() = {WordTable::Indexes().first()};
+    table.createTable();
+    AddSecondaryIndexes(table);
+    table.open();
+    QList<QVariantList> rows;
+    for (const ListRecord &r : records) {
+        QVariantList row{QVariant(), r.word, r.clue};
+        if (scored)
+            row << (r.score.isEmpty() ? QVariant() : QVariant(r.score.toInt()));
+        rows << row;
+    }
+    table.appendRecords(rows);
+    table.flushBuffers();
+    table.close();
+}
+
 // The search window's promises, written out: for a pattern its length and its fixed characters
 // among the first four; for clue words their signature and detail bits; for an extended pattern its
 // letters; for an anagram its letter key.
