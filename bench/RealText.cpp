@@ -3,6 +3,7 @@
 #include "bench/BenchSample.h"
 #include "common/Matchers.h"
 #include "common/TextUtils.h"
+#include "query/ListSearch.h"
 #include "search/SearchSession.h"
 #include "store/RecordStore.h"
 #include "store/TTableDBF.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -39,9 +41,29 @@ QString TablePath()
     return Data.table;
 }
 
-QString TextPath()
+// The table's text and then the lists', in their priority.
+QStringList TextPaths()
 {
-    return Data.text;
+    QStringList texts{Data.text};
+    for (const RealTextList &list : Data.lists)
+        texts << list.text;
+    return texts;
+}
+
+QStringList ListTables()
+{
+    QStringList tables;
+    for (const RealTextList &list : Data.lists)
+        tables << list.table;
+    return tables;
+}
+
+double TextBytes()
+{
+    double bytes = 0;
+    for (const QString &text : TextPaths())
+        bytes += double(QFileInfo(text).size());
+    return bytes;
 }
 
 const BenchQuestion &QuestionNamed(const QString &name)
@@ -65,31 +87,47 @@ QString SortedLetters(QStringView text)
     return out;
 }
 
-// What an anagram question must find, counted plainly on the text, so a fast answer that is wrong
-// cannot pass for a result. The clues of these questions are one word each.
+// What an anagram question must find, counted plainly on the texts, so a fast answer that is wrong
+// cannot pass for a result. The clues of these questions are one word each. A list's line counts
+// unless a text before it has the same line or its score is under the list's minimum.
 int CountAnagramRows(const BenchQuestion &q)
 {
-    QFile text(TextPath());
-    if (!text.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the text export");
     const QString letters = SortedLetters(q.word);
     const QString clue = q.clue.trimmed().toUpper();
+    const QStringList texts = TextPaths();
+    std::set<QString> earlier; // the lines found in the texts before
     int rows = 0;
-    while (!text.atEnd()) {
-        const QString line = QString::fromUtf8(text.readLine()).chopped(1);
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0 || SortedLetters(QStringView(line).left(tab)) != letters)
-            continue;
-        bool found = clue.isEmpty();
-        for (const QStringView word : QStringView(line).mid(tab + 1).split(u' ')) {
-            QString clean;
-            for (const QChar c : word) {
-                if (!TextChars::IsDropped(c.unicode()))
-                    clean += c.toUpper();
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        QFile text(texts[t]);
+        if (!text.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the text export");
+        const RealTextList *list = t > 0 ? &Data.lists[size_t(t - 1)] : nullptr;
+        std::set<QString> found;
+        for (qsizetype n = 0; !text.atEnd(); ++n) {
+            const QString line = QString::fromUtf8(text.readLine()).chopped(1);
+            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+            if (tab < 0 || SortedLetters(QStringView(line).left(tab)) != letters)
+                continue;
+            bool match = clue.isEmpty();
+            for (const QStringView word : QStringView(line).mid(tab + 1).split(u' ')) {
+                QString clean;
+                for (const QChar c : word) {
+                    if (!TextChars::IsDropped(c.unicode()))
+                        clean += c.toUpper();
+                }
+                match = match || clean == clue;
             }
-            found = found || clean == clue;
+            if (!match || earlier.count(line))
+                continue;
+            if (list && list->minScore > 0) {
+                const std::optional<int> score = list->score ? list->score(n) : std::nullopt;
+                if (!score || *score < list->minScore)
+                    continue;
+            }
+            found.insert(line);
+            ++rows;
         }
-        rows += found;
+        earlier.insert(found.begin(), found.end());
     }
     return rows;
 }
@@ -111,17 +149,30 @@ qint64 ResidentBytes()
     return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// The main window's table object and search session, wired as the window wires them.
+// The main window's table object and search session, wired as the window wires them; with word
+// lists, the lists follow every question as the window has them follow, and the grid shows their
+// merged rows.
 struct SearchTable {
     TTableDBF table;
     SearchSession session{table};
+    std::unique_ptr<ListSearch> lists;
+    bool byScore = false;
 
-    explicit SearchTable(const QString &path)
+    SearchTable(const QString &path, const QStringList &listTables)
     {
         table.setTableName(path);
         table.setFiltered(true);
         session.askNothing();
         table.open();
+        if (Data.lists.empty())
+            return;
+        lists = std::make_unique<ListSearch>([](const QString &message) {
+            throw std::runtime_error(("a word list failed: " + message).toStdString());
+        });
+        std::vector<ListSearch::List> on;
+        for (size_t i = 0; i < Data.lists.size(); ++i)
+            on.push_back({listTables.value(qsizetype(i)), Data.lists[i].name, Data.lists[i].minScore});
+        lists->setLists(on);
     }
 
     // Types the question in. New modes are chosen on a window that shows nothing, as a mode
@@ -146,9 +197,24 @@ struct SearchTable {
     int search()
     {
         session.search();
-        const int rows = table.recordCount();
+        return shown();
+    }
+
+    // What the grid shows first, once the lists have followed the table.
+    int shown()
+    {
+        if (!lists) {
+            const int rows = table.recordCount();
+            for (int r = 0; r < std::min(rows, 30); ++r)
+                benchmark::DoNotOptimize(table.rowFieldText(r, 1).size() + table.rowFieldText(r, 2).size());
+            return rows;
+        }
+        const std::shared_ptr<const MergedResult> merged = lists->follow(table, byScore);
+        const int rows = merged->count();
         for (int r = 0; r < std::min(rows, 30); ++r)
-            benchmark::DoNotOptimize(table.rowFieldText(r, 1).size() + table.rowFieldText(r, 2).size());
+            benchmark::DoNotOptimize(merged->text(r, MergedResult::Column::Word).size() +
+                                     merged->text(r, MergedResult::Column::Clue).size() +
+                                     merged->text(r, MergedResult::Column::Score).size());
         return rows;
     }
 };
@@ -171,12 +237,12 @@ double ChildrenCpuMs()
 
 // In a fresh process: opens the table, asks the named questions in turn and prints the time of
 // each step and the resident memory after opening and at the end.
-int RunCold(const QString &table, const QStringList &names)
+int RunCold(const QString &table, const QStringList &listTables, const QStringList &names)
 {
     QElapsedTimer clock;
     clock.start();
     double cpu = CpuMs();
-    SearchTable search(table);
+    SearchTable search(table, listTables);
     std::printf("open_ms %.3f\nopen_cpu %.3f\n", double(clock.nsecsElapsed()) / 1e6, CpuMs() - cpu);
     std::printf("rss_open %lld\n", static_cast<long long>(ResidentBytes()));
     for (const QString &name : names) {
@@ -191,11 +257,15 @@ int RunCold(const QString &table, const QStringList &names)
     return 0;
 }
 
-std::map<QString, double> Cold(const QStringList &names, const QString &table = TablePath())
+// The lists' tables go before the names, each after --list.
+std::map<QString, double> Cold(const QStringList &names, const QString &table = TablePath(),
+                               const QStringList &listTables = ListTables())
 {
+    QStringList args{QStringLiteral("--cold"), table};
+    for (const QString &list : listTables)
+        args << QStringLiteral("--list") << list;
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                QStringList{QStringLiteral("--cold"), table} + names);
+    child.start(QCoreApplication::applicationFilePath(), args + names);
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         throw std::runtime_error("the measuring process failed");
     std::map<QString, double> out;
@@ -237,22 +307,44 @@ Spent Elapsed(const QString &program, const QStringList &args, QByteArray *outpu
     return spent;
 }
 
+// Every table in turn, a list's scores too.
 Spent SqliteShell()
 {
-    return Elapsed(QStringLiteral("sqlite3"),
-                   {TablePath(), QStringLiteral("SELECT Word, Description FROM records")});
+    Spent all = Elapsed(QStringLiteral("sqlite3"),
+                        {TablePath(), QStringLiteral("SELECT Word, Description FROM records")});
+    for (const RealTextList &list : Data.lists) {
+        const Spent one =
+            Elapsed(QStringLiteral("sqlite3"),
+                    {list.table, list.score ? QStringLiteral("SELECT Word, Description, Score FROM records")
+                                            : QStringLiteral("SELECT Word, Description FROM records")});
+        all.ms += one.ms;
+        all.cpu += one.cpu;
+    }
+    return all;
+}
+
+// grep -c over every text at once; rows, when given, is the sum of its counts.
+Spent GrepTexts(const QStringList &pattern, int *rows = nullptr)
+{
+    QByteArray out;
+    const Spent spent =
+        Elapsed(QStringLiteral("grep"), QStringList{QStringLiteral("-c")} + pattern + TextPaths(), &out,
+                Data.grepLocale);
+    if (rows) {
+        *rows = 0;
+        // One count a line, after the file's name and a colon when there are several.
+        for (const QByteArray &line : out.split('\n')) {
+            if (!line.isEmpty())
+                *rows += line.mid(line.lastIndexOf(':') + 1).toInt();
+        }
+    }
+    return spent;
 }
 
 // Counted, so grep reads the whole text: with its output thrown away it stops at the first match.
 Spent Grep(const BenchQuestion &q, int *rows = nullptr)
 {
-    QByteArray out;
-    const Spent spent =
-        Elapsed(QStringLiteral("grep"), QStringList{QStringLiteral("-c")} + q.grep + QStringList{TextPath()},
-                &out, Data.grepLocale);
-    if (rows)
-        *rows = out.trimmed().toInt();
-    return spent;
+    return GrepTexts(q.grep, rows);
 }
 
 // The shell's work in this process: every text of every record, through the C API.
@@ -349,7 +441,7 @@ void BM_Memory(benchmark::State &state)
     QStringList all;
     for (const BenchQuestion &q : Data.questions)
         all << QString::fromLatin1(q.name);
-    const double text = double(QFileInfo(TextPath()).size());
+    const double text = TextBytes();
     for (auto _ : state) {
         const std::map<QString, double> r = Cold(all);
         state.counters["text_MB"] = text / 1e6;
@@ -361,14 +453,21 @@ void BM_Memory(benchmark::State &state)
 
 std::unique_ptr<SearchTable> warm;
 
-// Every later question: the table open and each kind asked once before.
-void BM_Later(benchmark::State &state, const char *name)
+// The table open and each kind asked once before.
+SearchTable &Warm()
 {
     if (!warm) {
-        warm = std::make_unique<SearchTable>(TablePath());
+        warm = std::make_unique<SearchTable>(TablePath(), ListTables());
         for (const BenchQuestion &q : Data.questions)
             warm->ask(q);
     }
+    return *warm;
+}
+
+// Every later question: the table open and each kind asked once before.
+void BM_Later(benchmark::State &state, const char *name)
+{
+    Warm();
     const BenchQuestion &q = QuestionNamed(QString::fromLatin1(name));
     // Another question first, so this one is asked afresh and not merely repeated.
     const BenchQuestion &other = &q == &Data.questions[0] ? Data.questions[1] : Data.questions[0];
@@ -416,9 +515,17 @@ void BM_FirstAfterImport(benchmark::State &state, const char *name)
     for (auto _ : state) {
         state.PauseTiming();
         const auto folder = ScratchFolder();
-        const QString table = CopyTable(Data.imported, folder->path());
+        const QDir scratch(folder->path());
+        scratch.mkdir(QStringLiteral("table"));
+        const QString table = CopyTable(Data.imported, scratch.filePath(QStringLiteral("table")));
+        QStringList lists;
+        for (size_t i = 0; i < Data.lists.size(); ++i) {
+            const QString into = QStringLiteral("list%1").arg(i);
+            scratch.mkdir(into);
+            lists << CopyTable(Data.lists[i].imported, scratch.filePath(into));
+        }
         state.ResumeTiming();
-        const std::map<QString, double> r = Cold({key}, table);
+        const std::map<QString, double> r = Cold({key}, table, lists);
         const double first = r.at(key + QStringLiteral("_ms"));
         rows = r.at(key + QStringLiteral("_rows"));
         ours += first;
@@ -429,6 +536,75 @@ void BM_FirstAfterImport(benchmark::State &state, const char *name)
     state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
     state.counters["grep_ms"] = benchmark::Counter(grep, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = grep > 0 ? ours / grep : 0;
+}
+
+// grep reading every text whole: the anchor of a step that touches every record.
+Spent GrepEveryLine()
+{
+    return GrepTexts({QStringLiteral("-F"), QStringLiteral("\t")});
+}
+
+// "Show all records" over the table and the lists, in the records' own order, by word (a title
+// click) or best score first, with the lists following: what the window takes to show its first
+// screen. Another question first, so the rows are made afresh.
+void BM_ShowAll(benchmark::State &state, const char *order)
+{
+    SearchTable &w = Warm();
+    const bool byScore = std::string_view(order) == "score";
+    const bool byWord = std::string_view(order) == "word";
+    int rows = 0;
+    double ours = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.byScore = false;
+        w.ask(Data.questions[0]);
+        state.ResumeTiming();
+        clock.start();
+        w.byScore = byScore;
+        w.session.setShowAll(true);
+        if (byWord)
+            w.session.orderBy(WordTable::WordField);
+        rows = w.shown();
+        ours += double(clock.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        w.byScore = false;
+        w.session.setShowAll(false);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    const double grep = GrepEveryLine().ms;
+    state.counters["grep_ms"] = grep;
+    state.counters["ratio"] =
+        grep > 0 && state.iterations() > 0 ? ours / double(state.iterations()) / grep : 0;
+}
+
+// A later question's rows best score first, as a click on the Score title orders them.
+void BM_LaterByScore(benchmark::State &state, const char *name)
+{
+    SearchTable &w = Warm();
+    const BenchQuestion &q = QuestionNamed(QString::fromLatin1(name));
+    const BenchQuestion &other = &q == &Data.questions[0] ? Data.questions[1] : Data.questions[0];
+    int rows = 0;
+    double ours = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.byScore = false;
+        w.ask(other);
+        w.ask(q);
+        state.ResumeTiming();
+        clock.start();
+        w.byScore = true;
+        rows = w.shown();
+        ours += double(clock.nsecsElapsed()) / 1e6;
+    }
+    w.byScore = false;
+    state.counters["rows"] = rows;
+    const double grep = Grep(q).ms;
+    state.counters["grep_ms"] = grep;
+    state.counters["ratio"] =
+        grep > 0 && state.iterations() > 0 ? ours / double(state.iterations()) / grep : 0;
 }
 
 int SqliteCount(const QString &table)
@@ -519,19 +695,24 @@ int RealTextMain(int argc, char **argv, const std::function<RealTextData()> &mak
 {
     if (argc > 2 && std::string_view(argv[1]) == "--cold") {
         Data = make();
-        QStringList names;
-        for (int i = 3; i < argc; ++i)
+        QStringList lists, names;
+        int i = 3;
+        for (; i + 1 < argc && std::string_view(argv[i]) == "--list"; i += 2)
+            lists << QString::fromLocal8Bit(argv[i + 1]);
+        for (; i < argc; ++i)
             names << QString::fromLocal8Bit(argv[i]);
-        return RunCold(QString::fromLocal8Bit(argv[2]), names);
+        return RunCold(QString::fromLocal8Bit(argv[2]), lists, names);
     }
     QCoreApplication app(argc, argv);
     Data = make();
     KW_REPEAT(benchmark::RegisterBenchmark("BM_SqliteShellReadAll", BM_SqliteShellReadAll)
                   ->UseManualTime()
                   ->Iterations(1));
-    KW_REPEAT(benchmark::RegisterBenchmark("BM_SqliteApiReadAll", BM_SqliteApiReadAll)
-                  ->UseManualTime()
-                  ->Iterations(1));
+    const bool lists = !Data.lists.empty();
+    if (!lists)
+        KW_REPEAT(benchmark::RegisterBenchmark("BM_SqliteApiReadAll", BM_SqliteApiReadAll)
+                      ->UseManualTime()
+                      ->Iterations(1));
     KW_REPEAT(benchmark::RegisterBenchmark("BM_OpenAgainstSqlite", BM_OpenAgainstSqlite)
                   ->UseManualTime()
                   ->Iterations(1));
@@ -544,6 +725,14 @@ int RealTextMain(int argc, char **argv, const std::function<RealTextData()> &mak
     for (const BenchQuestion &q : Data.questions)
         KW_REPEAT(
             benchmark::RegisterBenchmark((std::string("BM_Later/") + q.name).c_str(), BM_Later, q.name));
+    if (lists) {
+        for (const char *order : {"records", "word", "score"})
+            KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_ShowAll/") + order).c_str(), BM_ShowAll,
+                                                   order));
+        for (const BenchQuestion &q : Data.questions)
+            KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_LaterByScore/") + q.name).c_str(),
+                                                   BM_LaterByScore, q.name));
+    }
     // Each copies the imported table first: a few runs show it.
     for (const BenchQuestion &q : Data.questions)
         benchmark::RegisterBenchmark((std::string("BM_FirstAfterImport/") + q.name).c_str(),
@@ -553,17 +742,20 @@ int RealTextMain(int argc, char **argv, const std::function<RealTextData()> &mak
             ->Iterations(1)
             ->Repetitions(3)
             ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_SortOrders", BM_SortOrders)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_ImportAgainstSqlite", BM_ImportAgainstSqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true);
+    // The import of one text and its sorting tell nothing of the lists.
+    if (!lists) {
+        benchmark::RegisterBenchmark("BM_SortOrders", BM_SortOrders)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("BM_ImportAgainstSqlite", BM_ImportAgainstSqlite)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What users have, measured against what plain tools take for the same work: a word table opened
@@ -21,6 +22,18 @@ struct BenchQuestion {
     bool extended = false; // the texts are read in the extended languages
 };
 
+// A word list searched after the table, in the window's way: asked what the table was asked, its
+// rows without the word and clue pairs a table before it holds and those under its minimum score.
+struct RealTextList {
+    QString name;
+    QString table;    // opened in place, as the table is
+    QString text;     // its records as "word<TAB>clue" lines, in table order
+    QString imported; // as kwirdel-import left it, never opened
+    int minScore = 0;
+    // The score of the record on the text's line (from 0); unset for a list without scores.
+    std::function<std::optional<int>(qsizetype line)> score;
+};
+
 struct RealTextData {
     QString table;          // opened in place, so its index and search-data files stay from run to run
     QString text;           // the records as "word<TAB>clue" lines: what grep reads
@@ -30,6 +43,9 @@ struct RealTextData {
     QStringList importArgs; // kwirdel-import's options for it
     QString importProgram;  // the built kwirdel-import
     std::vector<BenchQuestion> questions;
+    // Searched after the table, in their priority. With lists, every figure takes them in:
+    // the shell reads every table, grep every text; the import and sort figures are left out.
+    std::vector<RealTextList> lists;
 };
 
 // Runs the benchmarks on the data make gives. make is called in every process, the measuring
