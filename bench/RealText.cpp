@@ -727,11 +727,15 @@ int RealTextMain(int argc, char **argv, const std::function<RealTextData()> &mak
             benchmark::RegisterBenchmark((std::string("BM_Later/") + q.name).c_str(), BM_Later, q.name));
     if (lists) {
         for (const char *order : {"records", "word", "score"})
-            KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_ShowAll/") + order).c_str(), BM_ShowAll,
-                                                   order));
+            KW_REPEAT(
+                benchmark::RegisterBenchmark((std::string("BM_ShowAll/") + order).c_str(), BM_ShowAll, order)
+                    ->Iterations(3));
+        // A set count: each asks two questions outside the clock, which would otherwise run
+        // thousands of times around a quick sort.
         for (const BenchQuestion &q : Data.questions)
             KW_REPEAT(benchmark::RegisterBenchmark((std::string("BM_LaterByScore/") + q.name).c_str(),
-                                                   BM_LaterByScore, q.name));
+                                                   BM_LaterByScore, q.name)
+                          ->Iterations(20));
     }
     // Each copies the imported table first: a few runs show it.
     for (const BenchQuestion &q : Data.questions)
