@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
 #include <optional>
 
 struct ListSearch::Table {
@@ -76,9 +77,20 @@ void ListSearch::setOnPassPoll(std::function<bool()> poll)
 
 void ListSearch::setLists(const std::vector<List> &lists)
 {
+    // A list still named keeps its open table: opening a big list again costs what a start does.
+    std::map<QString, std::unique_ptr<Table>> open;
+    for (auto &t : tables_)
+        open.emplace(t->list.path, std::move(t));
     tables_.clear();
     result_ = MergedResult::Empty();
     for (const List &list : lists) {
+        if (const auto kept = open.find(list.path); kept != open.end() && kept->second) {
+            std::unique_ptr<Table> t = std::move(kept->second);
+            t->list = list;
+            t->filter.emplace(t->wordField, t->clueField, t->scoreField, list.minScore);
+            tables_.push_back(std::move(t));
+            continue;
+        }
         try {
             if (!QFileInfo(list.path).isFile())
                 throw EKwirdelError(QStringLiteral("there is no such file"));
@@ -94,20 +106,25 @@ void ListSearch::setLists(const std::vector<List> &lists)
             t->scoreField = ScoreFieldOf(t->table);
             t->filter.emplace(t->wordField, t->clueField, t->scoreField, list.minScore);
             tables_.push_back(std::move(t));
+            told_.erase(list.path);
         } catch (const std::exception &e) {
             const auto *k = dynamic_cast<const EKwirdelError *>(&e);
-            if (tell_)
-                tell_(CannotOpen(list, k ? k->message() : QString::fromLocal8Bit(e.what())));
+            tell(list, k ? k->message() : QString::fromLocal8Bit(e.what()));
         }
     }
+}
+
+void ListSearch::tell(const List &list, const QString &reason)
+{
+    if (told_.insert(list.path).second && tell_)
+        tell_(CannotOpen(list, reason));
 }
 
 void ListSearch::leaveOut(size_t at, const QString &reason)
 {
     const List list = tables_[at]->list;
     tables_.erase(tables_.begin() + qsizetype(at));
-    if (tell_)
-        tell_(CannotOpen(list, reason));
+    tell(list, reason);
 }
 
 std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, bool byScore)
