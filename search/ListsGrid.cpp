@@ -60,9 +60,9 @@ void TListsGrid::setLists(const std::vector<ListSearch::List> &lists)
     if (shown()) {
         if (grid_->model() != model_) {
             grid_->setModel(model_);
-            titles->resizeSection(0, 160);
-            titles->resizeSection(1, 330);
-            titles->resizeSection(2, 100);
+            titles->resizeSection(0, 150);
+            titles->resizeSection(1, 290);
+            titles->resizeSection(2, 110);
         }
         follow();
     } else if (grid_->model() != own_) {
