@@ -25,13 +25,6 @@ QByteArray ReadBytes(const QByteArray &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
-void WriteBytes(const QByteArray &path, const QByteArray &bytes)
-{
-    QFile f(QFile::decodeName(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // Every record as another reader of the file sees it, in the order of adding: each text quoted
 // as SQL quotes it, so that an empty text and a missing one differ, and so do blanks.
 QStringList StoredRecords(const QByteArray &table)

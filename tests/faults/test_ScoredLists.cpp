@@ -19,26 +19,6 @@ QByteArray Name(const QTemporaryDir &dir, const QByteArray &file)
     return QFile::encodeName(dir.filePath(QString::fromUtf8(file)));
 }
 
-void WriteBytes(const QByteArray &path, const QByteArray &bytes)
-{
-    QFile f(QFile::decodeName(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// "word|clue" in the order of adding.
-QStringList Records(const QByteArray &table)
-{
-    TTableDBF t;
-    t.setTableName(QFile::decodeName(table));
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
-                   t.fieldAsString(QStringLiteral("Description"));
-    return out;
-}
-
 // The table as another program reads it: its columns, then Word, Description and, where the table
 // has it, Score of each record in Counter order, each value as SQL quotes it (a number that is
 // stored as text would be quoted, a missing value is NULL).
