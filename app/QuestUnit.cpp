@@ -4,6 +4,7 @@
 #include "controls/TDFWImageButton.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -27,6 +28,22 @@ TQForm::TQForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     DFWImageButton2->loadFaces(QStringLiteral("question_no"));
     DFWImageButton2->setGeometry(152, 60, 117, 43);
     connect(DFWImageButton2, &TDFWImageButton::clicked, this, &TQForm::DFWImageButton2Click);
+}
+
+void TQForm::setQuestion(const QString &question)
+{
+    constexpr int Designed = 20, Smallest = 8;
+    const QRect room(QPoint(0, 0), Label1->size());
+    QFont font = ArialPixels(Designed, true);
+    bool wrap = QFontMetrics(font).horizontalAdvance(question) > room.width();
+    if (wrap) {
+        while (font.pixelSize() > Smallest && !room.contains(QFontMetrics(font).boundingRect(
+                                                  room, Qt::AlignCenter | Qt::TextWordWrap, question)))
+            font.setPixelSize(font.pixelSize() - 1);
+    }
+    Label1->setWordWrap(wrap);
+    Label1->setFont(font);
+    Label1->setText(question);
 }
 
 void TQForm::DFWImageButton1Click()

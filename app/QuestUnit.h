@@ -15,6 +15,10 @@ public:
     TDFWImageButton *DFWImageButton1 = nullptr; // YES
     TDFWImageButton *DFWImageButton2 = nullptr; // NO
 
+    // The question in Label1, in its 20-pixel type when it fits; a longer one is wrapped and set
+    // smaller until it fits the label, so that no part of it is cut off.
+    void setQuestion(const QString &question);
+
     void DFWImageButton1Click();
     void DFWImageButton2Click();
 

@@ -75,7 +75,7 @@ int AskQuestion(TQForm *dialog, QWidget *askingWindow, const QString &question)
 {
     if (!dialog)
         throw EKwirdelError(QStringLiteral("The question dialog does not exist"));
-    dialog->Label1->setText(question);
+    dialog->setQuestion(question);
     CenterOver(askingWindow, dialog);
     return dialog->exec();
 }

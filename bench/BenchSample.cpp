@@ -3,6 +3,7 @@
 #include "tools/import/WordImport.h"
 #include "tools/import/WordNetReader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,17 +96,44 @@ QString CopyTable(const QString &table, const QString &folder)
     return to.filePath(QFileInfo(files.db).fileName());
 }
 
-void MakeWhole(const QString &folder, const std::function<void(const QString &making)> &fill)
+void MakeWhole(const QString &folder, const std::function<void(const QString &making)> &fill,
+               const QByteArray &maker)
 {
-    if (QFileInfo::exists(folder))
-        return;
+    const QString stamp = QStringLiteral("/made-by");
+    if (QFileInfo::exists(folder)) {
+        QFile made(folder + stamp);
+        if (maker.isEmpty() || (made.open(QIODevice::ReadOnly) && made.readAll() == maker))
+            return;
+    }
     const QString making = folder + QStringLiteral(".making");
     QDir(making).removeRecursively();
     if (!QDir().mkpath(making))
         throw std::runtime_error("cannot make the benchmark data folder");
     fill(making);
+    if (!maker.isEmpty()) {
+        QFile made(making + stamp);
+        if (!made.open(QIODevice::WriteOnly) || made.write(maker) != maker.size())
+            throw std::runtime_error("cannot mark what made the benchmark data");
+    }
+    // The old folder moved aside first: the new one then takes its name whole.
+    if (QFileInfo::exists(folder)) {
+        const QString old = folder + QStringLiteral(".old");
+        QDir(old).removeRecursively();
+        if (!QDir().rename(folder, old))
+            throw std::runtime_error("cannot replace the benchmark data");
+        QDir(old).removeRecursively();
+    }
     if (!QDir().rename(making, folder))
         throw std::runtime_error("cannot keep the benchmark data");
+}
+
+QByteArray ProgramDigest(const QString &program)
+{
+    QFile file(program);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file))
+        throw std::runtime_error("cannot read the program that makes the benchmark data");
+    return digest.result().toHex();
 }
 
 std::vector<WordEntry> DrawSample(qsizetype count, quint32 seed)

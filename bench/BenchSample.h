@@ -2,6 +2,7 @@
 
 #include "tools/import/WordListReader.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +35,14 @@ KeptTable KeptSampleTable(qsizetype n);
 // Copies the table's files, but for its lock, into folder; returns the copy's path.
 QString CopyTable(const QString &table, const QString &folder);
 
-// Makes folder by fill(a folder beside it) and a rename, when it does not exist yet: a folder cut
-// short is never taken for a whole one.
-void MakeWhole(const QString &folder, const std::function<void(const QString &making)> &fill);
+// Makes folder by fill(a folder beside it) and a rename, when it does not exist yet or, given a
+// `maker`, when another maker made it: a folder cut short is never taken for a whole one, nor one
+// that another build made for one this build would make.
+void MakeWhole(const QString &folder, const std::function<void(const QString &making)> &fill,
+               const QByteArray &maker = QByteArray());
+
+// A digest of a program's file: the maker of what it writes (see MakeWhole).
+QByteArray ProgramDigest(const QString &program);
 
 // count records of the sample drawn with seed: the same ones on every run over the same sample.
 std::vector<WordEntry> DrawSample(qsizetype count, quint32 seed);

@@ -26,7 +26,8 @@ QString TablePath()
     return BenchDataDir() + QStringLiteral("/realtext/kwirdel.db");
 }
 
-// The same records as kwirdel-import makes them of their text, never opened.
+// The same records as kwirdel-import makes them of their text, never opened; made again by each
+// new build of it, since the kept files of another build may be ones this build cannot use.
 QString ImportedPath()
 {
     return BenchDataDir() + QStringLiteral("/realtext-imported/kwirdel.db");
@@ -43,12 +44,15 @@ const QStringList &ImportArgs()
 void BuildData(const KeptTable &kept)
 {
     MakeWhole(QFileInfo(TablePath()).path(), [&](const QString &making) { CopyTable(kept.table, making); });
-    MakeWhole(QFileInfo(ImportedPath()).path(), [&](const QString &making) {
-        if (QProcess::execute(QStringLiteral(KWIRDEL_IMPORT_PROGRAM),
-                              ImportArgs() +
-                                  QStringList{making + QStringLiteral("/kwirdel.db"), kept.text}) != 0)
-            throw std::runtime_error("kwirdel-import could not make the benchmark table");
-    });
+    MakeWhole(
+        QFileInfo(ImportedPath()).path(),
+        [&](const QString &making) {
+            if (QProcess::execute(QStringLiteral(KWIRDEL_IMPORT_PROGRAM),
+                                  ImportArgs() +
+                                      QStringList{making + QStringLiteral("/kwirdel.db"), kept.text}) != 0)
+                throw std::runtime_error("kwirdel-import could not make the benchmark table");
+        },
+        ProgramDigest(QStringLiteral(KWIRDEL_IMPORT_PROGRAM)));
 }
 
 // The search window's questions, each with grep's form of it on "word<TAB>clue" lines.

@@ -6,7 +6,8 @@
 // The clues are real text: the WordNet sample's glosses in turn, each cut after its first few
 // words, so clue words repeat and share prefixes as a real table's do.
 // The list, the imported table and a copy opened in place are built once into the build folder
-// and kept (delete the "wordlists" folder to rebuild them). Run from a Release build.
+// and kept (delete the "wordlists" folder to rebuild them); the two tables are made again by each
+// new build of kwirdel-import. Run from a Release build.
 #include "bench/BenchSample.h"
 #include "bench/RealText.h"
 
@@ -121,14 +122,21 @@ void BuildData()
         QDir().mkpath(Folder());
         WriteText();
     }
-    MakeWhole(QFileInfo(ImportedPath()).path(), [](const QString &making) {
-        if (QProcess::execute(QStringLiteral(KWIRDEL_IMPORT_PROGRAM),
-                              ImportArgs() +
-                                  QStringList{making + QStringLiteral("/kwirdel.db"), TextPath()}) != 0)
-            throw std::runtime_error("kwirdel-import could not make the benchmark table");
-    });
-    MakeWhole(QFileInfo(TablePath()).path(),
-              [](const QString &making) { CopyTable(ImportedPath(), making); });
+    // The kept files of another build's import may be ones this build cannot use: the first
+    // question after an import would then make what the import leaves made.
+    const QByteArray maker = ProgramDigest(QStringLiteral(KWIRDEL_IMPORT_PROGRAM));
+    MakeWhole(
+        QFileInfo(ImportedPath()).path(),
+        [](const QString &making) {
+            if (QProcess::execute(QStringLiteral(KWIRDEL_IMPORT_PROGRAM),
+                                  ImportArgs() +
+                                      QStringList{making + QStringLiteral("/kwirdel.db"), TextPath()}) != 0)
+                throw std::runtime_error("kwirdel-import could not make the benchmark table");
+        },
+        maker);
+    MakeWhole(
+        QFileInfo(TablePath()).path(), [](const QString &making) { CopyTable(ImportedPath(), making); },
+        maker);
 }
 
 // The search window's questions, each with grep's form of it on "word<TAB>clue" lines; grep reads

@@ -10,24 +10,23 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
+#include <optional>
+
 struct ListSearch::Table {
     List list;
     TTableDBF table;
-    ListFilter filter;
-    int wordField;
-    int clueField;
-    int scoreField;
+    std::optional<ListFilter> filter; // once the table is open and its fields known
+    int wordField = -1;
+    int clueField = -1;
+    int scoreField = -1;
     // What the table was last asked, so that a question it answers already is not asked again.
     std::shared_ptr<const RecordQuestion> question;
     QString index;
     bool every = false;
     bool asked = false;
 
-    Table(List l, int word, int clue, int score)
-        : list(std::move(l)), filter(word, clue, score, list.minScore), wordField(word), clueField(clue),
-          scoreField(score)
-    {
-    }
+    explicit Table(List l) : list(std::move(l)) {}
 };
 
 namespace {
@@ -78,40 +77,54 @@ void ListSearch::setOnPassPoll(std::function<bool()> poll)
 
 void ListSearch::setLists(const std::vector<List> &lists)
 {
+    // A list still named keeps its open table: opening a big list again costs what a start does.
+    std::map<QString, std::unique_ptr<Table>> open;
+    for (auto &t : tables_)
+        open.emplace(t->list.path, std::move(t));
     tables_.clear();
     result_ = MergedResult::Empty();
     for (const List &list : lists) {
+        if (const auto kept = open.find(list.path); kept != open.end() && kept->second) {
+            std::unique_ptr<Table> t = std::move(kept->second);
+            t->list = list;
+            t->filter.emplace(t->wordField, t->clueField, t->scoreField, list.minScore);
+            tables_.push_back(std::move(t));
+            continue;
+        }
         try {
             if (!QFileInfo(list.path).isFile())
                 throw EKwirdelError(QStringLiteral("there is no such file"));
-            auto probe = std::make_unique<TTableDBF>();
-            probe->setTableName(list.path);
-            probe->open();
-            const int word = probe->fieldIndex(WordTable::WordField);
-            const int clue = probe->fieldIndex(WordTable::DescriptionField);
-            if (word < 0 || clue < 0)
-                throw EKwirdelError(QStringLiteral("it is not a word table"));
-            auto t = std::make_unique<Table>(list, word, clue, ScoreFieldOf(*probe));
-            probe->close();
+            auto t = std::make_unique<Table>(list);
             t->table.setTableName(list.path);
             t->table.setFiltered(true);
             t->table.setOnPassPoll(poll_);
             t->table.open();
+            t->wordField = t->table.fieldIndex(WordTable::WordField);
+            t->clueField = t->table.fieldIndex(WordTable::DescriptionField);
+            if (t->wordField < 0 || t->clueField < 0)
+                throw EKwirdelError(QStringLiteral("it is not a word table"));
+            t->scoreField = ScoreFieldOf(t->table);
+            t->filter.emplace(t->wordField, t->clueField, t->scoreField, list.minScore);
             tables_.push_back(std::move(t));
+            told_.erase(list.path);
         } catch (const std::exception &e) {
             const auto *k = dynamic_cast<const EKwirdelError *>(&e);
-            if (tell_)
-                tell_(CannotOpen(list, k ? k->message() : QString::fromLocal8Bit(e.what())));
+            tell(list, k ? k->message() : QString::fromLocal8Bit(e.what()));
         }
     }
+}
+
+void ListSearch::tell(const List &list, const QString &reason)
+{
+    if (told_.insert(list.path).second && tell_)
+        tell_(CannotOpen(list, reason));
 }
 
 void ListSearch::leaveOut(size_t at, const QString &reason)
 {
     const List list = tables_[at]->list;
     tables_.erase(tables_.begin() + qsizetype(at));
-    if (tell_)
-        tell_(CannotOpen(list, reason));
+    tell(list, reason);
 }
 
 std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, bool byScore)
@@ -147,7 +160,7 @@ std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, boo
         t.index = own.indexName();
         t.question = own.question();
         const EarlierPairs before(earlier);
-        std::shared_ptr<const QueryResult> rows = t.filter.rowsOf(t.table.result(), before);
+        std::shared_ptr<const QueryResult> rows = t.filter->rowsOf(t.table.result(), before);
         if (const std::shared_ptr<const RecordStore> &store = t.table.result()->store())
             earlier.push_back({store, t.wordField, t.clueField, t.scoreField});
         parts.push_back({std::move(rows), t.list.name, t.wordField, t.clueField, t.scoreField});

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class ListFilter;
@@ -21,14 +22,15 @@ public:
         QString name; // shown in the List column
         int minScore = 0;
     };
-    // A list that cannot be opened or asked is named through `tell`, once, and left out while
-    // the others answer.
+    // A list that cannot be opened or asked is named through `tell`, once while this object
+    // lives (again only after it has opened), and left out while the others answer.
     explicit ListSearch(std::function<void(const QString &message)> tell);
     ~ListSearch();
     ListSearch(const ListSearch &) = delete;
     ListSearch &operator=(const ListSearch &) = delete;
 
-    // The lists that are on, in their priority; opens them, closing the ones before.
+    // The lists that are on, in their priority; opens the new ones and closes those no longer
+    // named, a list named before keeping its open table.
     void setLists(const std::vector<List> &lists);
     // Whether a list takes part: the grid shows the List and Score columns then.
     bool active() const { return !tables_.empty(); }
@@ -48,9 +50,11 @@ public:
 private:
     struct Table;
     void leaveOut(size_t at, const QString &reason);
+    void tell(const List &list, const QString &reason);
 
     std::function<void(const QString &)> tell_;
     std::function<bool()> poll_;
     std::vector<std::unique_ptr<Table>> tables_;
+    std::set<QString> told_; // the paths of the lists named as left out
     std::shared_ptr<const MergedResult> result_ = MergedResult::Empty();
 };

@@ -18,10 +18,10 @@
 #include "controls/WindowDragger.h"
 #include "editor/EditUnit.h"
 #include "editor/EditorUnit.h"
-#include "editor/TUpperEdit.h"
 #include "report/PrintUnit.h"
 #include "search/BusyStop.h"
 #include "search/InputLimit.h"
+#include "search/ListsGrid.h"
 #include "search/MainLayout.h"
 #include "search/MergedSource.h"
 #include "search/SearchHistory.h"
@@ -52,6 +52,17 @@
 #include <QTableView>
 
 namespace {
+
+// The question's YES; a question that cannot be asked shows why and counts as NO.
+bool Confirmed(TQForm *question, QWidget *over, const QString &text)
+{
+    try {
+        return AskQuestion(question, over, text) == 1;
+    } catch (const std::exception &error) {
+        ShowException(error);
+        return false;
+    }
+}
 
 void ShowDigits(const QString &digits, TCharLed *tens, TCharLed *units)
 {
@@ -139,11 +150,12 @@ void TMainForm::CreateControls()
 
     RxDBGrid1 = MakeResultGrid(this, DataSource1);
     GridCopy = new RecordCopy(RxDBGrid1, 0, 1);
-    MergedSource1 = new TMergedSource(this);
-    lists_ = std::make_unique<ListSearch>([this](const QString &message) { ShowListMessage(message); });
-    lists_->setOnPassPoll([this] { return BusyStop1->poll(); });
-    // In the grid's popup menu only while a list's row is the current one.
-    Addtomytable1 = new QAction(QStringLiteral("Add to my table"), this);
+    Lists1 = new TListsGrid(
+        RxDBGrid1, GridCopy->menu(), DataSource1, TableDBF1,
+        [this](const QString &message) { ShowException(EKwirdelError(message)); },
+        [this] { return BusyStop1->poll(); }, this);
+    MergedSource1 = Lists1->model();
+    Addtomytable1 = Lists1->addAction();
 
     DFWImageButton1 = MakeButton(this, QStringLiteral("main_search"), QStringLiteral("Search"), 45);
     DFWImageButton5 = MakeButton(this, QStringLiteral("main_editor"), QStringLiteral("Editor"), 188);
@@ -199,6 +211,7 @@ void TMainForm::CreatePopupMenu()
     Ignoreaccents1 = PopupMenu1->addAction(QStringLiteral("Ignore accents"));
     Ignoreaccents1->setCheckable(true);
     Ignoreaccents1->setChecked(false);
+    Wordlists1 = PopupMenu1->addAction(QStringLiteral("Word lists\u2026"));
     PopupMenu1->addSeparator();
     Print1 = PopupMenu1->addAction(QStringLiteral("Print"));
     ApplyFlatMenuStyle(PopupMenu1);
@@ -225,14 +238,9 @@ void TMainForm::ConnectHandlers()
                     listsShown() ? TMergedSource::ColumnNames() : DataSource1->fieldNames();
                 RxDBGrid1TitleBtnClick(names.value(column));
             }));
-    // Only a list's row can be added to the own table.
-    connect(GridCopy->menu(), &QMenu::aboutToShow, this, [this] {
-        const QModelIndex at = RxDBGrid1->currentIndex();
-        QMenu *menu = GridCopy->menu();
-        if (listsShown() && at.isValid() && MergedSource1->result()->origin(at.row()).part > 0)
-            menu->addAction(Addtomytable1);
-        else
-            menu->removeAction(Addtomytable1);
+    connect(Lists1, &TListsGrid::listsSet, this, [this] {
+        if (counting_)
+            ShowFound();
     });
     connect(Addtomytable1, &QAction::triggered, this, Guarded([this](bool) { Addtomytable1Click(); }));
     connect(Changefont1, &QAction::triggered, this, Guarded([this](bool) { Changefont1Click(); }));
@@ -241,13 +249,14 @@ void TMainForm::ConnectHandlers()
             Guarded([this](bool) { Createnewdatabase1Click(); }));
     connect(Pack1, &QAction::triggered, this, Guarded([this](bool) { Pack1Click(); }));
     connect(Importwords1, &QAction::triggered, this, Guarded([this](bool) { Importwords1Click(); }));
+    connect(Wordlists1, &QAction::triggered, this, Guarded([this](bool) { Wordlists1Click(); }));
     // The menu has already toggled the check mark when this arrives.
     connect(Showallrecords1, &QAction::triggered, this, Guarded([this](bool) { ApplyShowAll(); }));
     // Checked by the menu or by the restored settings.
     for (QAction *mode : {Anagramsearch1, Extendedsearch1, Ignoreaccents1})
         connect(mode, &QAction::toggled, this, Guarded([this](bool) { ApplyModes(); }));
     connect(TableDBF1, &TTableDBF::viewChanged, this, [this] {
-        FollowLists();
+        Lists1->follow();
         if (counting_)
             ShowFound();
     });
@@ -262,6 +271,7 @@ void TMainForm::FormCreate()
     LoadHistories();
     RxDBGrid1->setVisible(true);
     RxDBGrid1->setModel(DataSource1);
+    LoadWordLists();
 }
 
 void TMainForm::FormShow()
@@ -319,31 +329,16 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // An import under way is stopped first, and the window closes once it has unwound.
     if (WordsImport1->running()) {
         event->ignore();
-        bool stop = false;
-        try {
-            stop =
-                AskQuestion(question_, this, QStringLiteral("An import is running. Stop it and exit?")) == 1;
-        } catch (const std::exception &error) {
-            ShowException(error);
-        }
-        if (stop) {
+        if (Confirmed(question_, this, QStringLiteral("An import is running. Stop it and exit?"))) {
             closeAfterImport_ = true;
             WordsImport1->cancel();
         }
         return;
     }
     // A close asked by the window manager (Alt+F4) goes through the same question as Close.
-    if (event->spontaneous()) {
-        bool confirmed = false;
-        try {
-            confirmed = AskQuestion(question_, this, QStringLiteral("Exit. Are you sure?")) == 1;
-        } catch (const std::exception &error) {
-            ShowException(error);
-        }
-        if (!confirmed) {
-            event->ignore();
-            return;
-        }
+    if (event->spontaneous() && !Confirmed(question_, this, QStringLiteral("Exit. Are you sure?"))) {
+        event->ignore();
+        return;
     }
     // A placement that cannot be saved is reported and lost: it never keeps the program from
     // ending.
@@ -383,26 +378,8 @@ QString TMainForm::ClueHistoryPath() const
 
 void TMainForm::UpdateHistory()
 {
-    const auto update = [](QComboBox *box) {
-        QStringList items;
-        items.reserve(box->count());
-        for (int i = 0; i < box->count(); ++i)
-            items.append(box->itemText(i));
-        const QString text = box->currentText();
-        if (HistoryNeedsQuery(items, text)) {
-            // Adding the first item would make it current; the input keeps its own text.
-            const int current = box->currentIndex();
-            box->addItem(text);
-            items.append(text);
-            if (box->currentIndex() != current || box->currentText() != text) {
-                box->setCurrentIndex(current);
-                box->setEditText(text);
-            }
-        }
-        return items;
-    };
-    const QStringList words = update(ComboBox1);
-    const QStringList clues = update(ComboBox2);
+    const QStringList words = RememberInput(*ComboBox1);
+    const QStringList clues = RememberInput(*ComboBox2);
     // Each file on its own: a failure with one does not stop the other.
     wordHistory_->save(words);
     clueHistory_->save(clues);
@@ -413,7 +390,7 @@ void TMainForm::DFWImageButton1Click()
     WaitScope wait;
     TBusyStop::Scope busy(*BusyStop1);
     counting_ = true;
-    byScore_ = false;
+    Lists1->orderAsAsked();
     session_->setWord(ComboBox1->currentText());
     session_->setClue(ComboBox2->currentText());
     session_->search([this] {
@@ -516,79 +493,42 @@ void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
     const QStringList &merged = TMergedSource::ColumnNames();
     if (listsShown() && fieldName == merged.value(TMergedSource::ScoreColumn)) {
         // The rows on show, best first: nothing is asked again.
-        byScore_ = true;
-        FollowLists();
+        Lists1->orderByScore();
         ShowFound();
         return;
     }
     if (listsShown() && !fieldName.isEmpty() && fieldName == merged.value(2))
         return;
-    byScore_ = false;
+    Lists1->orderAsAsked();
     session_->orderBy(fieldName);
 }
 
 bool TMainForm::listsShown() const
 {
-    return lists_ && lists_->active();
+    return Lists1 && Lists1->shown();
 }
 
 void TMainForm::setWordLists(const std::vector<ListSearch::List> &lists)
 {
-    lists_->setLists(lists);
-    byScore_ = false;
-    QHeaderView *titles = RxDBGrid1->horizontalHeader();
-    if (listsShown()) {
-        if (RxDBGrid1->model() != MergedSource1) {
-            RxDBGrid1->setModel(MergedSource1);
-            titles->resizeSection(0, 160);
-            titles->resizeSection(1, 330);
-            titles->resizeSection(2, 100);
-        }
-        FollowLists();
-    } else if (RxDBGrid1->model() != DataSource1) {
-        RxDBGrid1->setModel(DataSource1);
-        titles->resizeSection(0, 220);
-    }
-    if (counting_)
-        ShowFound();
+    Lists1->setLists(lists);
 }
 
-void TMainForm::FollowLists()
+void TMainForm::LoadWordLists()
 {
-    if (!listsShown())
-        return;
-    try {
-        MergedSource1->setResult(lists_->follow(*TableDBF1, byScore_));
-    } catch (const EQuestionStopped &) {
-        // the lists keep their last rows
-    } catch (const std::exception &error) {
-        ShowException(error);
-    }
+    setWordLists(ListsOn(FormStorage1->fileName(), programDir_));
 }
 
-void TMainForm::ShowListMessage(const QString &message)
+void TMainForm::Wordlists1Click()
 {
-    ShowException(EKwirdelError(message));
+    if (!TableDBF1->active())
+        throw EKwirdelError(QStringLiteral("Table is not open: %1").arg(TableDBF1->filePath()));
+    Lists1->editLists(programDir_, FormStorage1->fileName(), question_, this);
 }
 
 void TMainForm::Addtomytable1Click()
 {
-    const QModelIndex at = RxDBGrid1->currentIndex();
-    if (!listsShown() || !at.isValid() || !recordDialog_)
-        return;
-    const std::shared_ptr<const MergedResult> rows = MergedSource1->result();
-    recordDialog_->Label1->setText(QStringLiteral("Add to my table"));
-    recordDialog_->Edit1->setText(rows->text(at.row(), MergedResult::Column::Word));
-    recordDialog_->Edit2->setText(rows->text(at.row(), MergedResult::Column::Clue));
-    CenterOver(this, recordDialog_);
-    if (recordDialog_->exec() != 1)
-        return;
-    const QString why = TableDBF1->active() ? TableDBF1->readOnlyReason() : QString();
-    if (!why.isEmpty())
-        throw TableError::ReadOnly(TableDBF1->filePath(), why);
-    TableDBF1->appendRecord({QVariant(), recordDialog_->Edit1->text(), recordDialog_->Edit2->text()});
-    TableDBF1->flushBuffers();
-    TableDBF1->refresh();
+    if (recordDialog_)
+        Lists1->addToOwnTable(*recordDialog_, this);
 }
 
 void TMainForm::Showallrecords1Click()
@@ -634,8 +574,7 @@ void TMainForm::ApplyModes()
 
 void TMainForm::ShowFound()
 {
-    const int count = listsShown() ? MergedSource1->result()->count()
-                                   : (TableDBF1->active() ? TableDBF1->recordCount() : 0);
+    const int count = listsShown() ? Lists1->count() : (TableDBF1->active() ? TableDBF1->recordCount() : 0);
     FoundLabel->setText(count == 0 ? QStringLiteral("nothing found") : QStringLiteral("%1 found").arg(count));
 }
 

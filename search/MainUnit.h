@@ -34,6 +34,7 @@ class SearchSession;
 class TBusyStop;
 class TWordsImport;
 class TMergedSource;
+class TListsGrid;
 class TEForm;
 
 // The search window: the word and clue inputs with their histories, the result grid over the
@@ -99,6 +100,7 @@ public:
     QAction *Anagramsearch1 = nullptr;
     QAction *Extendedsearch1 = nullptr;
     QAction *Ignoreaccents1 = nullptr;
+    QAction *Wordlists1 = nullptr;
     // The active mode's syntax in one line, on the left of the band below the buttons.
     QLabel *ModeHint = nullptr;
     // The number of records the grid shows, in the band below the buttons.
@@ -108,8 +110,9 @@ public:
     // "Import words": word lists and puzzle files into the table, with progress and Cancel.
     TWordsImport *WordsImport1 = nullptr;
     // The rows of the own table and the word lists that are on, while one is.
-    TMergedSource *MergedSource1 = nullptr;
-    QAction *Addtomytable1 = nullptr; // in the grid's popup menu, on a list's row
+    TListsGrid *Lists1 = nullptr;
+    TMergedSource *MergedSource1 = nullptr; // the lists' grid model
+    QAction *Addtomytable1 = nullptr;       // in the grid's popup menu, on a list's row
     // The word lists searched beside the own table, in their priority (paths, names, minimum
     // scores); none: the grid shows the own table alone, as it always has.
     void setWordLists(const std::vector<ListSearch::List> &lists);
@@ -139,6 +142,8 @@ public:
     void Createnewdatabase1Click();
     void Pack1Click();
     void Importwords1Click();
+    // "Word lists…": the lists' dialog; each change there is asked of the search on show.
+    void Wordlists1Click();
     // "Add to my table" on a list's row: the record dialog with its word and clue, added to the
     // own table on SAVE.
     void Addtomytable1Click();
@@ -175,11 +180,8 @@ private:
     TPrintForm *print_ = nullptr;
     TQForm *question_ = nullptr;
     TEForm *recordDialog_ = nullptr;
-    std::unique_ptr<ListSearch> lists_;
-    bool byScore_ = false; // the Score title was clicked: the lists' rows best first
-    // Asks the lists what the own table shows now and shows the merged rows.
-    void FollowLists();
-    void ShowListMessage(const QString &message);
+    // The word lists that are on in the stored settings, asked beside the own table.
+    void LoadWordLists();
     // The history files, each knowing whether this run has read it.
     std::unique_ptr<THistoryFile> wordHistory_;
     std::unique_ptr<THistoryFile> clueHistory_;

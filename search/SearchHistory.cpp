@@ -4,6 +4,7 @@
 #include "common/TextUtils.h"
 #include "common/WordFiles.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -173,4 +174,24 @@ bool THistoryFile::save(const QStringList &items)
             merged.append(item);
     }
     return WriteHistoryFile(path_, merged);
+}
+
+QStringList RememberInput(QComboBox &box)
+{
+    QStringList items;
+    items.reserve(box.count());
+    for (int i = 0; i < box.count(); ++i)
+        items.append(box.itemText(i));
+    const QString text = box.currentText();
+    if (HistoryNeedsQuery(items, text)) {
+        // Adding the first item would make it current; the input keeps its own text.
+        const int current = box.currentIndex();
+        box.addItem(text);
+        items.append(text);
+        if (box.currentIndex() != current || box.currentText() != text) {
+            box.setCurrentIndex(current);
+            box.setEditText(text);
+        }
+    }
+    return items;
 }

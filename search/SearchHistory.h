@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
+
 // The query histories and their files: UTF-8 without a byte-order mark, CR LF after every item.
 // Reading accepts CR LF, a lone CR or a lone LF as a line end, stops at the first zero byte and
 // reads a byte that does not belong to valid UTF-8 as its Latin-1 character.
@@ -22,6 +24,10 @@ bool WriteHistoryFile(const QString &path, const QStringList &items);
 // True when the query should be appended: its key (upper-cased, trimmed) is not empty and no
 // stored item, upper-cased and trimmed, equals it.
 bool HistoryNeedsQuery(const QStringList &items, const QString &query);
+
+// Appends the input's text to its drop-down list when the history needs it, the input keeping its
+// text; returns the list's items.
+QStringList RememberInput(QComboBox &box);
 
 // One history file and what this run knows of it. A file that this run has not read (its loading
 // was skipped, or it could not be read) is never shrunk: every save writes what the file held

@@ -4,12 +4,12 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 class QProgressDialog;
 class QWidget;
+class TInputsImportRun;
 class TTableDBF;
 
 // The main window's "Import words": the user picks word lists, puzzle files or a folder of them,
@@ -28,9 +28,9 @@ public:
     // Asks for the inputs and imports them into the open table; true when records went in. A failure
     // throws and adds nothing; a cancelled or declined import is silent.
     bool run(TTableDBF &table);
-    bool running() const { return running_; }
+    bool running() const;
     // Stops a running import before its commit; nothing of it is added.
-    void cancel() { cancel_ = true; }
+    void cancel();
     // The progress window of the running import, or null.
     QProgressDialog *progressWindow() const;
 
@@ -39,7 +39,5 @@ public:
 
 private:
     QPointer<QWidget> owner_;
-    std::unique_ptr<QProgressDialog> progress_;
-    std::atomic<bool> cancel_{false};
-    bool running_ = false;
+    std::unique_ptr<TInputsImportRun> run_;
 };

@@ -18,6 +18,13 @@ QList<TFieldDef> WordTable::Fields()
             {DescriptionField, TFieldType::ftString, DescriptionSize, false}};
 }
 
+QList<TFieldDef> WordTable::ListFields()
+{
+    QList<TFieldDef> fields = Fields();
+    fields.append({ScoreField, TFieldType::ftInteger, 0, false});
+    return fields;
+}
+
 QList<TIndexDef> WordTable::Indexes()
 {
     return {{QString(), CounterField, ixPrimary},

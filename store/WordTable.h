@@ -20,6 +20,8 @@ inline const QString WordField = QStringLiteral("Word");
 inline const QString DescriptionField = QStringLiteral("Description");
 constexpr int WordSize = WordFiles::WordSize;
 constexpr int DescriptionSize = WordFiles::ClueSize;
+// A word list's table has one more, an integer after these: the word's score, empty for none.
+inline const QString ScoreField = QStringLiteral("Score");
 
 inline const QString ByWord = QStringLiteral("byWord");
 inline const QString ByDescription = QStringLiteral("byDescription");
@@ -27,6 +29,8 @@ inline const QString ByWordDescription = QStringLiteral("byWordDescription");
 
 // The word record, field by field, and its indexes: the primary one first.
 QList<TFieldDef> Fields();
+// The record of a word list's table: Fields() and ScoreField. The indexes are the same.
+QList<TFieldDef> ListFields();
 QList<TIndexDef> Indexes();
 } // namespace WordTable
 

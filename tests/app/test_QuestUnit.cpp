@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,35 @@ TEST(QuestionDialog, LayoutAsDesigned)
     EXPECT_EQ(form.DFWImageButton2->geometry(), QRect(152, 60, 117, 43));
     for (QWidget *w : form.findChildren<QWidget *>())
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
+}
+
+TEST(QuestionDialog, AQuestionIsShownWholeInTheLabel)
+{
+    TQForm form;
+    const QRect room(QPoint(0, 0), form.Label1->size());
+    const struct {
+        QString question;
+        bool designedType;
+    } cases[] = {
+        {"Exit. Are you sure?", true},
+        {"Remove the word list German? Its table lists/german.db is deleted.", false},
+        {"An import is running. Stop it and exit?", false},
+    };
+    for (const auto &c : cases) {
+        form.setQuestion(c.question);
+        const QFont font = form.Label1->font();
+        EXPECT_EQ(form.Label1->text(), c.question);
+        EXPECT_TRUE(font.bold());
+        EXPECT_EQ(font.pixelSize() == 20, c.designedType) << c.question.toStdString();
+        EXPECT_EQ(form.Label1->wordWrap(), !c.designedType) << c.question.toStdString();
+        const QRect needed = QFontMetrics(font).boundingRect(
+            room, Qt::AlignCenter | (form.Label1->wordWrap() ? Qt::TextWordWrap : 0), c.question);
+        EXPECT_TRUE(room.contains(needed)) << c.question.toStdString();
+    }
+    // A short question after a long one has the designed type again.
+    form.setQuestion("Pack... Are you sure?");
+    EXPECT_EQ(form.Label1->font().pixelSize(), 20);
+    EXPECT_FALSE(form.Label1->wordWrap());
 }
 
 // Drives one modal display: keys first, then a click on the given button.

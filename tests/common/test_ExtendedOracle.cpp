@@ -348,8 +348,9 @@ TEST(ExtendedOracle, PatternsAgainstARegularExpression)
             EXPECT_TRUE(m.maxLetters() < 0 || l.size() <= m.maxLetters());
             EXPECT_TRUE(l.startsWith(m.fixedHead())) << pattern.toStdString();
             EXPECT_TRUE(l.endsWith(m.fixedTail())) << pattern.toStdString();
-            if (!fold && !m.fixedTail().isEmpty() && m.fixedTail().back().unicode() < 0x100)
+            if (!fold && !m.fixedTail().isEmpty() && m.fixedTail().back().unicode() < 0x100) {
                 EXPECT_EQ(TextLastLetter(w), m.fixedTail().back().unicode()) << pattern.toStdString();
+            }
             tailed += !m.fixedTail().isEmpty();
         }
     }
@@ -498,8 +499,9 @@ TEST(ExtendedOracle, AnagramsAgainstALetterCount)
             EXPECT_TRUE(m.maxLetters() < 0 || l.size() <= m.maxLetters());
             EXPECT_EQ(WordLetterBits(w, fold) & m.requiredLetterBits(), m.requiredLetterBits());
             EXPECT_EQ(WordLetterBits(w, fold) & ~m.allowedLetterBits(), 0u) << a.text.toStdString();
-            if (!fold)
+            if (!fold) {
                 EXPECT_EQ(AnagramKey(w) & 0x3FFFFFFu & ~m.allowedLetterBits(), 0u) << a.text.toStdString();
+            }
             limited += m.allowedLetterBits() != 0x3FFFFFFu;
         }
     }

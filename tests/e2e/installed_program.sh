@@ -56,8 +56,9 @@ read -r main _ _ <<<"$found"
 [ -f "$data/kwirdel.xg0" ] || fail "the sample table has no index files in $data"
 sleep 0.5
 
-# Text in the grid's rows below the title row.
-grid_text() { "$grab" "$main" 60 240 680 160; }
+# Text in the grid's rows below the title row, read through the X server whatever platform the run
+# was given: no other platform can read its windows.
+grid_text() { QT_QPA_PLATFORM=xcb "$grab" "$main" 60 240 680 160; }
 
 search() { # pattern
   click_at "$main" 190 136 # word input

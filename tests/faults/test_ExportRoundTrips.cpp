@@ -25,13 +25,6 @@ QByteArray ReadBytes(const QByteArray &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
-void WriteBytes(const QByteArray &path, const QByteArray &bytes)
-{
-    QFile f(QFile::decodeName(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // Every record as another reader of the file sees it, in the order of adding: each text quoted
 // as SQL quotes it, so that an empty text and a missing one differ, and so do blanks.
 QStringList StoredRecords(const QByteArray &table)
@@ -48,6 +41,32 @@ QStringList StoredRecords(const QByteArray &table)
                            -1, &q, nullptr) == SQLITE_OK) {
         while (sqlite3_step(q) == SQLITE_ROW)
             out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return out;
+}
+
+// Word, Description and Score of every record in the order of adding, each quoted as SQL quotes
+// it: a score kept as text would be quoted, a missing one is NULL.
+QStringList StoredWithScores(const QByteArray &table)
+{
+    QStringList out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(table.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("cannot open")};
+    }
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT quote(Word) || '|' || quote(Description) || '|' || quote(Score) FROM records "
+            "ORDER BY Counter",
+            -1, &q, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+    } else {
+        out << QString::fromUtf8(sqlite3_errmsg(db));
     }
     sqlite3_finalize(q);
     sqlite3_close(db);
@@ -285,4 +304,35 @@ TEST(ExportRoundTrips, ADictExportCarriesTheScoresOfATableThatHasThem)
                              "out 1 word without a score.\n")
                   .arg(QFile::decodeName(chosen)));
     EXPECT_EQ(StoredRecords(chosen), (QStringList{"'OAK'|'A tree'", "'YEW'|'a;b'"}));
+}
+
+// A word list's table made from a ".dict" list exports its scores, and a new table made from the
+// export holds the same words, clues and scores, each as the first stores them.
+TEST(ExportRoundTrips, AListTableGoesThroughADictExportWithItsScores)
+{
+    QTemporaryDir dir;
+    const QByteArray list = Name(dir, "list.dict");
+    WriteBytes(list, "OAK;50;A tree, tall\n"
+                     "ELM;;\"say \"\"hi\"\"\"\n"
+                     "ASH;-3;\n"
+                     "YEW;0;\"a;b\"\n"
+                     "TOP;2147483647;\" x\"\n"
+                     "LOW;-2147483648;\"tab\there\"\n"
+                     "HASTINGS;7;1066\n"
+                     "word;1;clue\n");
+    const QByteArray table = Name(dir, "list.db");
+    ASSERT_EQ(RunImport({"-q", table, list}).exitCode, 0);
+    const QStringList stored = StoredWithScores(table);
+    ASSERT_EQ(stored, (QStringList{"'OAK'|'A tree, tall'|50", "'ELM'|'say \"hi\"'|NULL", "'ASH'|NULL|-3",
+                                   "'YEW'|'a;b'|0", "'TOP'|' x'|2147483647", "'LOW'|'tab\there'|-2147483648",
+                                   "'HASTINGS'|'1066'|7", "'word'|'clue'|1"}));
+    const QByteArray exported = Name(dir, "out.dict");
+    ASSERT_EQ(RunImport({"--export", "-q", table, exported}).exitCode, 0);
+    const QByteArray copy = Name(dir, "copy.db");
+    const ImportRun back = RunImport({"-q", copy, exported});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(StoredWithScores(copy), stored);
+    const QByteArray again = Name(dir, "again.dict");
+    ASSERT_EQ(RunImport({"--export", "-q", copy, again}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(exported));
 }

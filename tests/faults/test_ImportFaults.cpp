@@ -2,6 +2,7 @@
 // every phase of a run, lists whose second field is a number. After each run the table must pass
 // the engine's integrity check, hold exactly the records the run acknowledged, and the exit status
 // must be the one the help gives.
+#include "support/ImportTool.h"
 #include "support/SignalCaught.h"
 
 #include <QDir>
@@ -24,21 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1; // -1: ended by a signal
-    QString out;
-    QString err;
-};
-
-Outcome Exec(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {

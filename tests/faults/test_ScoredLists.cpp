@@ -1,14 +1,16 @@
-// Scored lists through the real tool: a ".dict" list is read as scored by its name, and the note
-// on a list whose numbers were kept as clues leads to a table with the scores, never to one that
-// holds the words twice.
+// Scored lists through the real tool: a ".dict" list is read as scored by its name, the note on a
+// list whose numbers were kept as clues leads to a table with the scores, never to one that holds
+// the words twice, and a word list's table keeps the scores where another program reads them.
 #include "ImportRun.h"
 #include "store/TTableDBF.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -17,25 +19,40 @@ QByteArray Name(const QTemporaryDir &dir, const QByteArray &file)
     return QFile::encodeName(dir.filePath(QString::fromUtf8(file)));
 }
 
-void WriteBytes(const QByteArray &path, const QByteArray &bytes)
+// The table as another program reads it: its columns, then Word, Description and, where the table
+// has it, Score of each record in Counter order, each value as SQL quotes it (a number that is
+// stored as text would be quoted, a missing value is NULL).
+QStringList Stored(const QByteArray &table)
 {
-    QFile f(QFile::decodeName(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// "word|clue" in the order of adding.
-QStringList Records(const QByteArray &table)
-{
-    TTableDBF t;
-    t.setTableName(QFile::decodeName(table));
-    t.open();
     QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
-                   t.fieldAsString(QStringLiteral("Description"));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(table.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("cannot open")};
+    }
+    const auto rows = [&](const char *sql, int column) {
+        QStringList found;
+        sqlite3_stmt *q = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) != SQLITE_OK)
+            return QStringList{QString::fromUtf8(sqlite3_errmsg(db))};
+        while (sqlite3_step(q) == SQLITE_ROW)
+            found << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, column)));
+        sqlite3_finalize(q);
+        return found;
+    };
+    const QStringList columns = rows("PRAGMA table_info(records)", 1);
+    out << columns.join(u',');
+    out << rows(columns.contains(QLatin1String("Score"))
+                    ? "SELECT quote(Word) || '|' || quote(Description) || '|' || quote(Score) FROM records "
+                      "ORDER BY Counter"
+                    : "SELECT quote(Word) || '|' || quote(Description) FROM records ORDER BY Counter",
+                0);
+    sqlite3_close(db);
     return out;
 }
+
+const QString kListColumns = QStringLiteral("Counter,Word,Description,Score");
+const QString kWordColumns = QStringLiteral("Counter,Word,Description");
 
 const QByteArray kScores = "AARDVARK;50\nABACUS;30\n";
 const QByteArray kYears = "HASTINGS;1066\nAGINCOURT;1415\n";
@@ -221,4 +238,142 @@ TEST(ScoredLists, TheNoteOnNumbersKeptAsCluesLeadsToANewTable)
     EXPECT_EQ(twice.exitCode, 1);
     EXPECT_TRUE(twice.err.contains(QLatin1String("exists already"))) << twice.err.toStdString();
     EXPECT_EQ(Records(Name(dir, "h-scored.db")), (QStringList{"HASTINGS|", "AGINCOURT|"}));
+    EXPECT_EQ(Stored(Name(dir, "h-scored.db")),
+              (QStringList{kListColumns, "'HASTINGS'|NULL|1066", "'AGINCOURT'|NULL|1415"}));
+}
+
+// A new table made from input read as scored, in any of the ways it comes to be, keeps each
+// record's score in its field Score; the own table, the sample and a table of lists that are not
+// scored keep the word table's fields.
+TEST(ScoredLists, ANewTableMadeFromScoredInputKeepsTheScores)
+{
+    const QByteArray dict = "OAK;5;a tree\nELM;;shade\nASH;-2\n";
+    const QByteArray plain = "FIR\tconifer\n";
+    const struct {
+        const char *name;
+        QList<QByteArray> options;
+        QList<std::pair<QByteArray, QByteArray>> inputs; // file name, bytes
+        const char *table;
+        const char *file; // the table's data file, as the name resolves
+        QStringList stored;
+    } cases[] = {
+        {"a .dict",
+         {},
+         {{"w.dict", dict}},
+         "list.db",
+         "list.db",
+         {kListColumns, "'OAK'|'a tree'|5", "'ELM'|'shade'|NULL", "'ASH'|NULL|-2"}},
+        {"--scored",
+         {"--scored"},
+         {{"w.txt", "OAK;5\nELM;7\n"}},
+         "a",
+         "a.db",
+         {kListColumns, "'OAK'|NULL|5", "'ELM'|NULL|7"}},
+        {"--min-score",
+         {"--min-score", "5"},
+         {{"w.txt", "OAK;5\nELM;4\nYEW;9;tree\n"}},
+         "b.db",
+         "b.db",
+         {kListColumns, "'OAK'|NULL|5", "'YEW'|'tree'|9"}},
+        {"a clue after the number",
+         {},
+         {{"w.txt", "OAK;5;a tree\nELM;7\n"}},
+         "c.db",
+         "c.db",
+         {kListColumns, "'OAK'|'a tree'|5", "'ELM'|NULL|7"}},
+        {"a header naming the score",
+         {},
+         {{"w.csv", "word,score\nOAK,5\n"}},
+         "d.db",
+         "d.db",
+         {kListColumns, "'OAK'|NULL|5"}},
+        {"a scored list and a plain one",
+         {},
+         {{"w.dict", dict}, {"p.txt", plain}},
+         "e.db",
+         "e.db",
+         {kListColumns, "'OAK'|'a tree'|5", "'ELM'|'shade'|NULL", "'ASH'|NULL|-2", "'FIR'|'conifer'|NULL"}},
+        {"the own table",
+         {},
+         {{"w.dict", dict}},
+         "own/kwirdel.db",
+         "own/kwirdel.db",
+         {kWordColumns, "'OAK'|'a tree'", "'ELM'|'shade'", "'ASH'|NULL"}},
+        {"the own table in capitals",
+         {},
+         {{"w.dict", dict}},
+         "caps/KWIRDEL.DB",
+         "caps/KWIRDEL.db",
+         {kWordColumns, "'OAK'|'a tree'", "'ELM'|'shade'", "'ASH'|NULL"}},
+        {"the sample",
+         {"--sample"},
+         {{"w.dict", "oak;5;a tree\n"}},
+         "sample.db",
+         "sample.db",
+         {kWordColumns, "'OAK'|'a tree'"}},
+        {"numbers kept as clues",
+         {},
+         {{"w.txt", "OAK;5\nELM;7\n"}},
+         "f.db",
+         "f.db",
+         {kWordColumns, "'OAK'|'5'", "'ELM'|'7'"}},
+        {"--not-scored",
+         {"--not-scored"},
+         {{"w.dict", "OAK;5\n"}},
+         "g.db",
+         "g.db",
+         {kWordColumns, "'OAK'|'5'"}},
+        {"word and clue", {}, {{"p.txt", plain}}, "h.db", "h.db", {kWordColumns, "'FIR'|'conifer'"}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("own")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("caps")));
+    int n = 0;
+    for (const auto &c : cases) {
+        QList<QByteArray> args = c.options;
+        args << Name(dir, c.table);
+        for (const auto &[file, bytes] : c.inputs) {
+            const QByteArray input = Name(dir, QByteArray::number(++n) + file);
+            WriteBytes(input, bytes);
+            args << input;
+        }
+        const ImportRun r = RunImport(args);
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(Stored(Name(dir, c.file)), c.stored) << c.name;
+    }
+}
+
+// An append keeps the scores where the table has the field, and leaves it empty for records
+// without one; a record the table holds stays out whatever its score. A table without the field
+// takes the words and drops the scores.
+TEST(ScoredLists, AnAppendKeepsTheScoresWhereTheTableHasTheField)
+{
+    QTemporaryDir dir;
+    const QByteArray list = Name(dir, "list.db");
+    const QByteArray plain = Name(dir, "plain.db");
+    const QByteArray first = Name(dir, "first.dict");
+    WriteBytes(first, "OAK;5;a tree\nELM;;shade\n");
+    const QByteArray more = Name(dir, "more.dict");
+    WriteBytes(more, "OAK;77;a tree\nNEW;9\nELM;3;shade\n");
+    const QByteArray words = Name(dir, "words.txt");
+    WriteBytes(words, "FIR\tconifer\n");
+    ASSERT_EQ(RunImport({"-q", list, first}).exitCode, 0);
+    ASSERT_EQ(RunImport({"-q", plain, words}).exitCode, 0);
+
+    const ImportRun added = RunImport({list, more, words});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_EQ(added.out, QStringLiteral("Added 2 records to %1.\nLeft out 2 records already in the table.\n")
+                             .arg(QFile::decodeName(list)));
+    EXPECT_EQ(Stored(list), (QStringList{kListColumns, "'OAK'|'a tree'|5", "'ELM'|'shade'|NULL",
+                                         "'NEW'|NULL|9", "'FIR'|'conifer'|NULL"}));
+    const QByteArray ranked = Name(dir, "ranked.dict");
+    WriteBytes(ranked, "TOP;50;best\nLOW;1;worst\n");
+    const ImportRun chosen = RunImport({"-q", "--min-score", "10", list, ranked});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    EXPECT_EQ(Stored(list).mid(5), QStringList{"'TOP'|'best'|50"});
+
+    const ImportRun dropped = RunImport({"-q", plain, more});
+    ASSERT_EQ(dropped.exitCode, 0) << dropped.err.toStdString();
+    EXPECT_EQ(Stored(plain), (QStringList{kWordColumns, "'FIR'|'conifer'", "'OAK'|'a tree'", "'NEW'|NULL",
+                                          "'ELM'|'shade'"}));
 }

@@ -211,6 +211,11 @@ TEST_F(ListSearchTest, AListThatCannotBeOpenedIsNamedOnceAndTheOthersAnswer)
     bee.order = Question::Order::Word;
     EXPECT_EQ(RowsOf(ask(bee)), (QList<Shown>{{"BEE", "Honey maker", "Clues", ""}}));
     EXPECT_EQ(told.size(), 2);
+    // Set again, as each change in the lists' window does: the broken list is not named again,
+    // and the list kept open answers under its new name.
+    lists.setLists({{path("clues.db"), "Mine", 0}, {path("notes.db"), "Broken", 0}});
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(RowsOf(ask(bee)), (QList<Shown>{{"BEE", "Honey maker", "Mine", ""}}));
 }
 
 // With no list, the own table's rows alone, as they stand.

@@ -652,12 +652,14 @@ TEST(TextLetters, CountsLettersAndKeepsTheFirstUpperCased)
     for (const Case &c : cases) {
         const quint16 v = TextLetters(c.text);
         EXPECT_EQ(v & 0xFF, c.count) << qPrintable(c.text);
-        if (c.count != 255)
+        if (c.count != 255) {
             EXPECT_EQ(char16_t(v >> 8), c.first) << qPrintable(c.text);
+        }
         // Unknown proves nothing; a known count outside the range rules out.
         EXPECT_FALSE(LettersRuleOut(v, c.count == 255 ? 0 : c.count, c.count == 255 ? 0 : c.count, 0));
-        if (c.count != 255)
+        if (c.count != 255) {
             EXPECT_TRUE(LettersRuleOut(v, c.count + 1, -1, 0)) << qPrintable(c.text);
+        }
     }
 }
 

@@ -142,8 +142,9 @@ TEST_F(ExtendedWindowTest, CaptionHintAndTipsFollowTheModes)
         form().Ignoreaccents1->setChecked(c.accents);
         EXPECT_EQ(form().Label1->text(), c.caption);
         EXPECT_EQ(form().ModeHint->isVisible(), !c.hintHas.isEmpty()) << qPrintable(c.caption);
-        if (!c.hintHas.isEmpty())
+        if (!c.hintHas.isEmpty()) {
             EXPECT_TRUE(form().ModeHint->text().contains(c.hintHas)) << qPrintable(form().ModeHint->text());
+        }
         EXPECT_TRUE(form().ComboBox1->toolTip().contains(c.wordTipHas))
             << qPrintable(form().ComboBox1->toolTip());
         EXPECT_TRUE(form().ComboBox2->toolTip().contains(c.clueTipHas))

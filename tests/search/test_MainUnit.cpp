@@ -112,7 +112,8 @@ TEST_F(MainFormTest, PopupMenuEntriesInOrder)
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{"&Edit", "-", "Change font", "-", "Filter", "-", "Create new database",
                                      "Pack", "Import words", "-", "Show all records", "Anagram search",
-                                     "Extended search", "Ignore accents", "-", "Print"}));
+                                     "Extended search", "Ignore accents", "Word lists\u2026", "-",
+                                     "Print"}));
     EXPECT_TRUE(form().Showallrecords1->isCheckable());
     EXPECT_FALSE(form().Showallrecords1->isChecked());
     EXPECT_EQ(form().Copy1->shortcut(), QKeySequence("Ctrl+C"));

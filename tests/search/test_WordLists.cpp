@@ -7,10 +7,14 @@
 #include "query/MergedResult.h"
 #include "search/MainUnit.h"
 #include "search/MergedSource.h"
+#include "search/WordListsForm.h"
+#include "settings/FormStorage.h"
+#include "settings/WordListSettings.h"
 #include "store/TTableDBF.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -18,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +224,64 @@ TEST_F(WordListsTest, AListInAFolderThatCannotBeWrittenStillAnswers)
     search("CH***", "");
     SetWritable(folder.file("lists"), true);
     EXPECT_EQ(shown(), QStringList{"CHIEN | Dog | French | 95"});
+}
+
+// The lists the stored settings name, as a later start reads them; the section is emptied again
+// so that no other test of this process meets them.
+class StoredWordListsTest : public WordListsTest {
+protected:
+    void TearDown() override
+    {
+        if (!settings.isEmpty())
+            SaveWordLists(settings, {});
+    }
+
+    // Stores the lists, then starts the window afresh.
+    void startWith(const QList<WordList> &lists)
+    {
+        settings = form().FormStorage1->fileName();
+        SaveWordLists(settings, lists);
+        form_.reset();
+        form();
+    }
+
+    QString settings;
+};
+
+TEST_F(StoredWordListsTest, TheWindowStartsWithTheListsThatAreOnInTheSettings)
+{
+    startWith({{"lists/french.db", "French", true, 50}, {folder.file("lists/mine.db"), "Mine", false, 0}});
+    search("C*A*", "");
+    EXPECT_EQ(titles(), (QStringList{"Word", "Description", "List", "Score"}));
+    // Relative to the data folder; Mine is off; the minimum leaves out RAT.
+    EXPECT_EQ(shown(), QStringList{"CHAT | Cat | French | 80"});
+    search("***", "");
+    EXPECT_EQ(shown(), (QStringList{"CAT | Small domestic animal |  | ", "OAK | A tree |  | "}));
+}
+
+TEST_F(StoredWordListsTest, AChangeInTheWordListsDialogIsAskedOfTheSearchOnShow)
+{
+    startWith({{"lists/french.db", "French", true, 0}});
+    search("C***", "");
+    ASSERT_EQ(shown(), QStringList{"CHAT | Cat | French | 80"});
+    QStringList seen;
+    QString stored;
+    // The dialog is modal: it is worked while it is open, then closed.
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TWordListsForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *on = qobject_cast<QCheckBox *>(dialog->Table->cellWidget(1, TWordListsForm::OnColumn));
+        ASSERT_NE(on, nullptr);
+        on->setChecked(false);
+        seen = shown();
+        stored = QString::number(ReadWordLists(settings).value(0).on);
+        dialog->reject();
+    });
+    form().Wordlists1->trigger();
+    EXPECT_EQ(seen, QStringList{}); // off: the own table has no C***, and the grid is its own again
+    EXPECT_EQ(stored, "0");
+    EXPECT_EQ(titles(), (QStringList{"Word", "Description"}));
+    EXPECT_EQ(form().FoundLabel->text(), "nothing found");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/CoreTestSupport.h"
+#include "support/HeldInput.h"
 #include "support/WindowTestSupport.h"
 
 #include "search/MainUnit.h"
@@ -8,25 +9,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,47 +51,6 @@ protected:
     }
 
     QList<StoredRecord> stored() const { return ReadRecords(folder.file("kwirdel.db")); }
-};
-
-// A pipe named in the program folder: an import that reads it waits until the test lets it go on.
-class HeldInput {
-public:
-    explicit HeldInput(QString path) : path_(std::move(path))
-    {
-        EXPECT_EQ(mkfifo(QFile::encodeName(path_).constData(), 0600), 0) << std::strerror(errno);
-    }
-    ~HeldInput()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        QFile::remove(path_);
-    }
-    HeldInput(const HeldInput &) = delete;
-    HeldInput &operator=(const HeldInput &) = delete;
-
-    // Waits until the import has opened the pipe for reading; false when it never did.
-    bool opened()
-    {
-        const QDeadlineTimer deadline(5000);
-        while ((fd_ = open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK)) < 0 &&
-               errno == ENXIO && !deadline.hasExpired())
-            QThread::msleep(5);
-        return fd_ >= 0;
-    }
-
-    // Writes the text and ends the input.
-    bool release(const QByteArray &text)
-    {
-        const bool written = fd_ >= 0 && write(fd_, text.constData(), size_t(text.size())) == text.size();
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = -1;
-        return written;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
 };
 
 QStringList Words(const QList<Row> &rows)

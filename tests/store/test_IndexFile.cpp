@@ -151,8 +151,9 @@ TEST(IndexFile, AnUncheckedOrderIsTakenOnlyWhenItNamesEveryRecordOnce)
         ASSERT_EQ(got.defs.size(), 1) << c.what;
         EXPECT_EQ(got.ordersValid, c.valid) << c.what;
         EXPECT_FALSE(got.ordersTrusted) << c.what << ": no digest to vouch for it";
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(got.orders.at(0), c.order) << c.what;
+        }
     }
 }
 

@@ -305,8 +305,9 @@ TEST_F(TableFiles, AppendedRecordsAreNumberedAsTheEngineWould)
         for (const quint32 slot : st.byId()) {
             ids.push_back(st.ids()[slot]);
             EXPECT_EQ(st.text(slot, name).toString(), QStringLiteral("r%1").arg(st.ids()[slot]));
-            if (layout.copy >= 0)
+            if (layout.copy >= 0) {
                 EXPECT_EQ(st.text(slot, layout.copy).toString(), QString::number(st.ids()[slot]));
+            }
         }
         EXPECT_EQ(ids, want);
     }

@@ -162,9 +162,10 @@ TEST_F(TableSoak, ChangesFromManyProcessesAllArriveAndNoneComesBack)
             child.process->waitForFinished(30000);
             while (child.process->canReadLine())
                 child.lines << QString::fromUtf8(child.process->readLine()).trimmed();
-            if (!child.killed)
+            if (!child.killed) {
                 EXPECT_EQ(child.lines.value(child.lines.size() - 1), QStringLiteral("finished"))
                     << "child " << child.seed;
+            }
             ledger.take(child);
         }
     }

@@ -1,5 +1,6 @@
 #include "KwirdelVersion.h"
 #include "store/TTableDBF.h"
+#include "support/ImportTool.h"
 #include "support/SignalCaught.h"
 #include "tools/import/HeapPages.h"
 #include "tools/import/ImportCommand.h"
@@ -26,12 +27,6 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class ImportCommand : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -48,15 +43,6 @@ protected:
             QThread::msleep(10);
         }
         return false;
-    }
-
-    static Outcome Exec(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 
     QString Write(const QString &name, const QByteArray &bytes) const
@@ -537,18 +523,6 @@ TEST_F(ImportCommand, ExportingFromAReadOnlyFolderWorks)
 
 namespace {
 
-QStringList Records(const QString &path)
-{
-    TTableDBF t;
-    t.setTableName(path);
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
-                   t.fieldAsString(QStringLiteral("Description"));
-    return out;
-}
-
 } // namespace
 
 TEST_F(ImportCommand, RefusesInputsThatAreNoText)
@@ -584,20 +558,20 @@ TEST_F(ImportCommand, ScoredListsKeepTheirWordsAndLeaveOutLowScores)
     const Outcome r = Exec({QStringLiteral("--min-score"), QStringLiteral("50"), table(), list});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 word scored below 50."))) << r.out.toStdString();
-    EXPECT_EQ(Records(table()),
+    EXPECT_EQ(TableRecords(table()),
               (QStringList{QStringLiteral("AARDVARK|"), QStringLiteral("ABBEY|a monastery")}));
 
     const Outcome all = Exec({QStringLiteral("--keep-duplicates"), table(), list});
     EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
-    EXPECT_EQ(Records(table()).size(), 5);
-    EXPECT_FALSE(Records(table()).contains(QStringLiteral("AARDVARK|50")));
+    EXPECT_EQ(TableRecords(table()).size(), 5);
+    EXPECT_FALSE(TableRecords(table()).contains(QStringLiteral("AARDVARK|50")));
 
     const Outcome notScored = Exec({QStringLiteral("--min-score=10"), table(),
                                     Write(QStringLiteral("pairs.txt"), "oak;A tree\nelm;Another\n")});
     EXPECT_EQ(notScored.exitCode, 1);
     EXPECT_TRUE(notScored.err.contains(QLatin1String("not a scored list"))) << notScored.err.toStdString();
     EXPECT_EQ(Exec({QStringLiteral("--min-score"), QStringLiteral("high"), table(), list}).exitCode, 64);
-    EXPECT_EQ(Records(table()).size(), 5);
+    EXPECT_EQ(TableRecords(table()).size(), 5);
 }
 
 TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
@@ -621,7 +595,7 @@ TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
     EXPECT_TRUE(r.out.contains(QLatin1String("Left out 1 word that holds a digit."))) << r.out.toStdString();
     const QString cafe =
         QStringLiteral("a small restaurant where drinks and snacks are sold to the passing public\u2026");
-    EXPECT_EQ(Records(table()),
+    EXPECT_EQ(TableRecords(table()),
               (QStringList{
                   QStringLiteral("SELF-DIRECTION|the ability to act or function independently of the rules "
                                  "of others\u2026"),
@@ -629,11 +603,11 @@ TEST_F(ImportCommand, TheSampleHasUpperCaseWordsAndWholeWordClues)
     // WordNet's clues are shortened by default, and cut only when asked.
     const QString other = dir.filePath(QStringLiteral("other.db"));
     ASSERT_EQ(Exec({other, wordnet}).exitCode, 0);
-    EXPECT_TRUE(Records(other).first().endsWith(QStringLiteral("of others\u2026")));
+    EXPECT_TRUE(TableRecords(other).first().endsWith(QStringLiteral("of others\u2026")));
     const QString cut = dir.filePath(QStringLiteral("cut.db"));
     ASSERT_EQ(Exec({QStringLiteral("--cut-clues"), cut, wordnet}).exitCode, 0);
     // Cut at 80 after "without ", and without the blank.
-    EXPECT_EQ(Records(cut).first(),
+    EXPECT_EQ(TableRecords(cut).first(),
               QStringLiteral("self-direction|the ability to act or function independently "
                              "of the rules of others and without"));
 }
@@ -682,7 +656,7 @@ TEST_F(ImportCommand, TheSamplePresetHasUpperCaseWordsWithoutDigits)
                                                            "one\tThe number 1\n");
     const Outcome r = Exec({QStringLiteral("--sample"), table(), list});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(Records(table()),
+    EXPECT_EQ(TableRecords(table()),
               (QStringList{QStringLiteral("CAT|Small animal"), QStringLiteral("CAF\u00c9|Coffee house"),
                            QStringLiteral("ONE|The number 1")}));
     EXPECT_TRUE(r.out.contains(QLatin1String("Left out 5 words that hold a digit."))) << r.out.toStdString();
@@ -695,7 +669,7 @@ TEST_F(ImportCommand, TheSamplePresetHasUpperCaseWordsWithoutDigits)
     const Outcome again = Exec({QStringLiteral("--sample"), table(), list});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(QLatin1String("exists already"))) << again.err.toStdString();
-    EXPECT_EQ(Records(table()).size(), 3);
+    EXPECT_EQ(TableRecords(table()).size(), 3);
 }
 
 TEST_F(ImportCommand, TheSampleOfTheShippedListHasUpperCaseWordsWithoutDigits)
@@ -703,7 +677,7 @@ TEST_F(ImportCommand, TheSampleOfTheShippedListHasUpperCaseWordsWithoutDigits)
     const QString source = QStringLiteral(KWIRDEL_SOURCE_DIR_DEFAULT "/resources/words/words.txt");
     const Outcome r = Exec({QStringLiteral("--sample"), QStringLiteral("-q"), table(), source});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QStringList records = Records(table());
+    const QStringList records = TableRecords(table());
     EXPECT_GT(records.size(), 100);
     for (const QString &record : records) {
         const QString word = record.section(u'|', 0, 0);
@@ -757,7 +731,7 @@ TEST_F(ImportCommand, RecordsAlreadyInTheTableAreLeftOut)
             EXPECT_FALSE(r.out.contains(QLatin1String("Left out"))) << r.out.toStdString();
         }
         const QString target = step.args.at(step.args.first().startsWith(u'-') ? 1 : 0);
-        EXPECT_EQ(Records(target), step.records) << step.what;
+        EXPECT_EQ(TableRecords(target), step.records) << step.what;
     }
     const Outcome quiet = Exec({QStringLiteral("-q"), table(), first});
     EXPECT_EQ(quiet.exitCode, 0);
@@ -784,8 +758,9 @@ TEST_F(ImportCommand, RecordsAnotherProcessAddsMeanwhileAreLeftOut)
     ASSERT_TRUE(added);
     EXPECT_EQ(r.added, 1);
     EXPECT_EQ(r.duplicates, 1);
-    EXPECT_EQ(Records(table()), (QStringList{QStringLiteral("oak|A tree"), QStringLiteral("elm|Another tree"),
-                                             QStringLiteral("ash|")}));
+    EXPECT_EQ(TableRecords(table()),
+              (QStringList{QStringLiteral("oak|A tree"), QStringLiteral("elm|Another tree"),
+                           QStringLiteral("ash|")}));
 }
 
 TEST_F(ImportCommand, VersionNamesTheLicence)
@@ -999,7 +974,7 @@ TEST_F(ImportCommand, OptionsAreReadInOrderAndFileNamesKeepTheirBytes)
         EXPECT_EQ(r.err.toStdString(), c.err.toStdString()) << what.toStdString();
         const QString table = dir.filePath(c.table);
         if (c.exitCode == 0) {
-            EXPECT_EQ(Records(table), c.records) << what.toStdString();
+            EXPECT_EQ(TableRecords(table), c.records) << what.toStdString();
         } else {
             EXPECT_FALSE(QFileInfo::exists(table)) << what.toStdString();
         }

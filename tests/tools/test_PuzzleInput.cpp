@@ -1,6 +1,7 @@
 #include "PuzzleFixtures.h"
 #include "common/Errors.h"
 #include "store/TTableDBF.h"
+#include "support/ImportTool.h"
 #include "tools/import/InputReader.h"
 #include "tools/import/PuzzleGrid.h"
 #include "tools/import/PuzzleReader.h"
@@ -346,33 +347,6 @@ TEST_F(PuzzleInput, AFolderIsReadWholeInNameOrderIntoItsFolders)
 }
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome Exec(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KWIRDEL_IMPORT_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-QStringList TableRecords(const QString &path)
-{
-    TTableDBF t;
-    t.setTableName(path);
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
-                   t.fieldAsString(QStringLiteral("Description"));
-    return out;
-}
 
 } // namespace
 

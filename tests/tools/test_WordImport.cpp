@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -52,6 +53,34 @@ protected:
         return out;
     }
 
+    // The table's field names, and each record's texts of every field but the counter as the
+    // table layer reads them, "|" between, in Counter order.
+    static QStringList FieldNames(const QString &path)
+    {
+        TTableDBF t;
+        t.setTableName(path);
+        t.open();
+        QStringList out;
+        for (int f = 0; f < t.fieldCount(); ++f)
+            out << t.fieldName(f);
+        return out;
+    }
+    static QStringList Texts(const QString &path, const QString &index = {})
+    {
+        TTableDBF t;
+        t.setTableName(path);
+        t.setIndexName(index);
+        t.open();
+        QStringList out;
+        for (int row = 0; row < t.recordCount(); ++row) {
+            QStringList fields;
+            for (int f = 1; f < t.fieldCount(); ++f)
+                fields << t.rowFieldText(row, f);
+            out << fields.join(u'|');
+        }
+        return out;
+    }
+
     QStringList Entries() const
     {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -65,6 +94,23 @@ protected:
 };
 
 const Pairs kSome = {{"oak", "A tree"}, {"elm", "Another tree"}, {"ash", ""}, {"Oak", "capitalised"}};
+
+const QStringList kWordFields = {"Counter", "Word", "Description"};
+const QStringList kListFields = {"Counter", "Word", "Description", "Score"};
+
+// A scored list's records: a score each, none, and the ends of what the field holds.
+std::vector<WordEntry> ScoredEntries()
+{
+    return {{"OAK", "a tree", 5},
+            {"ELM", "shade"},
+            {"ASH", "", -2},
+            {"YEW", "", 0},
+            {"MAX", "top", std::numeric_limits<qint32>::max()},
+            {"MIN", "bottom", std::numeric_limits<qint32>::min()}};
+}
+const QStringList kScoredTexts = {"OAK|a tree|5", "ELM|shade|",         "ASH||-2",
+                                  "YEW||0",       "MAX|top|2147483647", "MIN|bottom|-2147483648"};
+const QStringList kScoresDropped = {"OAK|a tree", "ELM|shade", "ASH|", "YEW|", "MAX|top", "MIN|bottom"};
 
 } // namespace
 
@@ -134,6 +180,22 @@ TEST_F(ImportTest, RefusesWithoutChangingAnything)
         f.write("this is not a table at all\n");
     }
     const QByteArray junkBefore = Bytes(junk);
+    // Word tables with fields after their own that an append would leave empty or fill wrongly.
+    const auto laterFields = [&](const char *name, const QList<TFieldDef> &after) {
+        TTableDBF t;
+        t.setTableName(dir.filePath(QLatin1String(name)));
+        t.fieldDefs() = WordTable::Fields() + after;
+        t.indexDefs() = WordTable::Indexes();
+        t.createTable();
+        return t.tableName();
+    };
+    const TFieldDef score{QStringLiteral("Score"), TFieldType::ftInteger, 0, false};
+    const QStringList moreFields = {
+        laterFields("note.db", {{QStringLiteral("Note"), TFieldType::ftString, 20, false}}),
+        laterFields("textscore.db", {{QStringLiteral("Score"), TFieldType::ftString, 10, false}}),
+        laterFields("scoreandnote.db", {score, {QStringLiteral("Note"), TFieldType::ftString, 20, false}}),
+        laterFields("twoscores.db", {score, {QStringLiteral("Rank"), TFieldType::ftInteger, 0, false}}),
+    };
 
     struct Case {
         const char *name;
@@ -147,6 +209,10 @@ TEST_F(ImportTest, RefusesWithoutChangingAnything)
         {"held exclusively", table(), false, true, "kwirdel.db"},
         {"exists, create only", table(), true, false, "exists"},
         {"folder missing", dir.filePath(QStringLiteral("none/kwirdel.db")), false, false, "none"},
+        {"a field besides", moreFields[0], false, false, "fields other than the integer field Score"},
+        {"a score that is text", moreFields[1], false, false, "fields other than the integer field Score"},
+        {"a field after the score", moreFields[2], false, false, "fields other than the integer field Score"},
+        {"two numbers", moreFields[3], false, false, "fields other than the integer field Score"},
     };
     for (const auto &c : cases) {
         std::optional<ExclusiveHolder> holder; // another program
@@ -165,10 +231,12 @@ TEST_F(ImportTest, RefusesWithoutChangingAnything)
     }
     EXPECT_EQ(Records(table()), (Pairs{{"one", "first"}}));
     EXPECT_EQ(Bytes(junk), junkBefore);
-    TTableDBF t;
-    t.setTableName(other);
-    t.open();
-    EXPECT_EQ(t.recordCount(), 0);
+    for (const QString &path : QStringList{other} + moreFields) {
+        TTableDBF t;
+        t.setTableName(path);
+        t.open();
+        EXPECT_EQ(t.recordCount(), 0) << path.toStdString();
+    }
 }
 
 TEST_F(ImportTest, ACancelledImportAddsNothing)
@@ -240,6 +308,139 @@ TEST_F(ImportTest, AnAppendIsOneCommitThatAStopRequestCanStillPrevent)
     ImportRecords(fresh, ::Entries(kSome), options);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(Records(fresh), kSome);
+}
+
+// A word list's table keeps the scores in its field Score; the user's own table, named so in any
+// case, never has the field, and nor has a table made without the wish.
+TEST_F(ImportTest, ANewTableKeepsTheScoresWhenAskedButTheOwnTableNever)
+{
+    const struct {
+        const char *name;
+        bool keepScores;
+        QString file; // that the name stands for
+        bool scored;
+    } cases[] = {
+        {"list.db", true, "list.db", true},        {"Cryptic", true, "Cryptic.db", true},
+        {"kwirdel.db", true, "kwirdel.db", false}, {"KWIRDEL.DB", true, "KWIRDEL.db", false},
+        {"Kwirdel", true, "Kwirdel.db", false},    {"kwirdel.db.db", true, "kwirdel.db.db", true},
+        {"plain.db", false, "plain.db", false},
+    };
+    for (const auto &c : cases) {
+        const QString sub = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".d"));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        const QString path = QDir(sub).filePath(QLatin1String(c.name));
+        ImportOptions options;
+        options.keepScores = c.keepScores;
+        const ImportResult r = ImportRecords(path, ScoredEntries(), options);
+        EXPECT_TRUE(r.created) << c.name;
+        const QString db = QDir(sub).filePath(c.file);
+        ASSERT_TRUE(QFileInfo::exists(db)) << c.name;
+        EXPECT_EQ(FieldNames(db), c.scored ? kListFields : kWordFields) << c.name;
+        EXPECT_EQ(Texts(db), c.scored ? kScoredTexts : kScoresDropped) << c.name;
+    }
+    // The list opens on each of its orders as any word table does.
+    const QString list = dir.filePath(QStringLiteral("list.db.d/list.db"));
+    EXPECT_EQ(Texts(list, WordTable::ByWord),
+              (QStringList{"ASH||-2", "ELM|shade|", "MAX|top|2147483647", "MIN|bottom|-2147483648",
+                           "OAK|a tree|5", "YEW||0"}));
+    EXPECT_EQ(Texts(list, WordTable::ByDescription).size(), 6);
+}
+
+// An append keeps the scores where the table has the field, and leaves it empty for a record
+// without one; a record whose word and clue are in already stays out, whatever its score. Another
+// table drops them, and keeps its fields.
+TEST_F(ImportTest, AnAppendKeepsTheScoresWhereTheTableHasTheField)
+{
+    ImportOptions scores;
+    scores.keepScores = true;
+    const QString list = dir.filePath(QStringLiteral("list.db"));
+    ImportRecords(list, {{"OAK", "a tree", 5}, {"ELM", "shade"}}, scores);
+    ImportRecords(table(), {{"OAK", "a tree", 5}}, scores);
+    const std::vector<WordEntry> more = {
+        {"NEW", "", 9}, {"OAK", "a tree", 77}, {"PLAIN", "clue"}, {"NEW", "", 10}, {"ELM", "shade", 3}};
+    const struct {
+        const char *name;
+        QString path;
+        bool leaveOut;
+        bool keepScores;
+        qint64 added, duplicates, repeated;
+        QStringList fields;
+        QStringList texts;
+    } cases[] = {
+        {"a list, duplicates left out",
+         list,
+         true,
+         false,
+         2,
+         2,
+         1,
+         kListFields,
+         {"OAK|a tree|5", "ELM|shade|", "NEW||9", "PLAIN|clue|"}},
+        {"a list, duplicates kept",
+         list,
+         false,
+         false,
+         5,
+         0,
+         0,
+         kListFields,
+         {"OAK|a tree|5", "ELM|shade|", "NEW||9", "PLAIN|clue|", "NEW||9", "OAK|a tree|77", "PLAIN|clue|",
+          "NEW||10", "ELM|shade|3"}},
+        {"the own table",
+         table(),
+         true,
+         true,
+         3,
+         1,
+         1,
+         kWordFields,
+         {"OAK|a tree", "NEW|", "PLAIN|clue", "ELM|shade"}},
+    };
+    for (const auto &c : cases) {
+        ImportOptions options;
+        options.leaveOutDuplicates = c.leaveOut;
+        options.keepScores = c.keepScores;
+        const ImportResult r = ImportRecords(c.path, more, options);
+        EXPECT_FALSE(r.created) << c.name;
+        EXPECT_EQ(r.added, c.added) << c.name;
+        EXPECT_EQ(r.duplicates, c.duplicates) << c.name;
+        EXPECT_EQ(r.repeated, c.repeated) << c.name;
+        EXPECT_EQ(FieldNames(c.path), c.fields) << c.name;
+        EXPECT_EQ(Texts(c.path), c.texts) << c.name;
+    }
+}
+
+// The field holds 32 bits: a score beyond them stops the run before anything changes, where a
+// table without the field takes the record as ever.
+TEST_F(ImportTest, AScoreBeyondTheFieldAddsNothing)
+{
+    ImportOptions scores;
+    scores.keepScores = true;
+    const QDir lists(dir.filePath(QStringLiteral("lists")));
+    ASSERT_TRUE(lists.mkpath(QStringLiteral(".")));
+    const QString list = lists.filePath(QStringLiteral("list.db"));
+    ImportRecords(list, {{"OAK", "a tree", 5}}, scores);
+    const auto files = [&] {
+        return lists.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = files();
+    for (const qint64 beyond : {qint64(std::numeric_limits<qint32>::max()) + 1,
+                                qint64(std::numeric_limits<qint32>::min()) - 1, qint64(999999999999)}) {
+        const std::vector<WordEntry> records = {{"ELM", "", 7}, {"BIG", "huge", beyond}};
+        for (const QString &path : {list, lists.filePath(QStringLiteral("new.db"))}) {
+            try {
+                ImportRecords(path, records, scores);
+                ADD_FAILURE() << beyond << ": no error";
+            } catch (const EKwirdelError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("%1 of \"BIG\"").arg(beyond))) << e.what();
+                EXPECT_TRUE(e.message().contains(QLatin1String("nothing was added"))) << e.what();
+            }
+        }
+        EXPECT_EQ(Texts(list), QStringList{"OAK|a tree|5"}) << beyond;
+        EXPECT_EQ(files(), before) << beyond;
+        const ImportResult plain = ImportRecords(table(), records, scores);
+        EXPECT_EQ(plain.added, 2) << beyond;
+    }
 }
 
 TEST(ExportLine, QuotesOnlyWhatTheReaderWouldOtherwiseSplit)
@@ -418,81 +619,98 @@ void ExpectPlainAnswers(const QString &path, const std::vector<std::pair<QString
 // open takes every record's values from the kept file, and they are the ones its texts give.
 TEST_F(ImportTest, LeavesTheTableReadyForItsFirstQuestion)
 {
-    const QString kept = FilterCache::FileName(dir.filePath(QStringLiteral("kwirdel")));
-    const Pairs more = {{"fir", "A tree of the north"},
-                        {"cow", "animal of the farm"},
-                        {"ELM", "small tree, English"},
-                        {"dog", "the dog's dinner"},
-                        {"sir", "a title"},
-                        {"rif", "\u00e9t\u00e9 in the south"}};
-    struct Case {
-        const char *state;
-        std::function<void()> before; // on the table of kSome, made by an import
-        bool append;
-    };
-    const Case cases[] = {
-        {"a new table", [] {}, false},
-        {"an append", [] {}, true},
-        {"an append to a table without kept data", [&] { QFile::remove(kept); }, true},
-        {"an append over damaged kept data",
-         [&] {
-             QFile f(kept);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(QByteArray(200, 'x'));
-         },
-         true},
-    };
-    for (const Case &c : cases) {
-        for (const QString &e : Entries())
-            QFile::remove(dir.filePath(e));
-        Pairs expected = kSome;
-        const ImportResult made = ImportRecords(table(), ::Entries(kSome));
-        EXPECT_TRUE(made.readyError.isEmpty()) << c.state << ": " << made.readyError.toStdString();
-        c.before();
-        if (c.append) {
-            const ImportResult r = ImportRecords(table(), ::Entries(more));
-            EXPECT_EQ(r.added, qint64(more.size())) << c.state;
-            EXPECT_TRUE(r.readyError.isEmpty()) << c.state << ": " << r.readyError.toStdString();
-            expected.insert(expected.end(), more.begin(), more.end());
-        }
-        ASSERT_TRUE(QFileInfo(kept).isFile()) << c.state;
-        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.px")))) << c.state;
-        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kwirdel.xg0")))) << c.state;
-        {
-            const auto file = TableFile::acquire(table(), false, {});
-            const RecordStore &st = *file->store();
-            ASSERT_EQ(st.byId().size(), expected.size()) << c.state;
-            // Every record as the file holds it: nothing was computed at opening.
-            EXPECT_EQ(st.search().savedRevision(), st.revision()) << c.state;
-            const struct {
-                const char *name;
-                const std::vector<KeptList> &lists;
-                int field;
-                std::function<quint64(QStringView)> of;
-            } lists[] = {
-                {"clue signatures", st.search().lists(SearchLists::Signatures), kClue, ClueSignature},
-                {"clue details", st.search().lists(SearchLists::Details), kClue, ClueDetailSignature},
-                {"clue whole words", st.search().lists(SearchLists::WholeWords), kClue, ClueWholeSignature},
-                {"word shapes", st.search().lists(SearchLists::Shapes), kWord, SearchLists::ShapeOf},
-                {"anagram keys", st.search().lists(SearchLists::AnagramKeys), kWord, AnagramKey},
-                {"letter facts", st.search().lists(SearchLists::LetterFacts), kWord,
-                 SearchLists::LetterFactsOf},
-            };
-            for (const auto &l : lists) {
-                ASSERT_GT(l.lists.size(), size_t(l.field)) << c.state << ": " << l.name;
-                ASSERT_EQ(l.lists[size_t(l.field)].size(), st.slotCount()) << c.state << ": " << l.name;
-                for (size_t r = 0; r < st.byId().size(); ++r) {
-                    const quint32 slot = st.byId()[r];
-                    const QString &text = l.field == kWord ? expected[r].first : expected[r].second;
-                    EXPECT_EQ(l.lists[size_t(l.field)][slot], l.of(text))
-                        << c.state << ": " << l.name << " " << r;
+    // The own table, and a word list's, whose field Score follows the ones the questions read.
+    for (const bool scored : {false, true}) {
+        SCOPED_TRACE(scored ? "a word list's table" : "the own table");
+        const QString base = dir.filePath(scored ? QStringLiteral("list") : QStringLiteral("kwirdel"));
+        const QString path = base + QStringLiteral(".db");
+        const QString kept = FilterCache::FileName(base);
+        ImportOptions options;
+        options.keepScores = scored;
+        // A score for every other record.
+        const auto withScores = [](const Pairs &pairs) {
+            std::vector<WordEntry> out = ::Entries(pairs);
+            for (size_t i = 0; i < out.size(); i += 2)
+                out[i].score = qint64(i) * 10;
+            return out;
+        };
+        const Pairs more = {{"fir", "A tree of the north"},
+                            {"cow", "animal of the farm"},
+                            {"ELM", "small tree, English"},
+                            {"dog", "the dog's dinner"},
+                            {"sir", "a title"},
+                            {"rif", "\u00e9t\u00e9 in the south"}};
+        struct Case {
+            const char *state;
+            std::function<void()> before; // on the table of kSome, made by an import
+            bool append;
+        };
+        const Case cases[] = {
+            {"a new table", [] {}, false},
+            {"an append", [] {}, true},
+            {"an append to a table without kept data", [&] { QFile::remove(kept); }, true},
+            {"an append over damaged kept data",
+             [&] {
+                 QFile f(kept);
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                 f.write(QByteArray(200, 'x'));
+             },
+             true},
+        };
+        for (const Case &c : cases) {
+            for (const QString &e : Entries())
+                QFile::remove(dir.filePath(e));
+            Pairs expected = kSome;
+            const ImportResult made = ImportRecords(path, withScores(kSome), options);
+            EXPECT_TRUE(made.readyError.isEmpty()) << c.state << ": " << made.readyError.toStdString();
+            c.before();
+            if (c.append) {
+                const ImportResult r = ImportRecords(path, withScores(more), options);
+                EXPECT_EQ(r.added, qint64(more.size())) << c.state;
+                EXPECT_TRUE(r.readyError.isEmpty()) << c.state << ": " << r.readyError.toStdString();
+                expected.insert(expected.end(), more.begin(), more.end());
+            }
+            ASSERT_TRUE(QFileInfo(kept).isFile()) << c.state;
+            EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".px"))) << c.state;
+            EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".xg0"))) << c.state;
+            {
+                const auto file = TableFile::acquire(path, false, {});
+                const RecordStore &st = *file->store();
+                ASSERT_EQ(st.byId().size(), expected.size()) << c.state;
+                // Every record as the file holds it: nothing was computed at opening.
+                EXPECT_EQ(st.search().savedRevision(), st.revision()) << c.state;
+                const struct {
+                    const char *name;
+                    const std::vector<KeptList> &lists;
+                    int field;
+                    std::function<quint64(QStringView)> of;
+                } lists[] = {
+                    {"clue signatures", st.search().lists(SearchLists::Signatures), kClue, ClueSignature},
+                    {"clue details", st.search().lists(SearchLists::Details), kClue, ClueDetailSignature},
+                    {"clue whole words", st.search().lists(SearchLists::WholeWords), kClue,
+                     ClueWholeSignature},
+                    {"word shapes", st.search().lists(SearchLists::Shapes), kWord, SearchLists::ShapeOf},
+                    {"anagram keys", st.search().lists(SearchLists::AnagramKeys), kWord, AnagramKey},
+                    {"letter facts", st.search().lists(SearchLists::LetterFacts), kWord,
+                     SearchLists::LetterFactsOf},
+                };
+                for (const auto &l : lists) {
+                    ASSERT_GT(l.lists.size(), size_t(l.field)) << c.state << ": " << l.name;
+                    ASSERT_EQ(l.lists[size_t(l.field)].size(), st.slotCount()) << c.state << ": " << l.name;
+                    for (size_t r = 0; r < st.byId().size(); ++r) {
+                        const quint32 slot = st.byId()[r];
+                        const QString &text = l.field == kWord ? expected[r].first : expected[r].second;
+                        EXPECT_EQ(l.lists[size_t(l.field)][slot], l.of(text))
+                            << c.state << ": " << l.name << " " << r;
+                    }
                 }
             }
+            EXPECT_EQ(FieldNames(path), scored ? kListFields : kWordFields) << c.state;
+            ExpectPlainAnswers(path, expected, c.state);
+            // Nothing of the work is left beside the table.
+            for (const QString &e : Entries())
+                EXPECT_FALSE(e.startsWith(QLatin1Char('.'))) << c.state << ": " << e.toStdString();
         }
-        ExpectPlainAnswers(table(), expected, c.state);
-        // Nothing of the work is left beside the table.
-        for (const QString &e : Entries())
-            EXPECT_FALSE(e.startsWith(QLatin1Char('.'))) << c.state << ": " << e.toStdString();
     }
 }
 

@@ -414,6 +414,93 @@ TEST(ParseWordList, ReadsScoredLists)
     EXPECT_THROW(ParseWith("oak;tree\nelm;shade\n", needsScores), EKwirdelError);
 }
 
+// Each record of a scored list keeps its score, read the short way or the long; "word;;clue" and
+// every record of a list that is not scored have none.
+TEST(ParseWordList, ScoredRecordsKeepTheirScores)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        Scored scored;
+        std::optional<qint64> minScore;
+        QStringList records; // word|clue|score, "-" for none
+        qint64 scoredLists;
+    } cases[] = {
+        {"told",
+         "OAK;5\nELM;-3\nASH;+7\nYEW; 0 \n",
+         Scored::Yes,
+         {},
+         {"OAK||5", "ELM||-3", "ASH||7", "YEW||0"},
+         1},
+        {"with clues and without scores",
+         "OAK;5;a tree\nELM;;shade\nASH;12\n",
+         Scored::Yes,
+         {},
+         {"OAK|a tree|5", "ELM|shade|-", "ASH||12"},
+         1},
+        {"a quoted clue over two lines",
+         "OAK;5;\"a\ntree\"\nELM;6;x\n",
+         Scored::Yes,
+         {},
+         {"OAK|a tree|5", "ELM|x|6"},
+         1},
+        {"beyond 32 bits",
+         "BIG;999999999999;x\nLOW;-999999999999;y\n",
+         Scored::Auto,
+         {},
+         {"BIG|x|999999999999", "LOW|y|-999999999999"},
+         1},
+        {"a minimum", "OAK;5;a\nELM;4;b\nASH;;c\nYEW;9;d\n", Scored::Yes, 5, {"OAK|a|5", "YEW|d|9"}, 1},
+        {"a header", "word;score;clue\nOAK;5;a tree\n", Scored::Auto, {}, {"OAK|a tree|5"}, 1},
+        {"numbers kept as clues",
+         "HASTINGS;1066\nAGINCOURT;1415\n",
+         Scored::Auto,
+         {},
+         {"HASTINGS|1066|-", "AGINCOURT|1415|-"},
+         0},
+        {"told not", "OAK;12\nELM;7\n", Scored::No, {}, {"OAK|12|-", "ELM|7|-"}, 0},
+        {"word and clue", "OAK;a tree\nELM;shade\n", Scored::Auto, {}, {"OAK|a tree|-", "ELM|shade|-"}, 0},
+    };
+    for (const auto &c : cases) {
+        ReadOptions options;
+        options.scored = c.scored;
+        options.minScore = c.minScore;
+        const Parsed p = ParseWith(c.bytes, options);
+        QStringList records;
+        for (const WordEntry &e : p.records)
+            records << Pair(e) + u'|' + (e.hasScore() ? QString::number(e.score) : QStringLiteral("-"));
+        EXPECT_EQ(records, c.records) << c.name;
+        EXPECT_TRUE(p.tally.badLines.empty()) << c.name;
+        EXPECT_EQ(p.tally.scoredLists, c.scoredLists) << c.name;
+    }
+}
+
+// Lists read as scored are counted, so that a table made from them keeps the scores.
+TEST(ReadWordListFile, CountsTheListsReadAsScored)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return SystemPath(f.fileName());
+    };
+    const SystemPath dict = write("a.dict", "OAK;5\n");
+    const SystemPath plain = write("b.txt", "ELM;shade\n");
+    const SystemPath scored = write("c.txt", "ASH;3;tree\n");
+    std::vector<WordEntry> records;
+    ImportTally tally;
+    ReadWordListFile(dict, ReadOptions(), records, tally);
+    ReadWordListFile(plain, ReadOptions(), records, tally);
+    EXPECT_EQ(tally.scoredLists, 1);
+    ReadWordListFile(scored, ReadOptions(), records, tally);
+    EXPECT_EQ(tally.scoredLists, 2);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].score, 5);
+    EXPECT_FALSE(records[1].hasScore());
+    EXPECT_EQ(records[2].score, 3);
+}
+
 TEST(ParseWordList, KeepsNumbersAsCluesUnlessTheShapeOrTheUserSaysScores)
 {
     struct Case {

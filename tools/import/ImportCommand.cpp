@@ -40,14 +40,18 @@ const char *const kUsage =
     "name ends in .dict (unless --not-scored), with --scored or --min-score, or when its shape\n"
     "allows no other reading: a third field after the number, or a first line such as\n"
     "\"word;score\". Otherwise a whole number as the second field is the clue (a year, a count);\n"
-    "when almost every line has one, the run says how to make the table with them as scores. In\n"
-    "a .dict or .csv list a tab between quotes is part of the text. An input may also be a\n"
-    "WordNet database folder (one record per word sense). Text files are read as UTF-8, bytes\n"
-    "that are not UTF-8 as Windows-1252 (its quotes, dashes, ellipsis and euro sign included),\n"
-    "or as UTF-16 with its byte-order mark; a binary file or UTF-16 without its mark is refused.\n"
-    "A byte-order mark counts only at the very start of a file. A line holding a control\n"
-    "character other than a tab (U+0000 to U+001F, U+007F to U+009F), a byte-order mark, only\n"
-    "separators, or more than 65536 characters is a bad line.\n"
+    "when almost every line has one, the run says how to make the table with them as scores. A\n"
+    "new table made from a scored list keeps each word's score in an integer field Score after\n"
+    "its own fields (empty for a word without one), but for the program's own table kwirdel.db\n"
+    "and the one --sample makes, which never get the field. Appending to a table that has it\n"
+    "keeps the scores too; any other table drops them. In a .dict or .csv list a tab between\n"
+    "quotes is part of the text. An input may also be a WordNet database folder (one record per\n"
+    "word sense). Text files are read as UTF-8, bytes that are not UTF-8 as Windows-1252 (its\n"
+    "quotes, dashes, ellipsis and euro sign included), or as UTF-16 with its byte-order mark; a\n"
+    "binary file or UTF-16 without its mark is refused. A byte-order mark counts only at the\n"
+    "very start of a file. A line holding a control character other than a tab (U+0000 to\n"
+    "U+001F, U+007F to U+009F), a byte-order mark, only separators, or more than 65536\n"
+    "characters is a bad line.\n"
     "\n"
     "Words longer than 40 characters are cut; clues longer than 80 are cut, or shortened where\n"
     "they read well (WordNet's are, by default); a cut text loses the blanks it would end with.\n"
@@ -321,6 +325,8 @@ int Import(const ImportArguments &a, std::FILE *out, std::FILE *err, const std::
     ImportOptions options;
     options.createOnly = a.createOnly;
     options.leaveOutDuplicates = !a.keepDuplicates;
+    // The sample is the program's own table, which never has the field.
+    options.keepScores = tally.scoredLists > 0 && !a.sample;
     options.cancel = cancel;
     options.progress = [&](qint64 done, qint64 total) { bar.update(done, total); };
     options.stage = [](ImportStage stage, const QStringList &files) {

@@ -45,6 +45,8 @@ InputsImportReport AddInputs(const QString &tablePath, InputsRead read, const In
     StopWhenAsked(cancel);
     ImportOptions add;
     add.leaveOutDuplicates = true;
+    // A new list made from scored inputs keeps their scores, as kwirdel-import makes it.
+    add.keepScores = read.tally.scoredLists > 0;
     add.cancel = cancel;
     add.progress = [&](qint64 done, qint64 total) {
         if (progress)

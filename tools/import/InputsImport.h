@@ -43,8 +43,9 @@ InputsRead ReadInputs(const std::vector<SystemPath> &inputs, const ReadOptions &
 
 // Adds what was read to the word table at tablePath in one commit, leaving out the records whose
 // word and clue the table or an earlier input holds already; lines that could not be read are
-// counted only. A set `cancel` throws EAbort before the commit starts, and nothing is added; a
-// failure throws and adds nothing either.
+// counted only. A table that does not exist is made, with the field Score for the scores when a
+// list was read as scored (see ImportOptions::keepScores). A set `cancel` throws EAbort before the commit
+// starts, and nothing is added; a failure throws and adds nothing either.
 InputsImportReport AddInputs(const QString &tablePath, InputsRead read,
                              const InputsImportProgress &progress = {},
                              const std::atomic<bool> *cancel = nullptr);

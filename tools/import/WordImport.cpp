@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -87,6 +88,35 @@ std::vector<bool> FirstOfEachPair(const QList<QStringList> &rows, int word, int 
     return keep;
 }
 
+// The integer field Score of a word list's table, or -1.
+int ScoreFieldIn(TTableDBF &table)
+{
+    const int field = table.fieldIndex(ScoreField);
+    return field >= 0 && table.fieldDefs().at(field).type == TFieldType::ftInteger ? field : -1;
+}
+
+// A word list's table: the word table's fields, then its integer Score, and no other.
+bool IsListTable(TTableDBF &table)
+{
+    return table.fieldCount() == 4 && HoldsWordFields(table) && ScoreFieldIn(table) == 3;
+}
+
+// The field holds 32 bits; the engine would refuse the commit for one score beyond, naming no word.
+void RequireScoresFit(const std::vector<WordEntry> &records)
+{
+    const auto beyond = std::find_if(records.begin(), records.end(), [](const WordEntry &e) {
+        return e.hasScore() &&
+               (e.score < std::numeric_limits<qint32>::min() || e.score > std::numeric_limits<qint32>::max());
+    });
+    if (beyond != records.end())
+        throw EKwirdelError(QStringLiteral("The score %1 of \"%2\" is beyond what a word list's table keeps "
+                                           "(%3 to %4); nothing was added.")
+                                .arg(beyond->score)
+                                .arg(beyond->word)
+                                .arg(std::numeric_limits<qint32>::min())
+                                .arg(std::numeric_limits<qint32>::max()));
+}
+
 // Appends the records in one commit: a run stopped before the commit adds nothing, one stopped
 // inside it is rolled back by the engine. The rows are made first, which is where a stop request
 // is honoured; the commit itself cannot be stopped part way.
@@ -94,6 +124,10 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
                        const QString &databaseFile = {})
 {
     const qint64 total = static_cast<qint64>(records.size());
+    // A table without the field drops the scores: its rows stay as they always were.
+    const bool scores = ScoreFieldIn(table) >= 0;
+    if (scores)
+        RequireScoresFit(records);
     QList<QStringList> rows(qsizetype(records.size()));
     QStringList *row = rows.data();
     // In two halves at once where that pays: millions of rows take seconds. This thread's half
@@ -108,8 +142,10 @@ ImportResult AppendAll(TTableDBF &table, const std::vector<WordEntry> &records, 
                 if (options.progress && i > from)
                     options.progress(qint64((i - from) * parts) / 2, total);
             }
-            // The engine numbers the records: the counter stays empty.
-            row[i] = QStringList{QString(), records[i].word, records[i].clue};
+            // The engine numbers the records: the counter stays empty, and so does a missing score.
+            const WordEntry &e = records[i];
+            row[i] = scores && e.hasScore() ? QStringList{QString(), e.word, e.clue, QString::number(e.score)}
+                                            : QStringList{QString(), e.word, e.clue};
         }
     });
     if (options.committing)
@@ -160,23 +196,17 @@ void MakeReady(TTableDBF &table, ImportResult &result)
     }
 }
 
-// The integer field Score that word tables of later versions have, or -1.
-int ScoreField(TTableDBF &table)
-{
-    const int field = table.fieldIndex(QStringLiteral("Score"));
-    return field >= 0 && table.fieldDefs().at(field).type == TFieldType::ftInteger ? field : -1;
-}
-
 QString CannotUse(const QString &path, const EKwirdelError &e)
 {
     return QStringLiteral("Cannot use the word table %1: %2").arg(path, e.message());
 }
 
-// Fields after the word table's: an import would leave them empty, an export reads past them.
-enum class ExtraFields { Refused, Allowed };
+// Fields after the word table's: an import takes a word list's Score alone, an export reads past
+// any.
+enum class ExtraFields { ListScore, Allowed };
 
 // Opens the table at path and makes sure it is a word table.
-void OpenWordTable(TTableDBF &table, const QString &path, ExtraFields extra = ExtraFields::Refused)
+void OpenWordTable(TTableDBF &table, const QString &path, ExtraFields extra = ExtraFields::ListScore)
 {
     // A foreign file is refused before the engine opens it, which would put its lock file beside it.
     QFile file(path);
@@ -192,10 +222,15 @@ void OpenWordTable(TTableDBF &table, const QString &path, ExtraFields extra = Ex
     } catch (const EKwirdelError &e) {
         throw EKwirdelError(CannotUse(path, e));
     }
-    if (extra == ExtraFields::Refused ? !IsWordTable(table) : !HoldsWordFields(table))
+    if (!HoldsWordFields(table))
         throw EKwirdelError(
             QStringLiteral("%1 is not a word table: it lacks the fields Counter, Word and Description.")
                 .arg(path));
+    if (extra == ExtraFields::ListScore && !IsWordTable(table) && !IsListTable(table))
+        throw EKwirdelError(QStringLiteral("%1 is not a word table that can be added to: after Counter, Word "
+                                           "and Description it has fields other than the integer field "
+                                           "Score. It was left as it is.")
+                                .arg(path));
 }
 
 const QString kWorkPrefix = QStringLiteral(".kwirdel-import-");
@@ -251,7 +286,9 @@ ImportResult CreateNew(const TableFiles &files, const std::vector<WordEntry> &re
         TTableDBF table;
         table.setTableName(building);
         table.setTableType(TTableType::ttParadox);
-        table.fieldDefs() = Fields();
+        // The user's own table stays as every version of the program reads it.
+        const bool ownTable = target.fileName().compare(FileName, Qt::CaseInsensitive) == 0;
+        table.fieldDefs() = options.keepScores && !ownTable ? ListFields() : Fields();
         // All four orders from the start: the engine sorts each once after the batch, in this
         // process, where adding them afterwards would load and save the records once per order.
         table.indexDefs() = Indexes();
@@ -489,7 +526,7 @@ qint64 ExportTable(const QString &tablePath, QIODevice &out, const ProgressFunct
     table.setIndexName(QString());
     const int word = table.fieldIndex(WordField);
     const int clue = table.fieldIndex(DescriptionField);
-    const int score = format == ExportFormat::Dict ? ScoreField(table) : -1;
+    const int score = format == ExportFormat::Dict ? ScoreFieldIn(table) : -1;
     auto line = [&](int row) {
         return ExportLine(format, table.rowFieldText(row, word), table.rowFieldText(row, clue),
                           score >= 0 ? table.rowFieldText(row, score) : QString());

@@ -25,8 +25,12 @@ enum class ImportStage {
 };
 
 struct ImportOptions {
-    bool createOnly = false;                   // refuse a target that exists
-    bool leaveOutDuplicates = false;           // see ImportRecords
+    bool createOnly = false;         // refuse a target that exists
+    bool leaveOutDuplicates = false; // see ImportRecords
+    // A new table gets the field Score for the records' scores, as a word list's table: the
+    // inputs were read as scored. Never the user's own table (a file named kwirdel.db), which
+    // keeps the word table's fields. An existing table keeps them where it has the field anyway.
+    bool keepScores = false;
     const std::atomic<bool> *cancel = nullptr; // set from outside to stop the import
     ProgressFunction progress;                 // records written of all
     // Called with true just before the records go into the table in their one commit, and with
@@ -81,16 +85,19 @@ void RemoveStaleWorkFolders(const QString &folder);
 qint64 LeaveOutWordsWithDigits(std::vector<WordEntry> &records);
 
 // Makes a new word table (the record and its four indexes) at path, or appends to the one there.
+// A table with the integer field Score after the word table's (a word list's) takes each record's
+// score into it, empty for a record without one; a score it cannot hold (beyond 32 bits) throws
+// EKwirdelError and adds nothing. Any other table drops the scores.
 // With leaveOutDuplicates, a record whose word and clue (the texts exactly) a record of the table
 // or an earlier one of the run holds already is left out, so that importing a list again, or
 // lists that share records in one run or in several, adds each record once. The table is read
 // for this inside the commit that adds the records.
-// Nothing changes when the target exists but is no word table, is held exclusively or cannot be
-// opened; each of these throws EKwirdelError with a message that names the file. A new table is
-// built aside and moved into place when complete, so a stopped run leaves no table behind; an
-// append is one commit, so a stopped one adds nothing. Cancelling throws EAbort. The table is left
-// ready: its orders and the search data its questions read are written before the call returns
-// (unless a stop was asked for once the records were in).
+// Nothing changes when the target exists but is no word table (or has fields besides a word
+// list's), is held exclusively or cannot be opened; each of these throws EKwirdelError with a
+// message that names the file. A new table is built aside and moved into place when complete, so a
+// stopped run leaves no table behind; an append is one commit, so a stopped one adds nothing.
+// Cancelling throws EAbort. The table is left ready: its orders and the search data its questions
+// read are written before the call returns (unless a stop was asked for once the records were in).
 ImportResult ImportRecords(const QString &tablePath, const std::vector<WordEntry> &records,
                            const ImportOptions &options = {});
 

@@ -294,7 +294,9 @@ private:
                 ++tally_.withoutScore;
                 return;
             }
-            if (options_.minScore && score.toLongLong() < *options_.minScore) {
+            if (!unscored)
+                entry.score = score.toLongLong();
+            if (options_.minScore && entry.score < *options_.minScore) {
                 ++tally_.scoredBelow;
                 return;
             }
@@ -361,6 +363,14 @@ void RequireScored(const ReadOptions &options, const ListParser &parser, const Q
                 .arg(fileName));
 }
 
+void CountShape(const ListParser &parser, const QString &fileName, ImportTally &tally)
+{
+    if (parser.scored())
+        ++tally.scoredLists;
+    if (parser.numericClues())
+        tally.numericClueLists.push_back(fileName);
+}
+
 } // namespace
 
 void FitEntry(WordEntry &entry, ImportTally &tally, bool upper, bool shortenClue)
@@ -394,8 +404,7 @@ void ParseWordList(QStringView text, const QString &fileName, const ReadOptions 
     splitter.finish(take);
     parser.finish();
     RequireScored(options, parser, fileName);
-    if (parser.numericClues())
-        tally.numericClueLists.push_back(fileName);
+    CountShape(parser, fileName, tally);
     if (progress)
         progress(text.size(), text.size());
 }
@@ -440,8 +449,7 @@ void ReadWordListFile(const SystemPath &path, const ReadOptions &options, std::v
         splitter.finish(take);
         parser.finish();
         RequireScored(options, parser, shown);
-        if (parser.numericClues())
-            tally.numericClueLists.push_back(shown);
+        CountShape(parser, shown, tally);
     } catch (...) {
         records.resize(before);
         throw;

@@ -8,18 +8,27 @@
 #include <QStringView>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
 // Reading word lists: one record per line, the word and its clue separated by a tab, ";" or ","
 // (quotes as spreadsheet programs write them, a quoted text may run over several lines), or a
 // word alone; and scored lists, "word;score" or "word;score;clue" ("word;;clue" for a word without a
-// score). A quoted text keeps the blanks at its ends.
+// score). A quoted text keeps the blanks at its ends. A scored list's records keep their scores.
+
+// The score of a record that has none: a word of a list that is not scored, or "word;;clue".
+inline constexpr qint64 kNoScore = std::numeric_limits<qint64>::min();
 
 struct WordEntry {
     QString word;
     QString clue;
+    // A number in place of a text: millions of records are held at once, and most have no score.
+    qint64 score = kNoScore;
+    bool hasScore() const { return score != kNoScore; }
 };
+// As small as with a 32-bit score, which the padding would round up to this.
+static_assert(sizeof(WordEntry) == 2 * sizeof(QString) + sizeof(qint64));
 
 struct BadLine {
     QString file;
@@ -36,6 +45,7 @@ struct ImportTally {
     qint64 cluesShortened = 0; // shortened where they read well (ReadOptions::shortenClues)
     qint64 scoredBelow = 0;    // left out for a score below ReadOptions::minScore
     qint64 withoutScore = 0;   // left out for want of a score ("word;;clue") with minScore
+    qint64 scoredLists = 0;    // lists read as scored, whose records carry their scores
     // Lists read as word;clue although nearly every second field is a whole number: they might
     // have been scored lists, which the caller may tell the user how to ask for.
     std::vector<QString> numericClueLists;
@@ -70,9 +80,9 @@ using ProgressFunction = std::function<void(qint64 done, qint64 total)>;
 // lines go to the tally with their number and reason. Given Scored::Auto, a list named ".dict"
 // (fileName tells) is scored, and one whose first lines almost all hold a whole number as their
 // second field is scored only as Scored says; otherwise the number is its clue and the list is
-// named in the tally. A byte-order mark (the decoder has taken away the one at
-// the start of a file) and any control character but a tab (U+0000..U+001F, U+007F..U+009F)
-// make a bad line.
+// named in the tally; a list read as scored is counted there, and its records carry their scores.
+// A byte-order mark (the decoder has taken away the one at the start of a file) and any control
+// character but a tab (U+0000..U+001F, U+007F..U+009F) make a bad line.
 void ParseWordList(QStringView text, const QString &fileName, const ReadOptions &options,
                    std::vector<WordEntry> &records, ImportTally &tally,
                    const ProgressFunction &progress = {});
