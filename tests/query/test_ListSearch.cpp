@@ -241,8 +241,9 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
     QList<Rec> scored = kScored;
     QList<Rec> clues = kClues;
     for (int i = 0; i < 400; ++i) {
+        // Few scores, so that many rows tie on theirs.
         scored << Rec{QStringLiteral("QQ%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("filler"),
-                      QString::number(i)};
+                      QString::number(i % 7)};
         clues << Rec{
             QStringLiteral("QQ%1").arg(i + 200, 3, 10, QLatin1Char('0')), QStringLiteral("filler"), {}};
     }
@@ -304,6 +305,16 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
                 got << std::pair(merged.text(i, MergedResult::Column::Word),
                                  merged.text(i, MergedResult::Column::Clue));
             EXPECT_EQ(got, want);
+            if (order != Question::Order::Word)
+                continue;
+            // Best score first, no score last, and rows that tie as the word order has them.
+            QList<Shown> byScore = RowsOf(merged);
+            std::stable_sort(byScore.begin(), byScore.end(), [](const Shown &x, const Shown &y) {
+                const int sx = x.score.isEmpty() ? -1 : x.score.toInt();
+                const int sy = y.score.isEmpty() ? -1 : y.score.toInt();
+                return sx > sy;
+            });
+            EXPECT_EQ(RowsOf(ask(q, true)), byScore);
         }
     }
 }
