@@ -2,18 +2,11 @@
 
 #include "store/QueryResult.h"
 #include "store/RecordStore.h"
-#include "store/WordTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
-
-// Folded word, then folded clue: the order of the word-and-clue index, whatever the table.
-int ComparePairs(const SearchedTable &a, quint32 sa, const SearchedTable &b, quint32 sb)
-{
-    const int c = CompareTexts(a.store->text(sa, a.wordField), b.store->text(sb, b.wordField), true);
-    return c != 0 ? c : CompareTexts(a.store->text(sa, a.clueField), b.store->text(sb, b.clueField), true);
-}
 
 bool SamePair(const SearchedTable &a, quint32 sa, const SearchedTable &b, quint32 sb)
 {
@@ -21,106 +14,109 @@ bool SamePair(const SearchedTable &a, quint32 sa, const SearchedTable &b, quint3
            CompareTexts(a.store->text(sa, a.clueField), b.store->text(sb, b.clueField), false) == 0;
 }
 
-// The store's word-and-clue index when it has one on those fields, else one made here.
-const IndexOrder *PairIndexOf(const SearchedTable &t)
+// Over a text's bytes as held: a text is held one way only, whichever way it came in, so equal
+// texts hash alike.
+quint64 TextHash(const StoredText &t, quint64 h)
 {
-    const IndexOrder *ix = t.store->findIndex(WordTable::ByWordDescription);
-    const bool fits = ix && ix->caseInsensitive && ix->fields.size() == 2 && ix->fields[0] == t.wordField &&
-                      ix->fields[1] == t.clueField;
-    return fits ? ix : nullptr;
+    constexpr quint64 K = 0x9E3779B97F4A7C15ull;
+    const auto *p = static_cast<const unsigned char *>(t.data);
+    size_t bytes = size_t(t.size) * (t.wide ? sizeof(char16_t) : 1);
+    h = (h ^ (quint64(bytes) << 2 ^ (t.wide ? 1 : 0) ^ (t.page == NarrowText::Page::Central ? 2 : 0))) * K;
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * K;
+        h ^= h >> 29;
+    }
+    if (bytes != 0) {
+        quint64 v = 0;
+        std::memcpy(&v, p, bytes);
+        h = (h ^ v) * K;
+        h ^= h >> 29;
+    }
+    return h;
 }
 
-std::vector<quint32> SortedByPair(const SearchedTable &t)
+quint64 PairHash(const SearchedTable &t, quint32 slot)
 {
-    std::vector<quint32> rowSlots;
-    rowSlots.reserve(t.store->slotCount());
-    for (quint32 s = 0; s < quint32(t.store->slotCount()); ++s) {
-        if (!t.store->isDead(s))
-            rowSlots.push_back(s);
-    }
-    std::stable_sort(rowSlots.begin(), rowSlots.end(),
-                     [&](quint32 x, quint32 y) { return ComparePairs(t, x, t, y) < 0; });
-    return rowSlots;
+    const quint64 h =
+        TextHash(t.store->text(slot, t.clueField), TextHash(t.store->text(slot, t.wordField), 0));
+    const quint64 mixed = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
+    return (mixed ^ (mixed >> 32)) | 1; // never 0, which marks a free entry
+}
+
+// The same rows of the same records: a question asked again gives equal rows in a new result.
+bool SameRows(const EarlierPairs::Source &a, const EarlierPairs::Source &b)
+{
+    return a.table.store == b.table.store && a.revision == b.revision &&
+           a.table.wordField == b.table.wordField && a.table.clueField == b.table.clueField &&
+           (a.rows == b.rows || (a.rows && b.rows && a.rows->rowSlots() == b.rows->rowSlots()));
 }
 
 } // namespace
 
-struct EarlierPairs::Ordered {
-    std::vector<quint32> own; // when the table lacks the index
-    const std::vector<quint32> *rowSlots = nullptr;
-};
-
-EarlierPairs::EarlierPairs(std::vector<SearchedTable> tables) : tables_(std::move(tables))
-{
-    for (const SearchedTable &t : tables_) {
-        auto o = std::make_unique<Ordered>();
-        if (const IndexOrder *ix = PairIndexOf(t)) {
-            o->rowSlots = &t.store->orderOf(ix);
-        } else {
-            o->own = SortedByPair(t);
-            o->rowSlots = &o->own;
-        }
-        orders_.push_back(std::move(o));
-    }
-}
+EarlierPairs::EarlierPairs() = default;
 
 EarlierPairs::~EarlierPairs() = default;
 
-std::vector<quint64> EarlierPairs::revisions() const
+void EarlierPairs::add(const SearchedTable &table, std::shared_ptr<const QueryResult> rows)
 {
-    std::vector<quint64> r;
-    for (const SearchedTable &t : tables_) {
-        r.push_back(quint64(quintptr(t.store.get())));
-        r.push_back(t.store->revision());
+    if (!table.store || !rows || table.wordField < 0 || table.clueField < 0)
+        return;
+    const quint64 revision = table.store->revision();
+    sources_.push_back({table, std::move(rows), revision});
+}
+
+void EarlierPairs::grow(size_t rows) const
+{
+    size_t size = 16;
+    while (size < 2 * rows)
+        size *= 2;
+    if (size <= entries_.size())
+        return;
+    std::vector<Entry> old(size);
+    std::swap(old, entries_);
+    const size_t mask = entries_.size() - 1;
+    for (const Entry &e : old) {
+        if (e.hash == 0)
+            continue;
+        size_t at = size_t(e.hash) & mask;
+        while (entries_[at].hash != 0)
+            at = (at + 1) & mask;
+        entries_[at] = e;
     }
-    return r;
+}
+
+void EarlierPairs::insertFrom(size_t source) const
+{
+    const Source &s = sources_[source];
+    const std::vector<quint32> &rowSlots = s.rows->rowSlots();
+    grow(filled_ + rowSlots.size());
+    const size_t mask = entries_.size() - 1;
+    for (const quint32 slot : rowSlots) {
+        const quint64 h = PairHash(s.table, slot);
+        size_t at = size_t(h) & mask;
+        while (entries_[at].hash != 0)
+            at = (at + 1) & mask;
+        entries_[at] = {h, slot, quint32(source)};
+    }
+    filled_ += rowSlots.size();
 }
 
 bool EarlierPairs::holds(const SearchedTable &table, quint32 slot) const
 {
-    for (size_t i = 0; i < tables_.size(); ++i) {
-        const SearchedTable &e = tables_[i];
-        const std::vector<quint32> &order = *orders_[i]->rowSlots;
-        auto at = std::lower_bound(order.begin(), order.end(), slot, [&](quint32 mine, quint32) {
-            return ComparePairs(e, mine, table, slot) < 0;
-        });
-        for (; at != order.end() && ComparePairs(e, *at, table, slot) == 0; ++at) {
-            if (SamePair(e, *at, table, slot))
-                return true;
-        }
+    for (; inserted_ < sources_.size(); ++inserted_)
+        insertFrom(inserted_);
+    if (entries_.empty())
+        return false;
+    const quint64 h = PairHash(table, slot);
+    const size_t mask = entries_.size() - 1;
+    for (size_t at = size_t(h) & mask; entries_[at].hash != 0; at = (at + 1) & mask) {
+        const Entry &e = entries_[at];
+        if (e.hash == h && SamePair(sources_[e.source].table, e.slot, table, slot))
+            return true;
     }
     return false;
-}
-
-std::vector<bool> EarlierPairs::heldSlots(const SearchedTable &table) const
-{
-    std::vector<bool> held(table.store->slotCount(), false);
-    if (tables_.empty())
-        return held;
-    std::vector<quint32> own;
-    const std::vector<quint32> *mine = nullptr;
-    if (const IndexOrder *ix = PairIndexOf(table)) {
-        mine = &table.store->orderOf(ix);
-    } else {
-        own = SortedByPair(table);
-        mine = &own;
-    }
-    for (size_t i = 0; i < tables_.size(); ++i) {
-        const SearchedTable &e = tables_[i];
-        const std::vector<quint32> &theirs = *orders_[i]->rowSlots;
-        size_t j = 0;
-        for (const quint32 slot : *mine) {
-            while (j < theirs.size() && ComparePairs(e, theirs[j], table, slot) < 0)
-                ++j;
-            for (size_t k = j; k < theirs.size() && ComparePairs(e, theirs[k], table, slot) == 0; ++k) {
-                if (SamePair(e, theirs[k], table, slot)) {
-                    held[slot] = true;
-                    break;
-                }
-            }
-        }
-    }
-    return held;
 }
 
 ListFilter::ListFilter(int wordField, int clueField, int scoreField, int minScore)
@@ -165,28 +161,22 @@ std::shared_ptr<const QueryResult> ListFilter::rowsOf(std::shared_ptr<const Quer
     if (!rows || rows->isEmpty() || (earlier.empty() && minScore_ <= 0))
         return rows;
     table_.store = rows->store();
-    std::vector<quint64> at = earlier.revisions();
-    const std::vector<quint64> mine = RevisionOf(*table_.store);
-    at.insert(at.end(), mine.begin(), mine.end());
+    std::vector<EarlierPairs::Source> from = earlier.sources();
+    from.push_back({table_, rows, table_.store->revision()});
+    if (lastKept_ && from.size() == lastFrom_.size() &&
+        std::equal(from.begin(), from.end(), lastFrom_.begin(), SameRows))
+        return lastKept_;
     const std::vector<quint32> &rowSlots = rows->rowSlots();
-    // A search of each row costs about twenty comparisons a table; a walk over the whole list,
-    // kept for the next questions, pays once a large part of the list is asked for.
-    if (!earlier.empty() && !heldKnownAt(at) && rowSlots.size() * 32 > table_.store->slotCount()) {
-        held_ = earlier.heldSlots(table_);
-        heldAt_ = at;
-        heldKnown_ = true;
-    }
-    const bool walked = heldKnownAt(at);
     std::vector<quint32> kept;
     kept.reserve(rowSlots.size());
     for (const quint32 slot : rowSlots) {
-        if (underMinimum(slot))
-            continue;
-        if (walked ? bool(held_[slot]) : (!earlier.empty() && earlier.holds(table_, slot)))
+        if (underMinimum(slot) || (!earlier.empty() && earlier.holds(table_, slot)))
             continue;
         kept.push_back(slot);
     }
-    if (kept.size() == rowSlots.size())
-        return rows;
-    return std::make_shared<const QueryResult>(rows->store(), std::move(kept));
+    lastKept_ = kept.size() == rowSlots.size()
+                    ? rows
+                    : std::make_shared<const QueryResult>(rows->store(), std::move(kept));
+    lastFrom_ = std::move(from);
+    return lastKept_;
 }

@@ -133,9 +133,9 @@ std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, boo
     const int ownClue = own.fieldIndex(WordTable::DescriptionField);
     std::vector<MergedResult::Part> parts;
     parts.push_back({own.active() ? own.result() : QueryResult::Empty(), QString(), ownWord, ownClue, -1});
-    std::vector<SearchedTable> earlier;
-    if (own.active() && own.result()->store() && ownWord >= 0 && ownClue >= 0)
-        earlier.push_back({own.result()->store(), ownWord, ownClue, -1});
+    EarlierPairs earlier;
+    if (own.active())
+        earlier.add({own.result()->store(), ownWord, ownClue, -1}, own.result());
     const bool every = !own.filtered();
     for (size_t i = 0; i < tables_.size();) {
         Table &t = *tables_[i];
@@ -159,10 +159,8 @@ std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, boo
         t.every = every;
         t.index = own.indexName();
         t.question = own.question();
-        const EarlierPairs before(earlier);
-        std::shared_ptr<const QueryResult> rows = t.filter->rowsOf(t.table.result(), before);
-        if (const std::shared_ptr<const RecordStore> &store = t.table.result()->store())
-            earlier.push_back({store, t.wordField, t.clueField, t.scoreField});
+        std::shared_ptr<const QueryResult> rows = t.filter->rowsOf(t.table.result(), earlier);
+        earlier.add({t.table.result()->store(), t.wordField, t.clueField, t.scoreField}, t.table.result());
         parts.push_back({std::move(rows), t.list.name, t.wordField, t.clueField, t.scoreField});
         ++i;
     }

@@ -1,9 +1,11 @@
 #include "query/MergedResult.h"
 
+#include "store/PrefixSort.h"
 #include "store/QueryResult.h"
 #include "store/RecordStore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -104,22 +106,40 @@ void MergedResult::sortByScore() const
         for (int r = 0; r < parts_[p].rows->count(); ++r)
             merged_.push_back(Packed(int(p), r));
     }
-    std::vector<std::optional<int>> scores(merged_.size());
-    for (size_t i = 0; i < merged_.size(); ++i)
-        scores[i] = score(Unpacked(merged_[i]));
+    // Best first, then no score: one number, read once. Its place in the list breaks every tie,
+    // which keeps an earlier table's row first.
+    std::vector<quint64> scoreKeys(merged_.size());
+    for (size_t i = 0; i < merged_.size(); ++i) {
+        const std::optional<int> s = score(Unpacked(merged_[i]));
+        scoreKeys[i] = s ? quint64(qint64(std::numeric_limits<int>::max()) - *s) : quint64(1) << 32;
+    }
+    const auto wordOf = [&](quint32 i) {
+        const Origin o = Unpacked(merged_[i]);
+        const Part &p = parts_[size_t(o.part)];
+        return TextOf(p, o.row, p.wordField);
+    };
+    const auto less = [&](quint32 x, quint32 y) {
+        if (scoreKeys[x] != scoreKeys[y])
+            return scoreKeys[x] < scoreKeys[y];
+        const int c = CompareTexts(wordOf(x), wordOf(y), true);
+        return c != 0 ? c < 0 : x < y;
+    };
+    const auto same = [&](quint32 x, quint32 y) {
+        return scoreKeys[x] == scoreKeys[y] && CompareTexts(wordOf(x), wordOf(y), true) == 0;
+    };
+    // The score as the first characters of the key, then the word's: most rows are placed by
+    // comparing numbers.
+    const auto keyAt = [&](quint32 i, qsizetype from) {
+        if (from == 0)
+            return PrefixSort::Key{scoreKeys[i], true};
+        const StoredText word = wordOf(i);
+        const qsizetype at = from - Collation::KeyChars;
+        return PrefixSort::Key{FoldedKey(word, at), word.size > at + Collation::KeyChars};
+    };
     std::vector<quint32> at(merged_.size());
     for (size_t i = 0; i < at.size(); ++i)
         at[i] = quint32(i);
-    // Scores read once; the words only where the scores tie.
-    std::stable_sort(at.begin(), at.end(), [&](quint32 x, quint32 y) {
-        const std::optional<int> &sx = scores[x];
-        const std::optional<int> &sy = scores[y];
-        if (sx.has_value() != sy.has_value())
-            return sx.has_value();
-        if (sx && *sx != *sy)
-            return *sx > *sy;
-        return before(Unpacked(merged_[x]), Unpacked(merged_[y]));
-    });
+    PrefixSort::Sort(at, keyAt, less, same);
     std::vector<quint64> sorted(merged_.size());
     for (size_t i = 0; i < at.size(); ++i)
         sorted[i] = merged_[at[i]];

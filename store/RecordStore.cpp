@@ -291,6 +291,11 @@ int CompareTexts(const StoredText &a, const StoredText &b, bool caseInsensitive)
     });
 }
 
+quint64 FoldedKey(const StoredText &t, qsizetype from)
+{
+    return WithChars(t, [&](const auto *c) { return Collation::foldedKey(c, t.size, from); });
+}
+
 int RecordStore::compare(const IndexOrder &index, quint32 a, quint32 b) const
 {
     for (const int f : index.fields) {

@@ -122,6 +122,8 @@ int CompareNumbers(QStringView a, QStringView b);
 // Orders two stored texts, of one store or of two, as the indexes do (Collation): folded when
 // caseInsensitive, else by their characters; equal only for the same characters when exact.
 int CompareTexts(const StoredText &a, const StoredText &b, bool caseInsensitive);
+// Collation::foldedKey of a stored text: four characters from `from` as one number.
+quint64 FoldedKey(const StoredText &t, qsizetype from);
 
 // One index of the loaded records: the live record slots in the index's order.
 struct IndexOrder {

@@ -141,8 +141,9 @@ TEST_F(ListSearchTest, RowsMergeInTheOrderAskedAndARecordHeldEarlierShowsOnce)
                                                       {"OAK", "A tree", "", ""}}));
 }
 
-// Every record shows: the whole lists are walked for the once-only rule instead of searched, and
-// the two ways agree; in the records' own order the tables come one after the other.
+// Every record shows: in the records' own order the tables come one after the other, in any order
+// the same records are left out, and a pair the own table gains leaves the list's row out when
+// every record is asked again.
 TEST_F(ListSearchTest, EveryRecordShowsEachTableInTurnAndLeavesOutTheSameRecords)
 {
     lists.setLists({{path("scored.db"), "Scored", 0}, {path("clues.db"), "Clues", 0}});
@@ -162,6 +163,13 @@ TEST_F(ListSearchTest, EveryRecordShowsEachTableInTurnAndLeavesOutTheSameRecords
     const std::shared_ptr<const MergedResult> byWord = lists.follow(own, false);
     EXPECT_EQ(byWord->count(), every.size());
     EXPECT_EQ(byWord->text(0, MergedResult::Column::Word), "ASH");
+    own.appendRecord({QVariant(), QStringLiteral("BEE"), QStringLiteral("Honey maker")});
+    own.flushBuffers();
+    ShowEveryRecord(own, WordTable::ByWord);
+    const QList<Shown> again = RowsOf(*lists.follow(own, false));
+    EXPECT_EQ(again.size(), every.size());
+    EXPECT_TRUE(again.contains(Shown{"BEE", "Honey maker", "", ""}));
+    EXPECT_FALSE(again.contains(Shown{"BEE", "Honey maker", "Clues", ""}));
 }
 
 TEST_F(ListSearchTest, AMinimumScoreLeavesOutTheListsRecordsUnderIt)
@@ -236,13 +244,13 @@ TEST_F(ListSearchTest, WithoutListsTheOwnRowsAreTheResult)
 // all their records (each pair once, in the tables' priority) gives, in the same order.
 TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
 {
-    // Lists much longer than most answers, so that the once-only rule is searched for some
-    // questions and walked for others; some of the filler is in both lists.
+    // Lists much longer than most answers, some of the filler in both lists.
     QList<Rec> scored = kScored;
     QList<Rec> clues = kClues;
     for (int i = 0; i < 400; ++i) {
+        // Few scores, so that many rows tie on theirs.
         scored << Rec{QStringLiteral("QQ%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("filler"),
-                      QString::number(i)};
+                      QString::number(i % 7)};
         clues << Rec{
             QStringLiteral("QQ%1").arg(i + 200, 3, 10, QLatin1Char('0')), QStringLiteral("filler"), {}};
     }
@@ -304,6 +312,16 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
                 got << std::pair(merged.text(i, MergedResult::Column::Word),
                                  merged.text(i, MergedResult::Column::Clue));
             EXPECT_EQ(got, want);
+            if (order != Question::Order::Word)
+                continue;
+            // Best score first, no score last, and rows that tie as the word order has them.
+            QList<Shown> byScore = RowsOf(merged);
+            std::stable_sort(byScore.begin(), byScore.end(), [](const Shown &x, const Shown &y) {
+                const int sx = x.score.isEmpty() ? -1 : x.score.toInt();
+                const int sy = y.score.isEmpty() ? -1 : y.score.toInt();
+                return sx > sy;
+            });
+            EXPECT_EQ(RowsOf(ask(q, true)), byScore);
         }
     }
 }
