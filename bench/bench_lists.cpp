@@ -10,9 +10,13 @@
 // slices overlap, so that each list holds pairs a table before it holds too, which it must leave
 // out. Two lists are scored; the last one has a minimum score.
 //
-// KWIRDEL_BENCH_LISTS=small makes a tenth of it, for a quick run. The texts and tables are built
-// once into the kept data's "lists-<size>" folder and kept (delete it to rebuild them). Run from a
-// Release build.
+// By default the tables are the ones a user meets: the WordNet sample as the own table and the
+// French, Polish and German lists of the packages wfrench, wpolish and wngerman (about 5.2 million
+// records; KWIRDEL_WORDLISTS names another folder of them) as three lists, made by kwirdel-import.
+// KWIRDEL_BENCH_LISTS=scored asks the slices of the sample described above instead, two of them
+// scored; KWIRDEL_BENCH_LISTS=small makes a tenth of those, for a quick run. The texts and tables
+// are built once into the kept data's "lists-<kind>" folder and kept (delete it to rebuild them).
+// Run from a Release build.
 #include "bench/BenchSample.h"
 #include "bench/RealText.h"
 #include "store/TTableDBF.h"
@@ -32,6 +36,11 @@ namespace {
 bool Small()
 {
     return qgetenv("KWIRDEL_BENCH_LISTS") == "small";
+}
+
+bool Dictionaries()
+{
+    return !Small() && qgetenv("KWIRDEL_BENCH_LISTS") != "scored";
 }
 
 // The slices are measured in units: twenty of them in all.
@@ -62,7 +71,9 @@ const std::vector<Slice> &Slices()
 
 QString Folder()
 {
-    return BenchDataDir() + (Small() ? QStringLiteral("/lists-small") : QStringLiteral("/lists-large"));
+    return BenchDataDir() + (Dictionaries() ? QStringLiteral("/lists-dictionaries")
+                             : Small()      ? QStringLiteral("/lists-small")
+                                            : QStringLiteral("/lists-large"));
 }
 
 QString SliceFolder(const Slice &s)
@@ -185,8 +196,86 @@ std::vector<BenchQuestion> Questions()
     };
 }
 
+QString DictionaryFolder()
+{
+    const QByteArray env = qgetenv("KWIRDEL_WORDLISTS");
+    return env.isEmpty() ? QStringLiteral("/usr/share/dict") : QString::fromLocal8Bit(env);
+}
+
+// grep reads every record as kwirdel-import made it: the table written out as text.
+void WriteTableText(const QString &table, const QString &path)
+{
+    QSaveFile text(path);
+    if (!text.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write a list's text");
+    TTableDBF t;
+    t.setTableName(table);
+    t.open();
+    const int word = t.fieldIndex(WordTable::WordField);
+    const int clue = t.fieldIndex(WordTable::DescriptionField);
+    for (int row = 0; row < t.recordCount(); ++row)
+        text.write(ExportLine(t.rowFieldText(row, word), t.rowFieldText(row, clue)) + '\n');
+    t.close();
+    if (!text.commit())
+        throw std::runtime_error("cannot write a list's text");
+}
+
+// A table kwirdel-import makes of the source, its text, and a copy of it opened in place.
+void ImportWhole(const QString &folder, const QString &source)
+{
+    QDir(folder).mkpath(QStringLiteral("imported"));
+    QDir(folder).mkpath(QStringLiteral("table"));
+    const QString imported = folder + QStringLiteral("/imported/kwirdel.db");
+    if (QProcess::execute(QStringLiteral(KWIRDEL_IMPORT_PROGRAM),
+                          ImportArgs() + QStringList{imported, source}) != 0)
+        throw std::runtime_error("kwirdel-import could not make a list's table");
+    WriteTableText(imported, TextOf(folder));
+    CopyTable(imported, folder + QStringLiteral("/table"));
+}
+
+RealTextData MakeDictionaries()
+{
+    const QString own = Folder() + QStringLiteral("/own");
+    MakeWhole(own, [](const QString &making) {
+        QSaveFile text(making + QStringLiteral("/sample.txt"));
+        if (!text.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the sample's text");
+        for (const WordEntry &r : SampleRecords())
+            text.write(ExportLine(r.word, r.clue) + '\n');
+        if (!text.commit())
+            throw std::runtime_error("cannot write the sample's text");
+        ImportWhole(making, making + QStringLiteral("/sample.txt"));
+    });
+    RealTextData data;
+    data.table = own + QStringLiteral("/table/kwirdel.db");
+    data.text = TextOf(own);
+    data.grepLocale = QStringLiteral("C.UTF-8");
+    data.imported = own + QStringLiteral("/imported/kwirdel.db");
+    data.importSource = own + QStringLiteral("/sample.txt");
+    data.importArgs = ImportArgs();
+    data.importProgram = QStringLiteral(KWIRDEL_IMPORT_PROGRAM);
+    data.questions = Questions();
+    for (const char *name : {"french", "polish", "ngerman"}) {
+        const QString source = DictionaryFolder() + QLatin1Char('/') + QLatin1String(name);
+        if (!QFileInfo(source).isFile())
+            throw std::runtime_error("no " + source.toStdString() +
+                                     " (install wfrench, wpolish and wngerman)");
+        const QString folder = Folder() + QLatin1Char('/') + QLatin1String(name);
+        MakeWhole(folder, [&](const QString &making) { ImportWhole(making, source); });
+        RealTextList list;
+        list.name = QLatin1String(name);
+        list.table = folder + QStringLiteral("/table/kwirdel.db");
+        list.text = TextOf(folder);
+        list.imported = folder + QStringLiteral("/imported/kwirdel.db");
+        data.lists.push_back(std::move(list));
+    }
+    return data;
+}
+
 RealTextData Make()
 {
+    if (Dictionaries())
+        return MakeDictionaries();
     for (const Slice &s : Slices())
         MakeWhole(SliceFolder(s), [&](const QString &making) { WriteSlice(s, making); });
     RealTextData data;
