@@ -42,7 +42,7 @@ quint64 PairHash(const SearchedTable &t, quint32 slot)
     const quint64 h =
         TextHash(t.store->text(slot, t.clueField), TextHash(t.store->text(slot, t.wordField), 0));
     const quint64 mixed = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
-    return (mixed ^ (mixed >> 32)) | 1; // never 0, which marks a free entry
+    return mixed ^ (mixed >> 32);
 }
 
 // The same rows of the same records: a question asked again gives equal rows in a new result.
@@ -51,6 +51,50 @@ bool SameRows(const EarlierPairs::Source &a, const EarlierPairs::Source &b)
     return a.table.store == b.table.store && a.revision == b.revision &&
            a.table.wordField == b.table.wordField && a.table.clueField == b.table.clueField &&
            (a.rows == b.rows || (a.rows && b.rows && a.rows->rowSlots() == b.rows->rowSlots()));
+}
+
+using Hashed = EarlierPairs::Hashed;
+
+bool ByHash(const Hashed &x, const Hashed &y)
+{
+    return x.hash < y.hash;
+}
+
+// Spread by the hash's top bits, then each small bucket sorted: the hashes are even, so the
+// buckets are too, and every step reads and writes in order.
+void SortByHash(std::vector<Hashed> &v)
+{
+    if (v.size() < 4096) {
+        std::sort(v.begin(), v.end(), ByHash);
+        return;
+    }
+    int bits = 1;
+    while (bits < 20 && (size_t(1) << (bits + 6)) < v.size())
+        ++bits;
+    const int shift = 64 - bits;
+    std::vector<size_t> starts((size_t(1) << bits) + 1, 0);
+    for (const Hashed &h : v)
+        ++starts[size_t(h.hash >> shift) + 1];
+    for (size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    std::vector<Hashed> out(v.size());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (const Hashed &h : v)
+        out[next[size_t(h.hash >> shift)]++] = h;
+    for (size_t b = 0; b + 1 < starts.size(); ++b)
+        std::sort(out.begin() + std::ptrdiff_t(starts[b]), out.begin() + std::ptrdiff_t(starts[b + 1]),
+                  ByHash);
+    v = std::move(out);
+}
+
+std::vector<Hashed> HashesOf(const SearchedTable &t, const std::vector<quint32> &rowSlots,
+                             bool placesAsSource, quint32 source)
+{
+    std::vector<Hashed> v(rowSlots.size());
+    for (size_t i = 0; i < rowSlots.size(); ++i)
+        v[i] = {PairHash(t, rowSlots[i]), rowSlots[i], placesAsSource ? source : quint32(i)};
+    SortByHash(v);
+    return v;
 }
 
 } // namespace
@@ -67,56 +111,32 @@ void EarlierPairs::add(const SearchedTable &table, std::shared_ptr<const QueryRe
     sources_.push_back({table, std::move(rows), revision});
 }
 
-void EarlierPairs::grow(size_t rows) const
+std::vector<bool> EarlierPairs::held(const SearchedTable &table, const std::vector<quint32> &rowSlots) const
 {
-    size_t size = 16;
-    while (size < 2 * rows)
-        size *= 2;
-    if (size <= entries_.size())
-        return;
-    std::vector<Entry> old(size);
-    std::swap(old, entries_);
-    const size_t mask = entries_.size() - 1;
-    for (const Entry &e : old) {
-        if (e.hash == 0)
-            continue;
-        size_t at = size_t(e.hash) & mask;
-        while (entries_[at].hash != 0)
-            at = (at + 1) & mask;
-        entries_[at] = e;
+    for (; merged_ < sources_.size(); ++merged_) {
+        const Source &s = sources_[merged_];
+        const std::vector<Hashed> more = HashesOf(s.table, s.rows->rowSlots(), true, quint32(merged_));
+        std::vector<Hashed> all(sorted_.size() + more.size());
+        std::merge(sorted_.begin(), sorted_.end(), more.begin(), more.end(), all.begin(), ByHash);
+        sorted_ = std::move(all);
     }
-}
-
-void EarlierPairs::insertFrom(size_t source) const
-{
-    const Source &s = sources_[source];
-    const std::vector<quint32> &rowSlots = s.rows->rowSlots();
-    grow(filled_ + rowSlots.size());
-    const size_t mask = entries_.size() - 1;
-    for (const quint32 slot : rowSlots) {
-        const quint64 h = PairHash(s.table, slot);
-        size_t at = size_t(h) & mask;
-        while (entries_[at].hash != 0)
-            at = (at + 1) & mask;
-        entries_[at] = {h, slot, quint32(source)};
+    std::vector<bool> held(rowSlots.size(), false);
+    if (sorted_.empty())
+        return held;
+    const std::vector<Hashed> mine = HashesOf(table, rowSlots, false, 0);
+    // Both in order of hash: one walk along the two.
+    size_t j = 0;
+    for (const Hashed &m : mine) {
+        while (j < sorted_.size() && sorted_[j].hash < m.hash)
+            ++j;
+        for (size_t k = j; k < sorted_.size() && sorted_[k].hash == m.hash; ++k) {
+            if (SamePair(sources_[sorted_[k].at].table, sorted_[k].slot, table, m.slot)) {
+                held[m.at] = true;
+                break;
+            }
+        }
     }
-    filled_ += rowSlots.size();
-}
-
-bool EarlierPairs::holds(const SearchedTable &table, quint32 slot) const
-{
-    for (; inserted_ < sources_.size(); ++inserted_)
-        insertFrom(inserted_);
-    if (entries_.empty())
-        return false;
-    const quint64 h = PairHash(table, slot);
-    const size_t mask = entries_.size() - 1;
-    for (size_t at = size_t(h) & mask; entries_[at].hash != 0; at = (at + 1) & mask) {
-        const Entry &e = entries_[at];
-        if (e.hash == h && SamePair(sources_[e.source].table, e.slot, table, slot))
-            return true;
-    }
-    return false;
+    return held;
 }
 
 ListFilter::ListFilter(int wordField, int clueField, int scoreField, int minScore)
@@ -166,14 +186,22 @@ std::shared_ptr<const QueryResult> ListFilter::rowsOf(std::shared_ptr<const Quer
     if (lastKept_ && from.size() == lastFrom_.size() &&
         std::equal(from.begin(), from.end(), lastFrom_.begin(), SameRows))
         return lastKept_;
-    const std::vector<quint32> &rowSlots = rows->rowSlots();
     std::vector<quint32> kept;
-    kept.reserve(rowSlots.size());
-    for (const quint32 slot : rowSlots) {
-        if (underMinimum(slot) || (!earlier.empty() && earlier.holds(table_, slot)))
-            continue;
-        kept.push_back(slot);
+    kept.reserve(rows->rowSlots().size());
+    for (const quint32 slot : rows->rowSlots()) {
+        if (!underMinimum(slot))
+            kept.push_back(slot);
     }
+    if (!earlier.empty()) {
+        const std::vector<bool> held = earlier.held(table_, kept);
+        size_t to = 0;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (!held[i])
+                kept[to++] = kept[i];
+        }
+        kept.resize(to);
+    }
+    const std::vector<quint32> &rowSlots = rows->rowSlots();
     lastKept_ = kept.size() == rowSlots.size()
                     ? rows
                     : std::make_shared<const QueryResult>(rows->store(), std::move(kept));

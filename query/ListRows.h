@@ -30,8 +30,8 @@ public:
     // The next table's rows, in the tables' priority.
     void add(const SearchedTable &table, std::shared_ptr<const QueryResult> rows);
     bool empty() const { return sources_.empty(); }
-    // Whether one of the rows added holds the pair of the table's slot.
-    bool holds(const SearchedTable &table, quint32 slot) const;
+    // For each of the table's slots, whether one of the rows added holds its pair.
+    std::vector<bool> held(const SearchedTable &table, const std::vector<quint32> &rowSlots) const;
 
     // What the pairs come from: each table's store with its revision, and its rows.
     struct Source {
@@ -41,20 +41,19 @@ public:
     };
     const std::vector<Source> &sources() const { return sources_; }
 
-private:
-    struct Entry {
-        quint64 hash = 0; // 0: free
-        quint32 slot = 0;
-        quint32 source = 0;
+    // A pair's hash and where it is: a source and a slot, or a place in the slots asked about.
+    struct Hashed {
+        quint64 hash;
+        quint32 slot;
+        quint32 at;
     };
-    void insertFrom(size_t source) const;
-    void grow(size_t rows) const;
 
+private:
     std::vector<Source> sources_;
-    // Made when first asked, and for the rows added since.
-    mutable std::vector<Entry> entries_;
-    mutable size_t filled_ = 0;
-    mutable size_t inserted_ = 0; // sources whose rows are in entries_
+    // The hashes of the rows added, in order of hash; made when first asked, and for the rows
+    // added since.
+    mutable std::vector<Hashed> sorted_;
+    mutable size_t merged_ = 0; // sources whose rows are in sorted_
 };
 
 // A list's part of a search: its rows of a question, without those a table before it holds and

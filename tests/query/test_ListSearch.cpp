@@ -247,12 +247,13 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
     // Lists much longer than most answers, some of the filler in both lists.
     QList<Rec> scored = kScored;
     QList<Rec> clues = kClues;
-    for (int i = 0; i < 400; ++i) {
+    // Thousands of rows, so that the pairs are sorted the way large answers are.
+    for (int i = 0; i < 6000; ++i) {
         // Few scores, so that many rows tie on theirs.
-        scored << Rec{QStringLiteral("QQ%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("filler"),
+        scored << Rec{QStringLiteral("QQ%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("filler"),
                       QString::number(i % 7)};
         clues << Rec{
-            QStringLiteral("QQ%1").arg(i + 200, 3, 10, QLatin1Char('0')), QStringLiteral("filler"), {}};
+            QStringLiteral("QQ%1").arg(i + 3000, 4, 10, QLatin1Char('0')), QStringLiteral("filler"), {}};
     }
     MakeListTable(path("bigscored.db"), scored, true);
     MakeListTable(path("bigclues.db"), clues, false);
@@ -286,8 +287,8 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
         {"%1%", "", false, true, false},          {"(3)", "", false, true, false},
         {"", "tree -shade", false, true, false},  {"[A-C]**", "", false, true, false},
         {"?A?", "", true, true, false},           {"CAT", "", false, false, true},
-        {"QQ***", "", false, false, false},       {"", "filler", false, false, false},
-        {"*****", "filler", false, false, false},
+        {"QQ****", "", false, false, false},       {"", "filler", false, false, false},
+        {"******", "filler", false, false, false},
     };
     for (const Asked &a : asked) {
         for (const Question::Order order :
