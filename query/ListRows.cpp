@@ -115,7 +115,15 @@ std::vector<bool> EarlierPairs::held(const SearchedTable &table, const std::vect
 {
     for (; merged_ < sources_.size(); ++merged_) {
         const Source &s = sources_[merged_];
-        const std::vector<Hashed> more = HashesOf(s.table, s.rows->rowSlots(), true, quint32(merged_));
+        std::vector<Hashed> more;
+        if (s.table.store.get() == lastAskedStore_ && s.rows->rowSlots() == lastAskedSlots_) {
+            more = std::move(lastAsked_);
+            for (Hashed &h : more)
+                h.at = quint32(merged_);
+        } else {
+            more = HashesOf(s.table, s.rows->rowSlots(), true, quint32(merged_));
+        }
+        lastAskedStore_ = nullptr;
         std::vector<Hashed> all(sorted_.size() + more.size());
         std::merge(sorted_.begin(), sorted_.end(), more.begin(), more.end(), all.begin(), ByHash);
         sorted_ = std::move(all);
@@ -123,7 +131,7 @@ std::vector<bool> EarlierPairs::held(const SearchedTable &table, const std::vect
     std::vector<bool> held(rowSlots.size(), false);
     if (sorted_.empty())
         return held;
-    const std::vector<Hashed> mine = HashesOf(table, rowSlots, false, 0);
+    std::vector<Hashed> mine = HashesOf(table, rowSlots, false, 0);
     // Both in order of hash: one walk along the two.
     size_t j = 0;
     for (const Hashed &m : mine) {
@@ -136,6 +144,9 @@ std::vector<bool> EarlierPairs::held(const SearchedTable &table, const std::vect
             }
         }
     }
+    lastAsked_ = std::move(mine);
+    lastAskedSlots_ = rowSlots;
+    lastAskedStore_ = table.store.get();
     return held;
 }
 

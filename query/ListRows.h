@@ -54,6 +54,10 @@ private:
     // added since.
     mutable std::vector<Hashed> sorted_;
     mutable size_t merged_ = 0; // sources whose rows are in sorted_
+    // The hashes held() made last, for when the same rows are added next, as a list's are.
+    mutable std::vector<Hashed> lastAsked_;
+    mutable std::vector<quint32> lastAskedSlots_;
+    mutable const RecordStore *lastAskedStore_ = nullptr;
 };
 
 // A list's part of a search: its rows of a question, without those a table before it holds and
