@@ -62,7 +62,7 @@ bool ByHash(const Hashed &x, const Hashed &y)
 
 // Spread by the hash's top bits, then each small bucket sorted: the hashes are even, so the
 // buckets are too, and every step reads and writes in order.
-void SortByHash(std::vector<Hashed> &v)
+void SortByHash(std::vector<Hashed> &v, std::vector<Hashed> &scratch)
 {
     if (v.size() < 4096) {
         std::sort(v.begin(), v.end(), ByHash);
@@ -77,24 +77,34 @@ void SortByHash(std::vector<Hashed> &v)
         ++starts[size_t(h.hash >> shift) + 1];
     for (size_t i = 1; i < starts.size(); ++i)
         starts[i] += starts[i - 1];
-    std::vector<Hashed> out(v.size());
+    scratch.resize(v.size());
     std::vector<size_t> next(starts.begin(), starts.end() - 1);
     for (const Hashed &h : v)
-        out[next[size_t(h.hash >> shift)]++] = h;
+        scratch[next[size_t(h.hash >> shift)]++] = h;
     for (size_t b = 0; b + 1 < starts.size(); ++b)
-        std::sort(out.begin() + std::ptrdiff_t(starts[b]), out.begin() + std::ptrdiff_t(starts[b + 1]),
-                  ByHash);
-    v = std::move(out);
+        std::sort(scratch.begin() + std::ptrdiff_t(starts[b]),
+                  scratch.begin() + std::ptrdiff_t(starts[b + 1]), ByHash);
+    std::swap(v, scratch);
 }
 
-std::vector<Hashed> HashesOf(const SearchedTable &t, const std::vector<quint32> &rowSlots,
-                             bool placesAsSource, quint32 source)
+// The rows' hashes in order of hash, each with its source, or with its place among the rows.
+void HashesInto(std::vector<Hashed> &v, std::vector<Hashed> &scratch, const SearchedTable &t,
+                const std::vector<quint32> &rowSlots, bool placesAsSource, quint32 source)
 {
-    std::vector<Hashed> v(rowSlots.size());
+    v.resize(rowSlots.size());
     for (size_t i = 0; i < rowSlots.size(); ++i)
         v[i] = {PairHash(t, rowSlots[i]), rowSlots[i], placesAsSource ? source : quint32(i)};
-    SortByHash(v);
-    return v;
+    SortByHash(v, scratch);
+}
+
+// A buffer kept for the next question up to this many rows; a larger one is given back.
+constexpr size_t KeptRows = size_t(1) << 20;
+
+void Trim(std::vector<Hashed> &v)
+{
+    v.clear();
+    if (v.capacity() > KeptRows)
+        std::vector<Hashed>().swap(v);
 }
 
 } // namespace
@@ -111,27 +121,37 @@ void EarlierPairs::add(const SearchedTable &table, std::shared_ptr<const QueryRe
     sources_.push_back({table, std::move(rows), revision});
 }
 
+void EarlierPairs::clear()
+{
+    sources_.clear();
+    merged_ = 0;
+    lastAskedStore_ = nullptr;
+    lastAskedSlots_.clear();
+    for (std::vector<Hashed> *v : {&sorted_, &scratch_, &more_, &lastAsked_})
+        Trim(*v);
+}
+
 std::vector<bool> EarlierPairs::held(const SearchedTable &table, const std::vector<quint32> &rowSlots) const
 {
     for (; merged_ < sources_.size(); ++merged_) {
         const Source &s = sources_[merged_];
-        std::vector<Hashed> more;
         if (s.table.store.get() == lastAskedStore_ && s.rows->rowSlots() == lastAskedSlots_) {
-            more = std::move(lastAsked_);
-            for (Hashed &h : more)
+            std::swap(more_, lastAsked_);
+            for (Hashed &h : more_)
                 h.at = quint32(merged_);
         } else {
-            more = HashesOf(s.table, s.rows->rowSlots(), true, quint32(merged_));
+            HashesInto(more_, scratch_, s.table, s.rows->rowSlots(), true, quint32(merged_));
         }
         lastAskedStore_ = nullptr;
-        std::vector<Hashed> all(sorted_.size() + more.size());
-        std::merge(sorted_.begin(), sorted_.end(), more.begin(), more.end(), all.begin(), ByHash);
-        sorted_ = std::move(all);
+        scratch_.resize(sorted_.size() + more_.size());
+        std::merge(sorted_.begin(), sorted_.end(), more_.begin(), more_.end(), scratch_.begin(), ByHash);
+        std::swap(sorted_, scratch_);
     }
     std::vector<bool> held(rowSlots.size(), false);
     if (sorted_.empty())
         return held;
-    std::vector<Hashed> mine = HashesOf(table, rowSlots, false, 0);
+    HashesInto(lastAsked_, scratch_, table, rowSlots, false, 0);
+    const std::vector<Hashed> &mine = lastAsked_;
     // Both in order of hash: one walk along the two.
     size_t j = 0;
     for (const Hashed &m : mine) {
@@ -144,7 +164,6 @@ std::vector<bool> EarlierPairs::held(const SearchedTable &table, const std::vect
             }
         }
     }
-    lastAsked_ = std::move(mine);
     lastAskedSlots_ = rowSlots;
     lastAskedStore_ = table.store.get();
     return held;

@@ -27,6 +27,8 @@ public:
     EarlierPairs(const EarlierPairs &) = delete;
     EarlierPairs &operator=(const EarlierPairs &) = delete;
 
+    // No rows, for the next question; the room made for the last is kept when it is small.
+    void clear();
     // The next table's rows, in the tables' priority.
     void add(const SearchedTable &table, std::shared_ptr<const QueryResult> rows);
     bool empty() const { return sources_.empty(); }
@@ -53,6 +55,8 @@ private:
     // The hashes of the rows added, in order of hash; made when first asked, and for the rows
     // added since.
     mutable std::vector<Hashed> sorted_;
+    mutable std::vector<Hashed> scratch_;
+    mutable std::vector<Hashed> more_;
     mutable size_t merged_ = 0; // sources whose rows are in sorted_
     // The hashes held() made last, for when the same rows are added next, as a list's are.
     mutable std::vector<Hashed> lastAsked_;

@@ -55,7 +55,10 @@ int ScoreFieldOf(const TTableDBF &table)
 
 } // namespace
 
-ListSearch::ListSearch(std::function<void(const QString &)> tell) : tell_(std::move(tell)) {}
+ListSearch::ListSearch(std::function<void(const QString &)> tell)
+    : tell_(std::move(tell)), earlier_(std::make_unique<EarlierPairs>())
+{
+}
 
 ListSearch::~ListSearch() = default;
 
@@ -133,7 +136,8 @@ std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, boo
     const int ownClue = own.fieldIndex(WordTable::DescriptionField);
     std::vector<MergedResult::Part> parts;
     parts.push_back({own.active() ? own.result() : QueryResult::Empty(), QString(), ownWord, ownClue, -1});
-    EarlierPairs earlier;
+    EarlierPairs &earlier = *earlier_;
+    earlier.clear();
     if (own.active())
         earlier.add({own.result()->store(), ownWord, ownClue, -1}, own.result());
     const bool every = !own.filtered();

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+class EarlierPairs;
 class ListFilter;
 class TTableDBF;
 
@@ -55,6 +56,7 @@ private:
     std::function<void(const QString &)> tell_;
     std::function<bool()> poll_;
     std::vector<std::unique_ptr<Table>> tables_;
-    std::set<QString> told_; // the paths of the lists named as left out
+    std::set<QString> told_;                // the paths of the lists named as left out
+    std::unique_ptr<EarlierPairs> earlier_; // room a question's pairs are looked up in
     std::shared_ptr<const MergedResult> result_ = MergedResult::Empty();
 };
