@@ -60,8 +60,8 @@ bool ByHash(const Hashed &x, const Hashed &y)
     return x.hash < y.hash;
 }
 
-// Spread by the hash's top bits, then each small bucket sorted: the hashes are even, so the
-// buckets are too, and every step reads and writes in order.
+// Spread by the hash's top bits, then each small bucket sorted: hashes spread evenly, so the
+// buckets stay small, and every step reads and writes in order.
 void SortByHash(std::vector<Hashed> &v, std::vector<Hashed> &scratch)
 {
     if (v.size() < 4096) {
