@@ -1,5 +1,6 @@
 #include "app/WindowServices.h"
 
+#include "app/Application.h"
 #include "app/QuestUnit.h"
 #include "common/Errors.h"
 #include "common/TextUtils.h"
@@ -78,4 +79,14 @@ int AskQuestion(TQForm *dialog, QWidget *askingWindow, const QString &question)
     dialog->setQuestion(question);
     CenterOver(askingWindow, dialog);
     return dialog->exec();
+}
+
+bool Confirmed(TQForm *dialog, QWidget *askingWindow, const QString &question)
+{
+    try {
+        return AskQuestion(dialog, askingWindow, question) == 1;
+    } catch (const std::exception &error) {
+        ShowException(error);
+        return false;
+    }
 }

@@ -32,3 +32,5 @@ void OpenWithShell(QWidget *owner, const QString &document);
 // The question dialog: sets its text, centres it over the asking window, answers 1 or 2. Throws
 // EKwirdelError when there is no dialog.
 int AskQuestion(TQForm *dialog, QWidget *askingWindow, const QString &question);
+// The question's YES; a question that cannot be asked shows why and counts as NO.
+bool Confirmed(TQForm *dialog, QWidget *askingWindow, const QString &question);

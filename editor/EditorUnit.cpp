@@ -384,17 +384,9 @@ void TEditorForm::changeEvent(QEvent *event)
 void TEditorForm::closeEvent(QCloseEvent *event)
 {
     // A close asked by the window manager goes through the same question as EXIT.
-    if (event->spontaneous()) {
-        bool confirmed = false;
-        try {
-            confirmed = AskQuestion(question_, this, QStringLiteral("Exit. Are you sure?")) == 1;
-        } catch (const std::exception &error) {
-            ShowException(error);
-        }
-        if (!confirmed) {
-            event->ignore();
-            return;
-        }
+    if (event->spontaneous() && !Confirmed(question_, this, QStringLiteral("Exit. Are you sure?"))) {
+        event->ignore();
+        return;
     }
     FormClose();
     activatePending_ = false;

@@ -65,9 +65,13 @@ void TListsGrid::setLists(const std::vector<ListSearch::List> &lists)
             titles->resizeSection(2, 110);
         }
         follow();
-    } else if (grid_->model() != own_) {
-        grid_->setModel(own_);
-        titles->resizeSection(0, 220);
+    } else {
+        // The last rows hold the lists' records: let them go with the lists.
+        model_->setResult(MergedResult::Empty());
+        if (grid_->model() != own_) {
+            grid_->setModel(own_);
+            titles->resizeSection(0, 220);
+        }
     }
     emit listsSet();
 }
@@ -113,9 +117,6 @@ void TListsGrid::addToOwnTable(TEForm &dialog, QWidget *over)
     CenterOver(over, &dialog);
     if (dialog.exec() != 1)
         return;
-    const QString why = table_->active() ? table_->readOnlyReason() : QString();
-    if (!why.isEmpty())
-        throw TableError::ReadOnly(table_->filePath(), why);
     table_->appendRecord({QVariant(), dialog.Edit1->text(), dialog.Edit2->text()});
     table_->flushBuffers();
     table_->refresh();

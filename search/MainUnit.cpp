@@ -9,18 +9,15 @@
 #include "common/TextUtils.h"
 #include "common/WordFiles.h"
 #include "controls/ClipboardActions.h"
-#include "controls/FormLook.h"
 #include "controls/GridFont.h"
 #include "controls/RecordCopy.h"
 #include "controls/StretchForm.h"
 #include "controls/TCharLed.h"
 #include "controls/TDFWImageButton.h"
 #include "controls/WindowDragger.h"
-#include "editor/EditUnit.h"
 #include "editor/EditorUnit.h"
 #include "report/PrintUnit.h"
 #include "search/BusyStop.h"
-#include "search/InputLimit.h"
 #include "search/ListsGrid.h"
 #include "search/MainLayout.h"
 #include "search/MergedSource.h"
@@ -35,14 +32,12 @@
 #include "store/TTableDBF.h"
 #include "store/TableError.h"
 #include "store/WordTable.h"
-#include "store/bdeunit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFrame>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -52,17 +47,6 @@
 #include <QTableView>
 
 namespace {
-
-// The question's YES; a question that cannot be asked shows why and counts as NO.
-bool Confirmed(TQForm *question, QWidget *over, const QString &text)
-{
-    try {
-        return AskQuestion(question, over, text) == 1;
-    } catch (const std::exception &error) {
-        ShowException(error);
-        return false;
-    }
-}
 
 void ShowDigits(const QString &digits, TCharLed *tens, TCharLed *units)
 {
@@ -491,13 +475,13 @@ void TMainForm::RxDBGrid1TitleBtnClick(const QString &fieldName)
     TBusyStop::Scope busy(*BusyStop1);
     counting_ = true;
     const QStringList &merged = TMergedSource::ColumnNames();
-    if (listsShown() && fieldName == merged.value(TMergedSource::ScoreColumn)) {
+    if (listsShown() && fieldName == merged.value(int(MergedResult::Column::Score))) {
         // The rows on show, best first: nothing is asked again.
         Lists1->orderByScore();
         ShowFound();
         return;
     }
-    if (listsShown() && !fieldName.isEmpty() && fieldName == merged.value(2))
+    if (listsShown() && !fieldName.isEmpty() && fieldName == merged.value(int(MergedResult::Column::List)))
         return;
     Lists1->orderAsAsked();
     session_->orderBy(fieldName);

@@ -17,7 +17,7 @@ public:
 
     // The columns' titles, which a title click names.
     static const QStringList &ColumnNames();
-    static constexpr int ScoreColumn = 3;
+    static constexpr int ScoreColumn = int(MergedResult::Column::Score);
 
     void setResult(std::shared_ptr<const MergedResult> result);
     const std::shared_ptr<const MergedResult> &result() const { return result_; }

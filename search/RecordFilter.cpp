@@ -141,11 +141,6 @@ int WordQuery::wordLength() const
     return d->letters->letterCount();
 }
 
-const Question &WordQuery::question() const
-{
-    return d->question;
-}
-
 void WordQuery::check() const
 {
     CheckQuestion(d->question);

@@ -39,8 +39,6 @@ public:
     bool prechecks() const;
     // What the length display shows: the word text's characters, or its letters as an anagram.
     int wordLength() const;
-    // The texts and modes, without an order.
-    const Question &question() const;
 
     // Throws EPatternError when the word or clue text cannot be read in the current modes.
     void check() const;
