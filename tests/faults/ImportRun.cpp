@@ -1,7 +1,5 @@
 #include "ImportRun.h"
 
-#include "store/TTableDBF.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -82,16 +80,4 @@ void WriteBytes(const QByteArray &path, const QByteArray &bytes)
     QFile f(QFile::decodeName(path));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QStringList Records(const QByteArray &table)
-{
-    TTableDBF t;
-    t.setTableName(QFile::decodeName(table));
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
-                   t.fieldAsString(QStringLiteral("Description"));
-    return out;
 }

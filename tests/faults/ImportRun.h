@@ -19,5 +19,3 @@ ImportRun RunImport(const QList<QByteArray> &args, const QByteArray &standardOut
 
 // Writes the file whole; a failure fails the test.
 void WriteBytes(const QByteArray &path, const QByteArray &bytes);
-// A table's records as "word|clue", in the order of adding.
-QStringList Records(const QByteArray &table);

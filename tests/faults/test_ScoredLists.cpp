@@ -3,6 +3,7 @@
 // the words twice, and a word list's table keeps the scores where another program reads them.
 #include "ImportRun.h"
 #include "store/TTableDBF.h"
+#include "support/CoreTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +132,7 @@ TEST(ScoredLists, ADictListIsScoredUnlessToldNot)
             EXPECT_FALSE(said.contains(QLatin1String("--scored"))) << c.name << ": " << said.toStdString();
         }
         if (c.exitCode == 0) {
-            EXPECT_EQ(Records(table), c.records) << c.name;
+            EXPECT_EQ(TableRecords(QFile::decodeName(table)), c.records) << c.name;
         } else {
             EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(table))) << c.name;
         }
@@ -232,12 +233,15 @@ TEST(ScoredLists, TheNoteOnNumbersKeptAsCluesLeadsToANewTable)
         suggested << QFile::encodeName(arg);
     const ImportRun made = RunImport(suggested);
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
-    EXPECT_EQ(Records(Name(dir, "h-scored.db")), (QStringList{"HASTINGS|", "AGINCOURT|"}));
-    EXPECT_EQ(Records(Name(dir, "h.db")), (QStringList{"HASTINGS|1066", "AGINCOURT|1415"}));
+    EXPECT_EQ(TableRecords(QFile::decodeName(Name(dir, "h-scored.db"))),
+              (QStringList{"HASTINGS|", "AGINCOURT|"}));
+    EXPECT_EQ(TableRecords(QFile::decodeName(Name(dir, "h.db"))),
+              (QStringList{"HASTINGS|1066", "AGINCOURT|1415"}));
     const ImportRun twice = RunImport(suggested);
     EXPECT_EQ(twice.exitCode, 1);
     EXPECT_TRUE(twice.err.contains(QLatin1String("exists already"))) << twice.err.toStdString();
-    EXPECT_EQ(Records(Name(dir, "h-scored.db")), (QStringList{"HASTINGS|", "AGINCOURT|"}));
+    EXPECT_EQ(TableRecords(QFile::decodeName(Name(dir, "h-scored.db"))),
+              (QStringList{"HASTINGS|", "AGINCOURT|"}));
     EXPECT_EQ(Stored(Name(dir, "h-scored.db")),
               (QStringList{kListColumns, "'HASTINGS'|NULL|1066", "'AGINCOURT'|NULL|1415"}));
 }

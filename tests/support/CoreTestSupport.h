@@ -52,6 +52,19 @@ inline void MakeWordTable(TTableDBF &table, const QString &path, const QList<QVa
     table.flushBuffers();
 }
 
+// A table's records as "word|clue", in the order of adding.
+inline QStringList TableRecords(const QString &path)
+{
+    TTableDBF t;
+    t.setTableName(path);
+    t.open();
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
+                   t.fieldAsString(QStringLiteral("Description"));
+    return out;
+}
+
 // A record of a word list: its word, clue and score (empty: none).
 struct ListRecord {
     QString word;
@@ -65,9 +78,7 @@ inline void MakeListTable(const QString &path, const QList<ListRecord> &records,
 {
     TTableDBF table;
     table.setTableName(path);
-    table.fieldDefs() = WordTable::Fields();
-    if (scored)
-        table.fieldDefs().append({QStringLiteral("Score"), TFieldType::ftInteger, 0, false});
+    table.fieldDefs() = scored ? WordTable::ListFields() : WordTable::Fields();
     table.indexDefs() = {WordTable::Indexes().first()};
     table.createTable();
     AddSecondaryIndexes(table);

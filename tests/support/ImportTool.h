@@ -2,7 +2,7 @@
 
 // The real import tool run as a user runs it, for the tests of its command line; the test's
 // target names the tool in KWIRDEL_IMPORT_EXE.
-#include "store/TTableDBF.h"
+#include "support/CoreTestSupport.h"
 
 #include <QProcess>
 #include <QString>
@@ -27,17 +27,4 @@ inline Outcome Exec(const QStringList &args)
     EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-// A table's records as "word|clue", in the order of adding.
-inline QStringList TableRecords(const QString &path)
-{
-    TTableDBF t;
-    t.setTableName(path);
-    t.open();
-    QStringList out;
-    for (t.first(); !t.eof(); t.next())
-        out << t.fieldAsString(QStringLiteral("Word")) + u'|' +
-                   t.fieldAsString(QStringLiteral("Description"));
-    return out;
 }

@@ -521,10 +521,6 @@ TEST_F(ImportCommand, ExportingFromAReadOnlyFolderWorks)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-namespace {
-
-} // namespace
-
 TEST_F(ImportCommand, RefusesInputsThatAreNoText)
 {
     QByteArray binary;

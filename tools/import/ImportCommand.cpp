@@ -9,15 +9,12 @@
 #include "tools/import/StopRequests.h"
 #include "tools/import/SystemFiles.h"
 #include "tools/import/WordImport.h"
-#include "tools/import/WordNetReader.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cerrno>
-#include <optional>
 #include <vector>
 
 namespace {
