@@ -176,52 +176,56 @@ ListFilter::ListFilter(int wordField, int clueField, int scoreField, int minScor
 
 ListFilter::~ListFilter() = default;
 
-namespace {
-
-std::vector<quint64> RevisionOf(const RecordStore &store)
-{
-    return {quint64(quintptr(&store)), store.revision()};
-}
-
-} // namespace
-
-bool ListFilter::underMinimum(quint32 slot)
+void ListFilter::readScores()
 {
     // Without scores a minimum leaves nothing out: nothing says those records are poor.
     if (minScore_ <= 0 || table_.scoreField < 0)
-        return false;
-    const std::vector<quint64> at = RevisionOf(*table_.store);
-    if (at != scoresAt_) {
-        scores_.assign(table_.store->slotCount(), -1);
-        QString scratch;
-        for (quint32 s = 0; s < quint32(scores_.size()); ++s) {
-            bool ok = false;
-            const int v = table_.store->text(s, table_.scoreField).view(scratch).toInt(&ok);
-            scores_[s] = ok ? qint16(std::clamp(v, -1, 32767)) : qint16(-1);
-        }
-        scoresAt_ = at;
+        return;
+    const RecordStore &store = *table_.store;
+    if (&store == scoresStore_ && store.revision() == scoresRevision_)
+        return;
+    scores_.assign(store.slotCount(), -1);
+    QString scratch;
+    for (quint32 s = 0; s < quint32(scores_.size()); ++s) {
+        bool ok = false;
+        const int v = store.text(s, table_.scoreField).view(scratch).toInt(&ok);
+        scores_[s] = ok ? qint16(std::clamp(v, -1, 32767)) : qint16(-1);
     }
-    // A record without a score is under every minimum.
-    return scores_[slot] < minScore_;
+    scoresStore_ = &store;
+    scoresRevision_ = store.revision();
 }
 
 std::shared_ptr<const QueryResult> ListFilter::rowsOf(std::shared_ptr<const QueryResult> rows,
                                                       const EarlierPairs &earlier)
 {
-    if (!rows || rows->isEmpty() || (earlier.empty() && minScore_ <= 0))
+    if (!rows || rows->isEmpty() || (earlier.empty() && minScore_ <= 0)) {
+        // Nothing to work out; what was kept for the last rows no longer goes with scoredRows().
+        lastScored_ = rows;
+        lastKept_.reset();
+        lastFrom_.clear();
         return rows;
+    }
     table_.store = rows->store();
     std::vector<EarlierPairs::Source> from = earlier.sources();
     from.push_back({table_, rows, table_.store->revision()});
     if (lastKept_ && from.size() == lastFrom_.size() &&
         std::equal(from.begin(), from.end(), lastFrom_.begin(), SameRows))
         return lastKept_;
+    const std::vector<quint32> &rowSlots = rows->rowSlots();
     std::vector<quint32> kept;
-    kept.reserve(rows->rowSlots().size());
-    for (const quint32 slot : rows->rowSlots()) {
-        if (!underMinimum(slot))
-            kept.push_back(slot);
+    readScores();
+    if (scores_.empty()) {
+        kept = rowSlots;
+    } else {
+        // A record without a score is under every minimum.
+        kept.reserve(rowSlots.size());
+        for (const quint32 slot : rowSlots) {
+            if (scores_[slot] >= minScore_)
+                kept.push_back(slot);
+        }
     }
+    lastScored_ =
+        kept.size() == rowSlots.size() ? rows : std::make_shared<const QueryResult>(rows->store(), kept);
     if (!earlier.empty()) {
         const std::vector<bool> held = earlier.held(table_, kept);
         size_t to = 0;
@@ -231,7 +235,6 @@ std::shared_ptr<const QueryResult> ListFilter::rowsOf(std::shared_ptr<const Quer
         }
         kept.resize(to);
     }
-    const std::vector<quint32> &rowSlots = rows->rowSlots();
     lastKept_ = kept.size() == rowSlots.size()
                     ? rows
                     : std::make_shared<const QueryResult>(rows->store(), std::move(kept));

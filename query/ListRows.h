@@ -72,19 +72,24 @@ public:
     ListFilter(int wordField, int clueField, int scoreField, int minScore);
     ~ListFilter();
 
-    int minScore() const { return minScore_; }
     std::shared_ptr<const QueryResult> rowsOf(std::shared_ptr<const QueryResult> rows,
                                               const EarlierPairs &earlier);
+    // The rows of the last rowsOf at or over the minimum score, those held earlier among them: what
+    // the list holds for the lists after it.
+    const std::shared_ptr<const QueryResult> &scoredRows() const { return lastScored_; }
 
 private:
-    bool underMinimum(quint32 slot);
+    // Scores by slot, when the minimum leaves something out; none else.
+    void readScores();
 
     SearchedTable table_; // the store of the rows last asked about
     int minScore_ = 0;
-    // Scores by slot, read once, for the minimum, with the revision they were read at.
+    // Scores by slot, read once, for the minimum, with the store and revision they were read at.
     std::vector<qint16> scores_;
-    std::vector<quint64> scoresAt_;
+    const RecordStore *scoresStore_ = nullptr;
+    quint64 scoresRevision_ = 0;
     // The last question's rows, what they came from and what was kept of them.
     std::vector<EarlierPairs::Source> lastFrom_;
     std::shared_ptr<const QueryResult> lastKept_;
+    std::shared_ptr<const QueryResult> lastScored_;
 };

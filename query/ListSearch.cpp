@@ -48,9 +48,11 @@ MergedResult::Order MergedOrder(const QString &indexName, bool byScore)
     return MergedResult::Order::Records;
 }
 
-int ScoreFieldOf(const TTableDBF &table)
+// The integer field Score of a word list's table, or -1.
+int ScoreFieldOf(TTableDBF &table)
 {
-    return table.fieldIndex(QStringLiteral("Score"));
+    const int field = table.fieldIndex(WordTable::ScoreField);
+    return field >= 0 && table.fieldDefs().at(field).type == TFieldType::ftInteger ? field : -1;
 }
 
 } // namespace
@@ -85,7 +87,6 @@ void ListSearch::setLists(const std::vector<List> &lists)
     for (auto &t : tables_)
         open.emplace(t->list.path, std::move(t));
     tables_.clear();
-    result_ = MergedResult::Empty();
     for (const List &list : lists) {
         if (const auto kept = open.find(list.path); kept != open.end() && kept->second) {
             std::unique_ptr<Table> t = std::move(kept->second);
@@ -164,10 +165,11 @@ std::shared_ptr<const MergedResult> ListSearch::follow(const TTableDBF &own, boo
         t.index = own.indexName();
         t.question = own.question();
         std::shared_ptr<const QueryResult> rows = t.filter->rowsOf(t.table.result(), earlier);
-        earlier.add({t.table.result()->store(), t.wordField, t.clueField, t.scoreField}, t.table.result());
+        // Its rows under the minimum hide nothing: they show nowhere else either.
+        earlier.add({t.table.result()->store(), t.wordField, t.clueField, t.scoreField},
+                    t.filter->scoredRows());
         parts.push_back({std::move(rows), t.list.name, t.wordField, t.clueField, t.scoreField});
         ++i;
     }
-    result_ = std::make_shared<const MergedResult>(std::move(parts), MergedOrder(own.indexName(), byScore));
-    return result_;
+    return std::make_shared<const MergedResult>(std::move(parts), MergedOrder(own.indexName(), byScore));
 }

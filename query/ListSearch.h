@@ -42,8 +42,6 @@ public:
     // byScore; with no list, the own table's rows alone. Throws EQuestionStopped when the poll
     // stops a list's pass.
     std::shared_ptr<const MergedResult> follow(const TTableDBF &own, bool byScore);
-    // The rows of the last follow.
-    const std::shared_ptr<const MergedResult> &result() const { return result_; }
 
     // The message for a list that cannot be opened or asked.
     static QString CannotOpen(const List &list, const QString &reason);
@@ -58,5 +56,4 @@ private:
     std::vector<std::unique_ptr<Table>> tables_;
     std::set<QString> told_;                // the paths of the lists named as left out
     std::unique_ptr<EarlierPairs> earlier_; // room a question's pairs are looked up in
-    std::shared_ptr<const MergedResult> result_ = MergedResult::Empty();
 };

@@ -199,9 +199,3 @@ QString MergedResult::text(int row, Column column) const
     }
     return QString();
 }
-
-qint64 MergedResult::id(int row) const
-{
-    const Origin o = origin(row);
-    return o.part < 0 ? -1 : parts_[size_t(o.part)].rows->id(o.row);
-}

@@ -36,8 +36,6 @@ public:
 
     int count() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
-    Order order() const { return order_; }
-    const std::vector<Part> &parts() const { return parts_; }
 
     // Where a row comes from: its table's part and its row in that part's rows.
     struct Origin {
@@ -48,8 +46,6 @@ public:
     Origin origin(int row) const;
     // A row's text in a column; empty outside the rows and where the table has no such value.
     QString text(int row, Column column) const;
-    // A row's record key in its own table; -1 outside the rows.
-    qint64 id(int row) const;
 
 private:
     // Merges until the row is known.

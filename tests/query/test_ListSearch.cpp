@@ -81,13 +81,16 @@ protected:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    // Asks the own table, then the lists the same, as the search window does.
+    // Asks the own table, then the lists the same, as the search window does; the rows stay until
+    // the next question.
     const MergedResult &ask(Question q, bool byScore = false)
     {
         RunQuery(own, BuildQuery(q, own.fieldIndex(WordTable::WordField),
                                  own.fieldIndex(WordTable::DescriptionField)));
-        return *lists.follow(own, byScore);
+        asked = lists.follow(own, byScore);
+        return *asked;
     }
+    std::shared_ptr<const MergedResult> asked;
 
     static Question Every(Question::Order order)
     {
@@ -172,7 +175,7 @@ TEST_F(ListSearchTest, EveryRecordShowsEachTableInTurnAndLeavesOutTheSameRecords
     EXPECT_FALSE(again.contains(Shown{"BEE", "Honey maker", "Clues", ""}));
 }
 
-TEST_F(ListSearchTest, AMinimumScoreLeavesOutTheListsRecordsUnderIt)
+TEST_F(ListSearchTest, AMinimumScoreLeavesOutTheListsRecordsUnderItAndTheyHideNothing)
 {
     const struct {
         int minScore;
@@ -195,6 +198,12 @@ TEST_F(ListSearchTest, AMinimumScoreLeavesOutTheListsRecordsUnderIt)
         }
         EXPECT_EQ(words, c.words);
     }
+    // A record under a list's minimum hides nothing: a list after it that holds it too shows it.
+    lists.setLists({{path("scored.db"), "Scored", 71}, {path("clues.db"), "Clues", 0}});
+    ShowEveryRecord(own, WordTable::ByWord);
+    const QList<Shown> rows = RowsOf(*lists.follow(own, false));
+    EXPECT_TRUE(rows.contains(Shown{"ASH", "A tree", "Clues", ""}));
+    EXPECT_FALSE(rows.contains(Shown{"ASH", "A tree", "Scored", "70"}));
 }
 
 TEST_F(ListSearchTest, AListThatCannotBeOpenedIsNamedOnceAndTheOthersAnswer)
@@ -281,13 +290,20 @@ TEST_F(ListSearchTest, EveryKindOverListsAgreesWithOneTableOfAllTheRecords)
         bool accents;
     };
     const Asked asked[] = {
-        {"***", "", false, false, false},         {"C*T", "", false, false, false},
-        {"", "tree", false, false, false},        {"", "+TRE", false, false, false},
-        {"TAC", "", true, false, false},          {"HAS", "tree", true, false, false},
-        {"%1%", "", false, true, false},          {"(3)", "", false, true, false},
-        {"", "tree -shade", false, true, false},  {"[A-C]**", "", false, true, false},
-        {"?A?", "", true, true, false},           {"CAT", "", false, false, true},
-        {"QQ****", "", false, false, false},       {"", "filler", false, false, false},
+        {"***", "", false, false, false},
+        {"C*T", "", false, false, false},
+        {"", "tree", false, false, false},
+        {"", "+TRE", false, false, false},
+        {"TAC", "", true, false, false},
+        {"HAS", "tree", true, false, false},
+        {"%1%", "", false, true, false},
+        {"(3)", "", false, true, false},
+        {"", "tree -shade", false, true, false},
+        {"[A-C]**", "", false, true, false},
+        {"?A?", "", true, true, false},
+        {"CAT", "", false, false, true},
+        {"QQ****", "", false, false, false},
+        {"", "filler", false, false, false},
         {"******", "filler", false, false, false},
     };
     for (const Asked &a : asked) {
